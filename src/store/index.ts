@@ -1,0 +1,12 @@
+export * from './types';
+export * from './cardStore';
+export * from './linkStore';
+export * from './sectionStore';
+export * from './sectionGeometry';
+export * from './selectionStore';
+export * from './editingStore';
+export * from './zOrderStore';
+export * from './newCardFlash';
+export * from './linkSelection';
+export * from './spatialIndex';
+export { notePlacementDelta, consumePlacementDelta } from './placementDelta';

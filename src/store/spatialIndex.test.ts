@@ -1,0 +1,55 @@
+import { beforeEach, describe, expect, it } from 'vitest';
+import { useCardStore } from './cardStore';
+import { queryBounds } from './spatialIndex';
+import { makeCard, makePlacement, resetStores } from './testFixtures';
+
+const store = () => useCardStore.getState();
+const sorted = (ids: string[]) => [...ids].sort();
+const everything = { minX: -1e9, minY: -1e9, maxX: 1e9, maxY: 1e9 };
+
+beforeEach(() => {
+  resetStores();
+  store().hydrate(
+    ['a', 'b', 'c'].map((id) => makeCard(id)),
+    [makePlacement('a', 0, 0, 100, 100), makePlacement('b', 200, 0, 100, 100), makePlacement('c', 0, 200, 100, 100)],
+  );
+});
+
+describe('queryBounds', () => {
+  it.each([
+    ['finds every card after hydrate', everything, ['a', 'b', 'c']],
+    ['counts a box that only touches the edge', { minX: 100, minY: 100, maxX: 150, maxY: 150 }, ['a']],
+    ['answers nothing for an empty area', { minX: 120, minY: 120, maxX: 180, maxY: 180 }, []],
+    ['finds overlapping boxes', { minX: 50, minY: 50, maxX: 250, maxY: 60 }, ['a', 'b']],
+  ])('%s', (_name, bounds, expected) => {
+    expect(sorted(queryBounds(bounds))).toEqual(expected);
+  });
+
+  it('follows moves: old boxes no longer answer, new ones do', () => {
+    store().batchMove(['a', 'b'], 1000, 1000);
+    expect(queryBounds({ minX: 0, minY: 0, maxX: 150, maxY: 150 })).toEqual([]);
+    expect(sorted(queryBounds({ minX: 1000, minY: 1000, maxX: 1300, maxY: 1100 }))).toEqual(['a', 'b']);
+  });
+
+  it('follows resizes, removals and additions', () => {
+    store().resizePlacement('c', 500, 100);
+    store().removeCard('b');
+    store().addCard(makeCard('d'), makePlacement('d', 5000, 5000, 10, 10));
+    expect(sorted(queryBounds({ minX: 400, minY: 250, maxX: 450, maxY: 260 }))).toEqual(['c']);
+    expect(sorted(queryBounds(everything))).toEqual(['a', 'c', 'd']);
+  });
+
+  it('holds one entry per placement after a second hydrate', () => {
+    store().hydrate([makeCard('a'), makeCard('z')], [makePlacement('a', 0, 0, 10, 10), makePlacement('z', 50, 50, 10, 10)]);
+    expect(sorted(queryBounds(everything))).toEqual(['a', 'z']);
+    expect(queryBounds({ minX: 90, minY: 90, maxX: 95, maxY: 95 })).toEqual([]);
+  });
+
+  it('skips placements with non-finite numbers instead of poisoning queries', () => {
+    store().addCard(makeCard('bad'), makePlacement('bad', Number.NaN, 0, 100, 100));
+    store().addCard(makeCard('inf'), makePlacement('inf', 0, 0, Infinity, 100));
+    expect(sorted(queryBounds(everything))).toEqual(['a', 'b', 'c']);
+    store().movePlacement('bad', 700, 700);
+    expect(queryBounds({ minX: 750, minY: 750, maxX: 760, maxY: 760 })).toEqual(['bad']);
+  });
+});

@@ -1,0 +1,106 @@
+import type { Link, Placement, Section } from '../store/types';
+
+export const SCHEMA_VERSION = 2;
+
+export interface BoardIndex {
+  schemaVersion: number;
+  appVersion?: string;
+  placements: Placement[];
+  links: Link[];
+  sections: Section[];
+}
+
+/** An embedding row as the cache file keeps it: the vector encoded. */
+export interface StoredEmbeddingRow {
+  cardId: string;
+  mdHash: string;
+  generatedAt: number;
+  vecB64: string;
+}
+
+export interface EmbeddingRow {
+  cardId: string;
+  mdHash: string;
+  generatedAt: number;
+  vec: Float32Array;
+}
+
+export interface ParsedIndex {
+  index: BoardIndex;
+  /** Rows that a schema-1 index still held; the cache takes them when `embeddings.json` is missing. */
+  legacyEmbeddings: StoredEmbeddingRow[];
+}
+
+export function emptyIndex(): BoardIndex {
+  return { schemaVersion: SCHEMA_VERSION, placements: [], links: [], sections: [] };
+}
+
+function isPlainObject(value: unknown): value is Record<string, unknown> {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+/**
+ * A member that is present but not a list means the file is not ours to rewrite, so it counts as
+ * unreadable; single rows without their key are dropped, since nothing could refer to them.
+ */
+function rowsOf<T>(data: Record<string, unknown>, member: string, key: string): T[] {
+  const value = data[member];
+  if (value === undefined || value === null) return [];
+  if (!Array.isArray(value)) throw new Error(`index.json: ${member} is not a list`);
+  const rows = value.filter((row) => isPlainObject(row) && typeof row[key] === 'string');
+  if (rows.length < value.length) {
+    console.warn(`[fsAdapter] index.json 的 ${member} 略過 ${value.length - rows.length} 列缺少 ${key} 的資料`);
+  }
+  return rows as T[];
+}
+
+/** Throws when the text is not an index this program can read and later rewrite. */
+export function parseIndex(text: string): ParsedIndex {
+  const data: unknown = JSON.parse(text);
+  if (!isPlainObject(data)) throw new Error('index.json is not a JSON object');
+  const index: BoardIndex = {
+    schemaVersion: typeof data.schemaVersion === 'number' ? data.schemaVersion : 1,
+    placements: rowsOf<Placement>(data, 'placements', 'cardId'),
+    links: rowsOf<Link>(data, 'links', 'id'),
+    sections: rowsOf<Section>(data, 'sections', 'id'),
+  };
+  if (typeof data.appVersion === 'string') index.appVersion = data.appVersion;
+  const legacy = Array.isArray(data.embeddings) ? embeddingRowsOf(data.embeddings) : [];
+  return { index, legacyEmbeddings: legacy };
+}
+
+export function embeddingRowsOf(rows: readonly unknown[]): StoredEmbeddingRow[] {
+  return rows.filter((row): row is StoredEmbeddingRow => isPlainObject(row) && typeof row.cardId === 'string');
+}
+
+/** Rows of `embeddings.json`; throws on text that is not JSON. */
+export function parseEmbeddingsFile(text: string): StoredEmbeddingRow[] {
+  const data: unknown = JSON.parse(text);
+  return isPlainObject(data) && Array.isArray(data.embeddings) ? embeddingRowsOf(data.embeddings) : [];
+}
+
+const BASE64 = /^(?:[A-Za-z0-9+/]{4})*(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?$/;
+
+/** 32-bit floats, little-endian, as padded standard base64. */
+export function f32ToB64(vec: Float32Array): string {
+  const bytes = new Uint8Array(vec.length * 4);
+  const view = new DataView(bytes.buffer);
+  vec.forEach((value, i) => view.setFloat32(i * 4, value, true));
+  let binary = '';
+  const CHUNK = 0x8000;
+  for (let i = 0; i < bytes.length; i += CHUNK) {
+    binary += String.fromCharCode(...bytes.subarray(i, i + CHUNK));
+  }
+  return btoa(binary);
+}
+
+export function b64ToF32(text: string): Float32Array {
+  if (!BASE64.test(text)) throw new Error('vecB64 is not base64');
+  const binary = atob(text);
+  if (binary.length % 4 !== 0) throw new Error('vecB64 byte count is not a multiple of 4');
+  const view = new DataView(new ArrayBuffer(binary.length));
+  for (let i = 0; i < binary.length; i++) view.setUint8(i, binary.charCodeAt(i));
+  const vec = new Float32Array(binary.length / 4);
+  for (let i = 0; i < vec.length; i++) vec[i] = view.getFloat32(i * 4, true);
+  return vec;
+}

@@ -1,0 +1,64 @@
+// Serves the production build with Vite's preview server and opens it in Debian's Chromium.
+import { spawn, type ChildProcess } from 'node:child_process';
+import { join, resolve } from 'node:path';
+import { chromium, type Browser, type Page } from 'playwright-core';
+
+const ROOT = resolve(import.meta.dirname, '../..');
+const PORT = 4173;
+export const PAGE_URL = `http://127.0.0.1:${PORT}/`;
+
+export interface BrowserSession {
+  browser: Browser;
+  page: Page;
+  close(): Promise<void>;
+}
+
+async function waitForServer(url: string, deadlineMs: number): Promise<void> {
+  const end = Date.now() + deadlineMs;
+  for (;;) {
+    try {
+      if ((await fetch(url)).ok) return;
+    } catch {
+      // not listening yet
+    }
+    if (Date.now() > end) throw new Error(`preview server did not answer at ${url}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+// Vite allows one preview server per project at a time, so suites share this one.
+let server: ChildProcess | undefined;
+
+export async function startPreviewServer(): Promise<void> {
+  if (server) return;
+  server = spawn(
+    process.execPath,
+    [join(ROOT, 'node_modules/vite/bin/vite.js'), 'preview', '--host', '127.0.0.1', '--port', String(PORT), '--strictPort'],
+    { cwd: ROOT, stdio: 'ignore' },
+  );
+  await waitForServer(PAGE_URL, 20_000);
+}
+
+export function stopPreviewServer(): void {
+  server?.kill('SIGTERM');
+  server = undefined;
+}
+
+export async function openPage(): Promise<BrowserSession> {
+  await startPreviewServer();
+  // Playwright gives every launch a fresh, throw-away profile.
+  const browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: [
+      '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync',
+    ],
+  });
+  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  return {
+    browser,
+    page,
+    close: () => browser.close(),
+  };
+}

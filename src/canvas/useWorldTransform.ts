@@ -1,0 +1,40 @@
+import { useLayoutEffect, type RefObject } from 'react';
+import type { Camera } from './camera';
+import { useCameraStore } from './cameraStore';
+
+/** Below this distance from 100 % the layer is only translated, so live cards are drawn unscaled. */
+export const ZOOM_EPSILON = 0.001;
+/** The compositing hint stays this long after the last camera change. */
+export const IDLE_MS = 200;
+
+export function worldTransformCss({ x, y, zoom }: Camera): string {
+  if (Math.abs(zoom - 1) < ZOOM_EPSILON) return `translate(${Math.round(x)}px, ${Math.round(y)}px)`;
+  return `translate(${x}px, ${y}px) scale(${zoom})`;
+}
+
+/**
+ * Binds the world layer's transform to the camera. The transform is rewritten directly on each
+ * change so the layer's content never re-renders for a camera move.
+ */
+export function useWorldTransform(layer: RefObject<HTMLElement | null>): void {
+  useLayoutEffect(() => {
+    const element = layer.current;
+    if (!element) return;
+    let idle: ReturnType<typeof setTimeout> | undefined;
+    const apply = (camera: Camera) => {
+      element.style.transformOrigin = '0 0';
+      element.style.transform = worldTransformCss(camera);
+      element.style.willChange = 'transform';
+      clearTimeout(idle);
+      idle = setTimeout(() => {
+        element.style.willChange = '';
+      }, IDLE_MS);
+    };
+    apply(useCameraStore.getState());
+    const unsubscribe = useCameraStore.subscribe(apply);
+    return () => {
+      unsubscribe();
+      clearTimeout(idle);
+    };
+  }, [layer]);
+}

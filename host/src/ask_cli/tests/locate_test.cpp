@@ -1,0 +1,141 @@
+#include "locate.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "temp_dir.hpp"
+
+namespace tavik::ask_cli {
+namespace {
+namespace fs = std::filesystem;
+using testing::TempDir;
+using testing::writeFile;
+
+// An environment that sees only the temporary home, so the machine's own tools never interfere.
+ToolEnv homeOnly(const fs::path& home) { return ToolEnv{home.string(), std::nullopt, std::nullopt, std::nullopt, ""}; }
+
+TEST(Locate, KnownFoldersAreTriedInOrderAndOnlyFilesCount) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> files;  // relative to home
+    std::vector<std::string> folders;
+    std::string expected;  // relative to home, or the bare name
+  };
+  for (const auto& row : std::vector<Row>{
+           {"nothing installed", {}, {}, "claude"},
+           {"first folder wins", {".bun/bin/claude", ".local/bin/claude"}, {}, ".local/bin/claude"},
+           {"npm-global before volta", {".volta/bin/claude", ".npm-global/bin/claude"}, {}, ".npm-global/bin/claude"},
+           {"pnpm's default folder", {".local/share/pnpm/claude"}, {}, ".local/share/pnpm/claude"},
+           {"a folder of that name is passed over", {".volta/bin/claude"}, {".local/bin/claude"}, ".volta/bin/claude"},
+       }) {
+    TempDir home;
+    for (const auto& file : row.files) writeFile(home.path() / file, "#!/bin/sh\n", true);
+    for (const auto& folder : row.folders) fs::create_directories(home.path() / folder);
+    const auto expected = row.expected == "claude" ? row.expected : (home.path() / row.expected).string();
+    EXPECT_EQ(find_claude(homeOnly(home.path())), expected) << row.name;
+  }
+}
+
+TEST(Locate, PnpmAndNpmPrefixComeFromTheirSettings) {
+  TempDir home;
+  TempDir pnpm;
+  TempDir prefix;
+  auto env = homeOnly(home.path());
+  env.pnpmHome = pnpm.path().string();
+  env.npmPrefix = prefix.path().string();
+  EXPECT_EQ(knownToolDirs(env), (std::vector<fs::path>{home.path() / ".local/bin", home.path() / ".npm-global/bin",
+                                                       home.path() / ".volta/bin", home.path() / ".bun/bin",
+                                                       pnpm.path(), prefix.path() / "bin"}));
+
+  env.pnpmHome.reset();
+  env.npmPrefix.reset();
+  env.xdgDataHome = "/data";
+  writeFile(home.path() / ".npmrc", "; comment\ncolor=false\nprefix = ~/.npm-packages\n");
+  const auto dirs = knownToolDirs(env);
+  ASSERT_EQ(dirs.size(), 6u);
+  EXPECT_EQ(dirs[4], fs::path("/data/pnpm"));
+  EXPECT_EQ(dirs[5], home.path() / ".npm-packages/bin");
+}
+
+TEST(Locate, NpmPrefixDefaultsToTheFolderAboveNode) {
+  TempDir root;
+  writeFile(root.path() / "node-install/bin/node", "#!/bin/sh\n", true);
+  fs::create_directories(root.path() / "links");
+  fs::create_symlink(root.path() / "node-install/bin/node", root.path() / "links/node");
+  ToolEnv env{std::nullopt, std::nullopt, std::nullopt, std::nullopt, "relative/dir:" + (root.path() / "links").string()};
+  EXPECT_EQ(npmGlobalPrefix(env), root.path() / "node-install");
+  env.path = "";
+  EXPECT_EQ(npmGlobalPrefix(env), std::nullopt);
+}
+
+TEST(Locate, NothingSetGivesTheBareNames) {
+  const ToolEnv none{};
+  EXPECT_EQ(find_claude(none), "claude");
+  EXPECT_EQ(find_codex(none), "codex");
+}
+
+TEST(Locate, NativeCodexIsSearchedDepthFirstWithinNineLevels) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> files;  // relative to the package folder
+    std::vector<std::string> folders;
+    std::string expected;  // relative to the package folder, empty for none
+  };
+  const std::string eight = "1/2/3/4/5/6/7/8/";
+  for (const auto& row : std::vector<Row>{
+           {"eight levels down", {eight + "codex"}, {}, eight + "codex"},
+           {"nine levels down", {eight + "9/codex"}, {}, ""},
+           {"ASCII case ignored", {"vendor/CoDeX"}, {}, "vendor/CoDeX"},
+           {"other names do not count", {"bin/codex.js", "codex-x"}, {}, ""},
+           {"a folder named codex is searched", {"codex/codex"}, {}, "codex/codex"},
+           {"own entries before sub-folders", {"a/b/codex", "codex"}, {"a", "z"}, "codex"},
+       }) {
+    TempDir package;
+    for (const auto& folder : row.folders) fs::create_directories(package.path() / folder);
+    for (const auto& file : row.files) writeFile(package.path() / file, "bin", true);
+    const auto found = find_native_exe(package.path(), 0);
+    if (row.expected.empty())
+      EXPECT_EQ(found, std::nullopt) << row.name;
+    else
+      EXPECT_EQ(found, package.path() / row.expected) << row.name;
+  }
+  EXPECT_EQ(find_native_exe("/no/such/folder", 0), std::nullopt);
+}
+
+TEST(Locate, CodexPrefersTheNativeBinaryThenTheWrapperThenKnownFolders) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> files;  // relative to home; the npm prefix is home/prefix
+    std::string expected;
+  };
+  const std::string native = "prefix/lib/node_modules/@openai/codex/vendor/x86_64-unknown-linux-musl/codex/codex";
+  for (const auto& row : std::vector<Row>{
+           {"native binary", {native, "prefix/bin/codex", ".local/bin/codex"}, native},
+           {"wrapper before known folders", {"prefix/bin/codex", ".local/bin/codex"}, "prefix/bin/codex"},
+           {"known folder", {".bun/bin/codex"}, ".bun/bin/codex"},
+           {"bare name", {}, "codex"},
+       }) {
+    TempDir home;
+    for (const auto& file : row.files) writeFile(home.path() / file, "#!/bin/sh\n", true);
+    auto env = homeOnly(home.path());
+    env.npmPrefix = (home.path() / "prefix").string();
+    const auto expected = row.expected == "codex" ? row.expected : (home.path() / row.expected).string();
+    EXPECT_EQ(find_codex(env), expected) << row.name;
+  }
+}
+
+TEST(Locate, BareNamesAreResolvedOnAbsoluteSearchPathEntriesOnly) {
+  TempDir root;
+  writeFile(root.path() / "plain/tool", "not executable");
+  writeFile(root.path() / "bin/tool", "#!/bin/sh\n", true);
+  const auto path = "relative:" + (root.path() / "plain").string() + "::" + (root.path() / "bin").string();
+  EXPECT_EQ(resolveProgram("tool", path), (root.path() / "bin/tool").string());
+  EXPECT_EQ(resolveProgram("missing", path), std::nullopt);
+  EXPECT_EQ(resolveProgram("tool", std::nullopt), std::nullopt);
+  EXPECT_EQ(resolveProgram("/given/path", std::nullopt), "/given/path");
+}
+
+}  // namespace
+}  // namespace tavik::ask_cli

@@ -1,0 +1,141 @@
+import type { FileSystem } from '../platform/fileSystem';
+import type { Card } from '../store/types';
+import { buildCardFile, parseCardFile } from './cardFile';
+
+export const MAX_VERSIONS_PER_CARD = 20;
+export const VERSION_INTERVAL_MS = 10 * 60 * 1000;
+export const ORPHAN_VERSIONS_MAX_AGE_MS = 30 * 24 * 60 * 60 * 1000;
+
+const VERSION_FILE = /^(\d+)\.md$/;
+
+export interface CardVersion {
+  savedAt: number;
+  card: Card;
+}
+
+export interface CardVersionsDeps {
+  fs: FileSystem;
+  path: (rel: string) => Promise<string>;
+}
+
+export type CardVersions = ReturnType<typeof createCardVersions>;
+
+/** Failures here never stop a save or a delete; they are only logged. */
+async function guarded(label: string, run: () => Promise<void>): Promise<void> {
+  try {
+    await run();
+  } catch (error) {
+    console.warn(`[cardVersions] ${label} 失敗`, error);
+  }
+}
+
+export function createCardVersions({ fs, path }: CardVersionsDeps) {
+  const lastWritten = new Map<string, Card>();
+  const newestTime = new Map<string, number>();
+  const lastVersionText = new Map<string, string>();
+
+  const folderOf = (id: string) => path(`vellora/.versions/${id}`);
+
+  /** Version times of a folder, ascending; a folder that cannot be listed has none. */
+  async function versionTimes(folder: string): Promise<number[]> {
+    let names: string[];
+    try {
+      names = (await fs.readDir(folder)).filter((entry) => entry.isFile).map((entry) => entry.name);
+    } catch {
+      return [];
+    }
+    return names
+      .map((name) => VERSION_FILE.exec(name)?.[1])
+      .filter((digits): digits is string => digits !== undefined)
+      .map(Number)
+      .sort((a, b) => a - b);
+  }
+
+  async function newestVersionTime(id: string): Promise<number> {
+    const known = newestTime.get(id);
+    if (known !== undefined) return known;
+    const times = await versionTimes(await folderOf(id));
+    const newest = times.at(-1) ?? 0;
+    newestTime.set(id, newest);
+    return newest;
+  }
+
+  async function keepVersion(card: Card): Promise<void> {
+    if (lastVersionText.get(card.id) === card.md) return;
+    const time = Math.max(Date.now(), (await newestVersionTime(card.id)) + 1);
+    const folder = await folderOf(card.id);
+    await fs.mkdir(folder);
+    await fs.writeTextFile(await path(`vellora/.versions/${card.id}/${time}.md`), buildCardFile(card));
+    newestTime.set(card.id, time);
+    lastVersionText.set(card.id, card.md);
+    const times = await versionTimes(folder);
+    for (const old of times.slice(0, Math.max(0, times.length - MAX_VERSIONS_PER_CARD))) {
+      await fs.remove(await path(`vellora/.versions/${card.id}/${old}.md`));
+    }
+  }
+
+  return {
+    noteLoaded(cards: readonly Card[]): void {
+      for (const card of cards) lastWritten.set(card.id, card);
+    },
+
+    noteWritten(card: Card): void {
+      lastWritten.set(card.id, card);
+    },
+
+    /** Keeps the text before a change, at most once per interval counted from the newest version. */
+    beforeWrite(card: Card): Promise<void> {
+      return guarded('存版', async () => {
+        const previous = lastWritten.get(card.id);
+        if (!previous || previous.md === card.md) return;
+        if (Date.now() - (await newestVersionTime(card.id)) < VERSION_INTERVAL_MS) return;
+        await keepVersion(previous);
+      });
+    },
+
+    beforeDelete(id: string): Promise<void> {
+      return guarded('刪卡前存版', async () => {
+        const previous = lastWritten.get(id);
+        lastWritten.delete(id);
+        if (previous) await keepVersion(previous);
+      });
+    },
+
+    snapshotNow(card: Card): Promise<void> {
+      return guarded('還原前存版', () => keepVersion(card));
+    },
+
+    /** Newest first; files that cannot be read are left out. */
+    async list(id: string): Promise<CardVersion[]> {
+      const times = (await versionTimes(await folderOf(id))).reverse();
+      const versions: CardVersion[] = [];
+      for (const savedAt of times) {
+        try {
+          const text = await fs.readTextFile(await path(`vellora/.versions/${id}/${savedAt}.md`));
+          versions.push({ savedAt, card: parseCardFile(id, text) });
+        } catch {
+          // An unreadable version is simply not offered.
+        }
+      }
+      return versions;
+    },
+
+    /** Removes the versions of cards that are gone, once their newest version is old enough. */
+    pruneOrphans(loadedIds: ReadonlySet<string>): Promise<void> {
+      return guarded('清理舊版本', async () => {
+        const root = await path('vellora/.versions');
+        let folders: string[];
+        try {
+          folders = (await fs.readDir(root)).filter((entry) => entry.isDirectory).map((entry) => entry.name);
+        } catch {
+          return;
+        }
+        for (const id of folders) {
+          if (loadedIds.has(id)) continue;
+          const newest = (await versionTimes(await folderOf(id))).at(-1) ?? 0;
+          if (Date.now() - newest > ORPHAN_VERSIONS_MAX_AGE_MS) await fs.remove(await folderOf(id));
+        }
+      });
+    },
+  };
+}

@@ -1,0 +1,134 @@
+#include "file_ops.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "utf8.hpp"
+
+namespace fs = std::filesystem;
+
+namespace tavik::services {
+namespace {
+
+CommandError failure(std::string_view step, const std::string& path, const std::string& cause) {
+  return CommandError(std::string(step) + " " + toValidUtf8(path) + " failed: " + cause);
+}
+
+CommandError failure(std::string_view step, const std::string& path, const std::error_code& error) {
+  return failure(step, path, error.message());
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closing can report a deferred write error, so writers close explicitly and check.
+  int release() {
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result;
+  }
+
+ private:
+  int fd_;
+};
+
+std::error_code lastError() { return {errno, std::generic_category()}; }
+
+}  // namespace
+
+bool pathExists(const std::string& path) {
+  std::error_code error;
+  const auto status = fs::status(path, error);
+  if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory) {
+    throw failure("exists", path, error);
+  }
+  return fs::exists(status);
+}
+
+void makeFolder(const std::string& path, bool recursive) {
+  std::error_code error;
+  if (recursive) {
+    fs::create_directories(path, error);
+  } else if (!fs::create_directory(path, error) && !error) {
+    error = std::make_error_code(std::errc::file_exists);
+  }
+  if (error) throw failure("mkdir", path, error);
+}
+
+Json listFolder(const std::string& path) {
+  std::error_code error;
+  fs::directory_iterator it(path, error);
+  Json entries = Json::array();
+  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+    std::error_code ignored;  // an entry that vanished or cannot be inspected counts as neither kind
+    entries.push_back({{"name", toValidUtf8(it->path().filename().native())},
+                       {"isFile", it->is_regular_file(ignored)},
+                       {"isDirectory", it->is_directory(ignored)},
+                       {"isSymlink", it->is_symlink(ignored)}});
+  }
+  if (error) throw failure("read dir", path, error);
+  return entries;
+}
+
+std::string readFile(const std::string& path) {
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) throw failure("read", path, lastError());
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw failure("read", path, lastError());
+    if (n == 0) return bytes;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+std::string readTextFile(const std::string& path) {
+  std::string text = readFile(path);
+  if (!isValidUtf8(text)) throw failure("read", path, "stream did not contain valid UTF-8");
+  return text;
+}
+
+void writeFile(const std::string& path, std::string_view bytes) {
+  FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (fd.get() < 0) throw failure("write", path, lastError());
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw failure("write", path, lastError());
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  if (fd.release() != 0) throw failure("write", path, lastError());
+}
+
+void removePath(const std::string& path, bool recursive) {
+  std::error_code error;
+  const bool removed = recursive ? fs::remove_all(path, error) > 0 : fs::remove(path, error);
+  if (!error && !removed) error = std::make_error_code(std::errc::no_such_file_or_directory);
+  if (error) throw failure("remove", path, error);
+}
+
+void renamePath(const std::string& from, const std::string& to) {
+  std::error_code error;
+  fs::rename(from, to, error);
+  if (error) throw failure("rename", from + " to " + to, error);
+}
+
+void copyFile(const std::string& from, const std::string& to) {
+  std::error_code error;
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+  if (error) throw failure("copy", from + " to " + to, error);
+}
+
+}  // namespace tavik::services

@@ -1,0 +1,60 @@
+#include "key_store.hpp"
+
+#include <libsecret/secret.h>
+
+#include <memory>
+
+#include "command.hpp"
+
+namespace tavik::services {
+namespace {
+
+const SecretSchema* schema() {
+  static const SecretSchema kSchema = [] {
+    SecretSchema s{};
+    s.name = "app.tavik.EndpointKey";
+    s.flags = SECRET_SCHEMA_NONE;
+    s.attributes[0] = {"purpose", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    return s;
+  }();
+  return &kSchema;
+}
+
+constexpr const char* kPurpose = "openai-endpoint";
+
+struct ErrorDeleter {
+  void operator()(GError* error) const { g_error_free(error); }
+};
+
+[[noreturn]] void raise(const char* action, GError* error) {
+  std::unique_ptr<GError, ErrorDeleter> owned(error);
+  throw CommandError(std::string("無法") + action + " API Key:系統的金鑰圈(Secret Service)無法使用(" +
+                     (owned ? owned->message : "unknown error") + ")");
+}
+
+}  // namespace
+
+std::optional<std::string> SecretServiceKeyStore::read() {
+  GError* error = nullptr;
+  gchar* secret = secret_password_lookup_sync(schema(), nullptr, &error, "purpose", kPurpose, nullptr);
+  if (error != nullptr) raise("讀取", error);
+  if (secret == nullptr) return std::nullopt;
+  std::string key(secret);
+  secret_password_free(secret);
+  return key;
+}
+
+void SecretServiceKeyStore::store(const std::string& key) {
+  GError* error = nullptr;
+  secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, "Tavik AI endpoint key", key.c_str(), nullptr,
+                             &error, "purpose", kPurpose, nullptr);
+  if (error != nullptr) raise("儲存", error);
+}
+
+void SecretServiceKeyStore::remove() {
+  GError* error = nullptr;
+  secret_password_clear_sync(schema(), nullptr, &error, "purpose", kPurpose, nullptr);
+  if (error != nullptr) raise("刪除", error);
+}
+
+}  // namespace tavik::services

@@ -69,6 +69,13 @@ function withPlacements(s: Data, result: ReturnType<typeof patchPlacements>): Da
   return { ...s, placements: result.next };
 }
 
+/** "Not collapsed" is written by leaving the field out, as new placements do. */
+function collapsedAs(p: Placement, collapsed: boolean): Placement {
+  if (collapsed) return { ...p, collapsed: true };
+  const { collapsed: _dropped, ...rest } = p;
+  return rest;
+}
+
 function mergeMetadata(card: Card, partial: Partial<CardMetadata>, now: number): Card {
   return { ...card, metadata: { ...card.metadata, ...partial }, updatedAt: now };
 }
@@ -156,7 +163,7 @@ export const useCardStore = create<CardState>()((set) => ({
     set((s) =>
       withPlacements(
         s,
-        patchPlacements(s.placements, [cardId], (p) => ((p.collapsed ?? false) === collapsed ? null : { ...p, collapsed })),
+        patchPlacements(s.placements, [cardId], (p) => ((p.collapsed ?? false) === collapsed ? null : collapsedAs(p, collapsed))),
       ),
     ),
 

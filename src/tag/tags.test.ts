@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { makeCard } from '../store/testFixtures';
+import type { CardMetadata } from '../store/types';
 import { consumeInlineTags, extractCardTags, extractTags, isValidTag } from './tags';
 import { registerTag, renameTag, unregisterTag, useTagStore } from './tagStore';
 
@@ -84,7 +85,7 @@ describe('consumeInlineTags', () => {
 describe('extractCardTags', () => {
   it.each([
     ['missing', {}, []],
-    ['not a list', { tags: 'x' }, []],
+    ['not a list', { tags: 'x' } as unknown as CardMetadata, []],
     ['a list', { tags: ['a', 'b'] }, ['a', 'b']],
   ])('%s', (_name, metadata, expected) => {
     expect(extractCardTags(makeCard('c', '', { metadata }))).toEqual(expected);

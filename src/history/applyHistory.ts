@@ -1,0 +1,165 @@
+import { useCardStore } from '../store/cardStore';
+import { useEditingStore } from '../store/editingStore';
+import { useLinkStore } from '../store/linkStore';
+import { useSectionStore } from '../store/sectionStore';
+import { syncWikilinks } from '../store/wikilinks';
+import type { Box } from '../store/types';
+import type { HistoryAction } from './historyTypes';
+
+export type Direction = 'undo' | 'redo';
+
+const cards = () => useCardStore.getState();
+const links = () => useLinkStore.getState();
+const sections = () => useSectionStore.getState();
+
+function stopEditingAny(ids: Iterable<string>): void {
+  const editing = useEditingStore.getState().editingCardId;
+  if (editing !== null && new Set(ids).has(editing)) useEditingStore.getState().setEditing(null);
+}
+
+function setBox(id: string, box: Box): void {
+  cards().setPlacementBox(id, box.x, box.y, box.width, box.height);
+}
+
+/** Applies the action backward (undo) or forward (redo) through the store actions; records nothing. */
+export function applyHistoryAction(action: HistoryAction, direction: Direction): void {
+  const undo = direction === 'undo';
+  switch (action.kind) {
+    case 'movePlacements':
+      cards().moveManyTo(action.cards.map((m) => (undo ? { id: m.id, x: m.fromX, y: m.fromY } : { id: m.id, x: m.toX, y: m.toY })));
+      return;
+
+    case 'resizeCard': {
+      setBox(action.id, undo ? action.before : action.after);
+      const manualHeight = undo ? action.beforeManualHeight : action.afterManualHeight;
+      if (manualHeight !== undefined) cards().setMetadata(action.id, { manualHeight });
+      return;
+    }
+
+    case 'addCard':
+      if (undo) {
+        // The editor of a card that no longer exists must close.
+        stopEditingAny([action.card.id]);
+        cards().removeCard(action.card.id);
+        links().removeLinksForCard(action.card.id);
+      } else {
+        cards().addCard(action.card, action.placement);
+        syncWikilinks(action.card.id, action.card.md);
+      }
+      return;
+
+    case 'removeCards': {
+      const ids = action.entries.map((e) => e.card.id);
+      if (undo) {
+        for (const { card, placement } of action.entries) if (!placement) cards().addCardOnly(card);
+        cards().addCardsWithPlacements(
+          action.entries.flatMap(({ card, placement }) => (placement ? [{ card, placement }] : [])),
+        );
+        links().addLinks(action.affectedLinks);
+      } else {
+        links().removeLinksForCards(ids);
+        cards().removeCards(ids);
+      }
+      return;
+    }
+
+    case 'setMetadataBatch':
+      cards().setMetadataMany(action.entries.map((e) => ({ id: e.id, partial: undo ? e.before : e.after })));
+      return;
+
+    case 'shiftSection': {
+      const sign = undo ? -1 : 1;
+      sections().shiftSection(action.id, sign * action.dx, sign * action.dy);
+      if (action.cardIds.length > 0) cards().batchMove(action.cardIds, sign * action.dx, sign * action.dy);
+      return;
+    }
+
+    case 'resizeSection': {
+      const f = undo ? action.before : action.after;
+      sections().resizeSection(action.id, f.x, f.y, f.width, f.height);
+      return;
+    }
+
+    case 'addSection':
+      // Links to the section stay; they are not drawn while it is gone and show again on redo.
+      if (undo) sections().removeSection(action.section.id);
+      else sections().addSection(action.section);
+      return;
+
+    case 'removeSection':
+      if (undo) {
+        sections().addSection(action.section);
+        links().addLinks(action.affectedLinks);
+      } else {
+        links().removeLinksForSection(action.section.id);
+        sections().removeSection(action.section.id);
+      }
+      return;
+
+    case 'addLink':
+    case 'removeLink':
+      if (undo === (action.kind === 'addLink')) links().removeLink(action.link.id);
+      else links().addLink(action.link);
+      return;
+
+    case 'reverseLink': {
+      const [from, to] = undo ? [action.after, action.before] : [action.before, action.after];
+      links().removeLink(from.id);
+      links().addLink(to);
+      return;
+    }
+
+    case 'setCollapsed':
+      cards().setCollapsed(action.id, undo ? action.from : action.to);
+      return;
+
+    case 'spawnAiCard':
+      if (undo) {
+        stopEditingAny([action.card.id]);
+        links().removeLinksForCard(action.card.id);
+        cards().removeCard(action.card.id);
+      } else {
+        cards().addCard(action.card, action.placement);
+        links().addLinks(action.links);
+        syncWikilinks(action.card.id, action.card.md);
+      }
+      return;
+
+    case 'addCards': {
+      const ids = action.entries.map((e) => e.card.id);
+      if (undo) {
+        stopEditingAny(ids);
+        links().removeLinksForCards(ids);
+        cards().removeCards(ids);
+      } else {
+        cards().addCardsWithPlacements(action.entries);
+        for (const { card } of action.entries) syncWikilinks(card.id, card.md);
+      }
+      return;
+    }
+
+    case 'setMd': {
+      const md = undo ? action.beforeMd : action.afterMd;
+      cards().updateMd(action.id, md);
+      syncWikilinks(action.id, md);
+      return;
+    }
+
+    case 'dragOutCut': {
+      const md = undo ? action.beforeMd : action.afterMd;
+      cards().updateMd(action.sourceId, md);
+      if (undo) {
+        stopEditingAny([action.card.id]);
+        links().removeLinksForCard(action.card.id);
+        cards().removeCard(action.card.id);
+      } else {
+        cards().addCard(action.card, action.placement);
+        links().addLink(action.link);
+        syncWikilinks(action.card.id, action.card.md);
+      }
+      // After the new card is gone or back, so a reference to it links exactly when it exists.
+      syncWikilinks(action.sourceId, md);
+      return;
+    }
+  }
+}

@@ -1,0 +1,3 @@
+export * from './historyTypes';
+export * from './historyStore';
+export { applyHistoryAction } from './applyHistory';

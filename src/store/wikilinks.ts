@@ -1,0 +1,18 @@
+import { useCardStore } from './cardStore';
+import { replaceWikilinks } from './linkStore';
+
+const CARD_REFERENCE = /\[\[([A-Za-z0-9_-]{6,})\]\]/g;
+
+/** The distinct card ids written as card references, in order of first appearance. */
+export function extractWikilinkTargets(text: string): string[] {
+  return [...new Set(Array.from(text.matchAll(CARD_REFERENCE), (m) => m[1]))];
+}
+
+/** Makes the card's wikilink links match the references of the text that name other existing cards. */
+export function syncWikilinks(cardId: string, text: string): void {
+  const { cards } = useCardStore.getState();
+  replaceWikilinks(
+    cardId,
+    extractWikilinkTargets(text).filter((id) => id !== cardId && cards.has(id)),
+  );
+}

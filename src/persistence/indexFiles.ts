@@ -132,8 +132,10 @@ export function createIndexFiles(deps: IndexFilesDeps) {
     dropLegacyEmbeddings() {
       legacyEmbeddings = [];
     },
+    /** A call with nothing to change only waits for a pending round: autosave saves three kinds in a row. */
     async saveRows<K extends BoardKind>(kind: K, rows: readonly BoardRows[K][], deletedIds: readonly string[]) {
       if (barrier.isSet()) return;
+      if (rows.length === 0 && deletedIds.length === 0) return indexWriter.flushPending();
       const current = await ensureIndex();
       (current[kind] as BoardRows[K][]) = mergeRows(current[kind] as BoardRows[K][], rows, deletedIds, KEY_OF[kind]);
       await indexWriter.schedule();

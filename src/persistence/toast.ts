@@ -1,10 +1,4 @@
-// The notice the persistence code shows the user; the page passes its toast service in.
+import type { appToast } from '../app/ui';
 
-export type ToastKind = 'info' | 'success' | 'error';
-
-export interface ToastOptions {
-  action?: { label: string; onClick: () => void };
-  durationMs?: number;
-}
-
-export type Toast = (message: string, kind?: ToastKind, options?: ToastOptions) => void;
+/** The page's toast service, passed in so the persistence code can be driven without a screen. */
+export type Toast = typeof appToast;

@@ -10,3 +10,8 @@ export * from './newCardFlash';
 export * from './linkSelection';
 export * from './spatialIndex';
 export { notePlacementDelta, consumePlacementDelta } from './placementDelta';
+export * from './wikilinks';
+export * from './writePath';
+export * from './cardTemplates';
+export * from './cardOperations';
+export * from './createSection';

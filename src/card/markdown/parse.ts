@@ -1,0 +1,253 @@
+// Card text to block tree. Every text parses; whatever is not in the written form is read leniently.
+import { parseInlineText } from './inline';
+import {
+  DETAILS_CLOSE_RE,
+  NESTED_TOGGLE_NOTICE,
+  DETAILS_OPEN_RE,
+  SUMMARY_LINE_RE,
+  TABLE_ALIGN_RE,
+  detailsIsOpen,
+  detailsIsSource,
+  isBlank,
+  isClosingFence,
+  isTableLine,
+  openingFenceLang,
+} from './patterns';
+import { slateToMd } from './serialize';
+import { MAX_INDENT, type BlockElement, type MdNode, type ParagraphElement } from './types';
+
+const PARSE_CACHE_SIZE = 1000;
+
+const DIVIDER_RE = /^-{3,}$/;
+const NUMBERED_RE = /^\d+\. /;
+
+function paragraph(text: string): ParagraphElement {
+  return { type: 'paragraph', children: parseInlineText(text) };
+}
+
+function indentOf(spaces: number): number {
+  return Math.min(MAX_INDENT, Math.floor(spaces / 2));
+}
+
+/** One line outside code, details and tables. */
+export function parseLine(line: string): BlockElement {
+  let spaces = 0;
+  while (line.charCodeAt(spaces) === 32) spaces++;
+  const rest = spaces ? line.slice(spaces) : line;
+  if (rest.startsWith('### ')) return { type: 'heading-3', children: parseInlineText(rest.slice(4)) };
+  if (rest.startsWith('## ')) return { type: 'heading-2', children: parseInlineText(rest.slice(3)) };
+  if (rest.startsWith('# ')) return { type: 'heading-1', children: parseInlineText(rest.slice(2)) };
+  if (rest.startsWith('> ')) return { type: 'block-quote', children: parseInlineText(rest.slice(2)) };
+  if (DIVIDER_RE.test(rest.trim())) return { type: 'divider', children: [{ text: '' }] };
+  const indent = indentOf(spaces);
+  if (rest.startsWith('- [?]')) {
+    const text = rest.slice(rest.charCodeAt(5) === 32 ? 6 : 5);
+    return { type: 'question-item', indent, children: parseInlineText(text) };
+  }
+  if (rest.startsWith('- [') && rest.startsWith('] ', 4) && ' xX'.includes(rest[3])) {
+    const checked = rest[3] !== ' ';
+    return { type: 'todo-item', checked, indent, children: parseInlineText(rest.slice(6)) };
+  }
+  if (rest.startsWith('- ') || rest.startsWith('* ')) {
+    return { type: 'list-item', indent, children: parseInlineText(rest.slice(2)) };
+  }
+  const numbered = NUMBERED_RE.exec(rest);
+  if (numbered) {
+    return { type: 'numbered-list-item', indent, children: parseInlineText(rest.slice(numbered[0].length)) };
+  }
+  return paragraph(line);
+}
+
+interface Reader {
+  lines: string[];
+  /** A nested details block was flattened. */
+  flattened: boolean;
+}
+
+/**
+ * Parses lines [from, to) into blocks. When `starts` is given, the index of each block's first
+ * line is pushed to it, one entry per block.
+ */
+function readBlocks(reader: Reader, from: number, to: number, out: BlockElement[], starts?: number[]): void {
+  const { lines } = reader;
+  let i = from;
+  while (i < to) {
+    const line = lines[i];
+    starts?.push(i);
+    const lang = openingFenceLang(line);
+    if (lang !== null) {
+      i = readCode(lines, i + 1, to, lang, out);
+      continue;
+    }
+    const open = DETAILS_OPEN_RE.exec(line);
+    if (open) {
+      i = readDetails(reader, i + 1, to, open[1], out);
+      continue;
+    }
+    if (isTableLine(line) && i + 1 < to && TABLE_ALIGN_RE.test(lines[i + 1])) {
+      let end = i + 2;
+      while (end < to && isTableLine(lines[end])) end++;
+      out.push({ type: 'table', raw: lines.slice(i, end).join('\n'), children: [{ text: '' }] });
+      i = end;
+      continue;
+    }
+    out.push(parseLine(line));
+    i++;
+  }
+}
+
+/** Reads code from `from` to its closing fence, or to `to` when it is never closed. */
+function readCode(lines: string[], from: number, to: number, lang: string, out: BlockElement[]): number {
+  let end = from;
+  while (end < to && !isClosingFence(lines[end])) end++;
+  out.push({
+    type: 'code-block',
+    ...(lang ? { lang } : {}),
+    children: [{ text: lines.slice(from, end).join('\n') }],
+  });
+  return Math.min(end + 1, to);
+}
+
+/** Index of the line that closes a details body starting at `from`, or `to` when none does. */
+function findDetailsEnd(lines: string[], from: number, to: number): number {
+  let depth = 1;
+  let inFence = false;
+  for (let i = from; i < to; i++) {
+    const line = lines[i];
+    if (inFence) {
+      if (isClosingFence(line)) inFence = false;
+    } else if (openingFenceLang(line) !== null) {
+      inFence = true;
+    } else if (DETAILS_OPEN_RE.test(line)) {
+      depth++;
+    } else if (DETAILS_CLOSE_RE.test(line) && --depth === 0) {
+      return i;
+    }
+  }
+  return to;
+}
+
+function readDetails(reader: Reader, from: number, to: number, attrs: string, out: BlockElement[]): number {
+  const { lines } = reader;
+  const collapsed = !detailsIsOpen(attrs);
+  let start = from;
+  while (start < to && isBlank(lines[start])) start++;
+  let summary = '';
+  const summaryLine = start < to ? SUMMARY_LINE_RE.exec(lines[start]) : null;
+  if (summaryLine) {
+    summary = summaryLine[1];
+    start++;
+  }
+  const close = findDetailsEnd(lines, start, to);
+  let end = close;
+  while (start < end && isBlank(lines[start])) start++;
+  while (end > start && isBlank(lines[end - 1])) end--;
+
+  const nested: BlockElement[] = [];
+  readBlocks(reader, start, end, nested);
+  const body = flattenNested(reader, nested);
+  if (body.length === 0) body.push(paragraph(''));
+
+  if (detailsIsSource(attrs, summary)) {
+    out.push({ type: 'source', collapsed, children: body });
+  } else {
+    out.push({
+      type: 'toggle',
+      collapsed,
+      children: [{ type: 'toggle-summary', children: parseInlineText(summary) }, ...body],
+    });
+  }
+  return Math.min(close + 1, to);
+}
+
+/** Details blocks do not nest: a nested one gives way to a notice and its content. */
+function flattenNested(reader: Reader, blocks: BlockElement[]): BlockElement[] {
+  if (!blocks.some((b) => b.type === 'toggle' || b.type === 'source')) return blocks;
+  reader.flattened = true;
+  const flat: BlockElement[] = [];
+  for (const block of blocks) {
+    if (block.type === 'toggle') {
+      flat.push(paragraph(NESTED_TOGGLE_NOTICE));
+      for (const child of block.children) {
+        flat.push(child.type === 'toggle-summary' ? { type: 'paragraph', children: child.children } : child);
+      }
+    } else if (block.type === 'source') {
+      flat.push(paragraph(NESTED_TOGGLE_NOTICE), ...block.children);
+    } else {
+      flat.push(block);
+    }
+  }
+  return flat;
+}
+
+/** The top-level blocks before question items are grouped, with the first line of each. */
+export function parseTopLevel(lines: string[]): { blocks: BlockElement[]; starts: number[]; flattened: boolean } {
+  const reader: Reader = { lines, flattened: false };
+  const blocks: BlockElement[] = [];
+  const starts: number[] = [];
+  readBlocks(reader, 0, lines.length, blocks, starts);
+  return { blocks, starts, flattened: reader.flattened };
+}
+
+/** From the first question item on, blocks go into one question set; source blocks follow it. */
+function groupQuestionSet(blocks: BlockElement[]): BlockElement[] {
+  const first = blocks.findIndex((b) => b.type === 'question-item');
+  if (first < 0) return blocks;
+  const rest = blocks.slice(first);
+  return [
+    ...blocks.slice(0, first),
+    { type: 'question-set', children: rest.filter((b) => b.type !== 'source') },
+    ...rest.filter((b) => b.type === 'source'),
+  ];
+}
+
+// Flattened content is written as plain lines, which may read back as other blocks (a summary that
+// looks like a heading, empty lines at the end of a body). Such a text is read on until its written
+// form stops changing, so that a second read and write gives the same text as the first.
+const MAX_SETTLE_PASSES = 4;
+
+function parseOnce(text: string): { tree: BlockElement[]; flattened: boolean } {
+  const top = parseTopLevel(text.split('\n'));
+  return { tree: groupQuestionSet(top.blocks), flattened: top.flattened };
+}
+
+export function parse(text: string): BlockElement[] {
+  let result = parseOnce(text);
+  let current = text;
+  for (let pass = 0; result.flattened && pass < MAX_SETTLE_PASSES; pass++) {
+    const written = slateToMd(result.tree);
+    if (written === current) break;
+    current = written;
+    result = parseOnce(current);
+  }
+  return result.tree;
+}
+
+const cache = new Map<string, readonly BlockElement[]>();
+
+/** The cached tree itself, shared by every caller: it must not be changed. */
+export function mdToSlateReadonly(text: string): readonly BlockElement[] {
+  const hit = cache.get(text);
+  if (hit) {
+    cache.delete(text);
+    cache.set(text, hit);
+    return hit;
+  }
+  const tree = parse(text);
+  if (cache.size >= PARSE_CACHE_SIZE) cache.delete(cache.keys().next().value as string);
+  cache.set(text, tree);
+  return tree;
+}
+
+/** A copy of the parsed tree that the caller may change. */
+export function mdToSlate(text: string): BlockElement[] {
+  return cloneNodes(mdToSlateReadonly(text));
+}
+
+function cloneNodes<T extends MdNode>(nodes: readonly T[]): T[] {
+  return nodes.map((node) => {
+    const copy = { ...node };
+    if ('children' in copy) (copy as { children: MdNode[] }).children = cloneNodes(copy.children as MdNode[]);
+    return copy;
+  });
+}

@@ -1,0 +1,26 @@
+#!/bin/sh
+# Runs a test program in a private D-Bus session with an unlocked gnome-keyring and fresh
+# XDG folders, so that tests never touch the user's own keyring. The password must not be empty:
+# with an empty one gnome-keyring asks on screen.
+set -eu
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p "$scratch/home" "$scratch/data" "$scratch/run"
+chmod 700 "$scratch/run"
+export HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_RUNTIME_DIR="$scratch/run"
+status=0
+dbus-run-session -- sh -c '
+  printf "test-password" | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
+  keyring=$!
+  # Wait until the keyring owns the Secret Service name; otherwise D-Bus would start a locked one.
+  for _ in $(seq 100); do
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q true && break
+    sleep 0.05
+  done
+  status=0
+  "$@" || status=$?
+  kill "$keyring" 2>/dev/null || true
+  wait "$keyring" 2>/dev/null || true
+  exit "$status"' sh "$@" || status=$?
+exit "$status"

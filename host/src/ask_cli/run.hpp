@@ -1,0 +1,41 @@
+#pragma once
+// One run of the claude or codex tool on one prompt: its output streams to the page as
+// {"kind":"chunk","data"}, then {"kind":"done","exit_code":0} or {"kind":"error","message"}.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "command.hpp"
+#include "locate.hpp"
+#include "process.hpp"
+
+namespace tavik::ask_cli {
+
+struct RunRequest {
+  std::string provider;  // "claude" or "codex", compared exactly
+  std::optional<std::string> model;  // codex only
+  std::string prompt;
+  std::string reqId;
+};
+
+// Program, arguments, folder and environment of the tool, or the failure text that ends the run
+// before anything starts (unknown provider, codex work folder).
+std::variant<SpawnRequest, std::string> commandLineFor(const std::string& provider,
+                                                       const std::optional<std::string>& model, const ToolEnv& env);
+
+// The hint for a tool that needs Node.js and cannot find it, or an empty text.
+std::string node_hint(int exitCode, std::string_view trimmedStderr);
+
+// "{provider} exit Some({code}); stderr={trimmed stderr or <empty>}{hint}".
+std::string exitText(std::string_view provider, int exitCode, std::string_view stderrText);
+
+// Reads the pipe to its end; the text is empty unless everything read is valid UTF-8.
+std::string read_stderr(UniqueFd pipe);
+
+// Runs the tool to its end and answers the failure text, or nothing when the tool ran (whatever its
+// exit code). Blocks for as long as the tool runs; cancelAskCli() ends it early. Throws
+// std::system_error only when no thread can be started for standard error.
+std::optional<std::string> run_cli(const RunRequest& request, Channel& events);
+
+}  // namespace tavik::ask_cli

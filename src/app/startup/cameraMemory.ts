@@ -1,0 +1,51 @@
+import { MAX_ZOOM, MIN_ZOOM, type Camera } from '../../canvas/camera';
+import { useCameraStore } from '../../canvas/cameraStore';
+import { fitCameraToAllCards } from '../../canvas/visibleArea';
+
+export const CAMERA_KEY = 'vellora.camera';
+export const CAMERA_MEMORY_DELAY_MS = 300;
+
+const isFiniteNumber = (value: unknown): value is number => typeof value === 'number' && Number.isFinite(value);
+
+function readStoredCamera(): Camera | null {
+  try {
+    const data: unknown = JSON.parse(localStorage.getItem(CAMERA_KEY) ?? 'null');
+    if (typeof data !== 'object' || data === null) return null;
+    const { x, y, zoom } = data as Record<string, unknown>;
+    if (!isFiniteNumber(x) || !isFiniteNumber(y) || !isFiniteNumber(zoom)) return null;
+    return zoom >= MIN_ZOOM && zoom <= MAX_ZOOM ? { x, y, zoom } : null;
+  } catch {
+    return null;
+  }
+}
+
+/** Puts the camera where the user left it, or fits the view to the cards. */
+export function restoreOrFitCamera(): 'restored' | 'fitted' {
+  const stored = readStoredCamera();
+  if (stored) {
+    useCameraStore.getState().setCamera(stored);
+    return 'restored';
+  }
+  fitCameraToAllCards();
+  return 'fitted';
+}
+
+/** Remembers the camera a moment after it stops changing; answers the uninstall. */
+export function installCameraMemory(): () => void {
+  let timer: ReturnType<typeof setTimeout> | null = null;
+  const unsubscribe = useCameraStore.subscribe(({ x, y, zoom }) => {
+    if (timer !== null) clearTimeout(timer);
+    timer = setTimeout(() => {
+      timer = null;
+      try {
+        localStorage.setItem(CAMERA_KEY, JSON.stringify({ x, y, zoom }));
+      } catch {
+        // Losing the remembered view is harmless.
+      }
+    }, CAMERA_MEMORY_DELAY_MS);
+  });
+  return () => {
+    unsubscribe();
+    if (timer !== null) clearTimeout(timer);
+  };
+}

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "run.hpp"
+#include "cli_run.hpp"
 
 namespace {
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 #include "args.hpp"
 #include "cancel.hpp"
 #include "registry.hpp"
-#include "run.hpp"
+#include "cli_run.hpp"
 
 namespace tavik {
 namespace {

@@ -32,8 +32,6 @@ class ProcessEntry {
   };
   std::variant<int, WaitFailure> waitAndReap();
 
-  bool reaped();
-
  private:
   std::mutex mutex_;
   const pid_t pid_;

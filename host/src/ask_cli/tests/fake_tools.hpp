@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "command.hpp"
-#include "run.hpp"
+#include "cli_run.hpp"
 #include "temp_dir.hpp"
 
 namespace tavik::ask_cli::testing {

@@ -1,4 +1,4 @@
-#include "run.hpp"
+#include "cli_run.hpp"
 
 #include <signal.h>
 #include <unistd.h>
@@ -179,11 +179,11 @@ std::optional<std::string> run_cli(const RunRequest& request, Channel& events) {
   // Registered, and standard error drained, before the prompt is written: a tool that reads
   // neither can still be cancelled, and one that writes much to standard error cannot stall it.
   auto entry = std::make_shared<ProcessEntry>(child->pid);
+  std::optional<StderrReader> stderrReader;  // joined after the guard has ended the tool
+  AbandonGuard guard(request.reqId, *entry);
   auto& registry = ChildRegistry::instance();
   registry.track(entry);
   registry.insert(request.reqId, entry);
-  std::optional<StderrReader> stderrReader;
-  AbandonGuard guard(request.reqId, *entry);
   stderrReader.emplace(std::move(child->stderrFd));
 
   if (const int error = writeAll(child->stdinFd.get(), request.prompt); error != 0)

@@ -5,7 +5,7 @@
 
 #include "cancel.hpp"
 #include "fake_tools.hpp"
-#include "run.hpp"
+#include "cli_run.hpp"
 
 namespace tavik::ask_cli {
 namespace {

@@ -1,0 +1,24 @@
+#pragma once
+// What the host's service modules may use of the running program besides their arguments.
+#include "dispatcher.hpp"
+#include "events.hpp"
+#include "host_platform.hpp"
+
+namespace tavik {
+
+struct HostContext {
+  // Events to the page (event.listen / event.unlisten / event.emit, and the close request).
+  EventHub& events;
+  // The application, set once it is built. Commands run only after that, so a handler may use it:
+  // app->window(label) (main thread) to destroy or query a window, app->post(job) from a worker
+  // thread to get back onto the main thread.
+  platform::App* app = nullptr;
+};
+
+// Implemented by the services module (host/src/services). The start-up code calls it only when that
+// module says it provides it: target_compile_definitions(tavik_services INTERFACE TAVIK_HAS_SERVICES).
+// It registers the shell-open, file-system, dialog and HTTP services in that order, then the rest,
+// with their grants.
+void registerServices(Dispatcher& dispatcher, HostContext& host);
+
+}  // namespace tavik

@@ -1,0 +1,24 @@
+#pragma once
+// The host's life from the process entry to its end.
+#include <functional>
+
+#include "dispatcher.hpp"
+#include "host_platform.hpp"
+
+namespace tavik {
+
+inline constexpr int kStartupFailureExitCode = 101;
+
+// Additions of a test build; the released program runs without any.
+struct RunExtensions {
+  // Called after the program's own commands are registered.
+  std::function<void(Dispatcher&)> addCommands;
+  // Called once the application is built, before the start page loads.
+  std::function<void(platform::App&)> appBuilt;
+};
+
+// Starts the program and runs it until its window is gone. Returns the process exit code: 0, or 101
+// when start-up failed (the reason is written to the standard error stream).
+int run(const RunExtensions& extensions = {});
+
+}  // namespace tavik

@@ -1,0 +1,13 @@
+// The process entry does nothing but run the host on the main thread.
+#include "lib/run.hpp"
+#ifdef TAVIK_TEST_HOOKS
+#include "platform/linux/test_hooks.hpp"
+#endif
+
+int main() {
+#ifdef TAVIK_TEST_HOOKS
+  return tavik::run(tavik::testHooks());
+#else
+  return tavik::run();
+#endif
+}

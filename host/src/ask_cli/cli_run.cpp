@@ -26,7 +26,9 @@ void sendEvent(Channel& events, Json event) {
   }
 }
 
-void sendChunk(Channel& events, std::string data) { sendEvent(events, Json{{"kind", "chunk"}, {"data", std::move(data)}}); }
+void sendChunk(Channel& events, std::string data) {
+  sendEvent(events, Json{{"kind", "chunk"}, {"data", std::move(data)}});
+}
 
 void sendError(Channel& events, std::string message) {
   sendEvent(events, Json{{"kind", "error"}, {"message", std::move(message)}});
@@ -42,7 +44,13 @@ void ignoreSigpipe() {
 class StderrReader {
  public:
   explicit StderrReader(UniqueFd pipe)
-      : thread_([this, pipe = std::move(pipe)]() mutable { text_ = read_stderr(std::move(pipe)); }) {}
+      : thread_([this, pipe = std::move(pipe)]() mutable {
+          try {
+            text_ = read_stderr(std::move(pipe));
+          } catch (...) {
+            // A reader that fails leaves the text empty; the run reports the exit all the same.
+          }
+        }) {}
   StderrReader(const StderrReader&) = delete;
   StderrReader& operator=(const StderrReader&) = delete;
   ~StderrReader() {

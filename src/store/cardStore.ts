@@ -1,6 +1,7 @@
 import { create } from 'zustand';
 import { notePlacementDelta } from './placementDelta';
 import { sameFields } from './sameFields';
+import { SnapshotMap } from './snapshotMap';
 import { DEFAULT_CARD_HEIGHT, DEFAULT_CARD_WIDTH, type Card, type CardMetadata, type Placement } from './types';
 
 export interface CardWithPlacement {
@@ -20,8 +21,9 @@ export interface MetadataEntry {
 }
 
 export interface CardState {
-  readonly cards: ReadonlyMap<string, Card>;
-  readonly placements: ReadonlyMap<string, Placement>;
+  /** In insertion order: loaded cards first, later ones at the end; a changed card keeps its place. */
+  readonly cards: SnapshotMap<string, Card>;
+  readonly placements: SnapshotMap<string, Placement>;
   hydrate(cards: readonly Card[], placements: readonly Placement[]): void;
   addCard(card: Card, placement: Placement): void;
   addCardOnly(card: Card): void;
@@ -43,30 +45,21 @@ export interface CardState {
 
 type Data = Pick<CardState, 'cards' | 'placements'>;
 
-/** Applies `patch` to the placements that exist; returns null when none changed. */
-function patchPlacements(
-  placements: ReadonlyMap<string, Placement>,
-  ids: Iterable<string>,
-  patch: (p: Placement) => Placement | null,
-): { next: Map<string, Placement>; changed: string[] } | null {
-  let next: Map<string, Placement> | null = null;
+/** Applies `patch` to the listed placements that exist; unchanged results keep the snapshot. */
+function patchPlacements(s: Data, ids: Iterable<string>, patch: (p: Placement) => Placement | null): Partial<Data> {
   const changed: string[] = [];
-  for (const id of ids) {
-    const current = (next ?? placements).get(id);
-    if (!current) continue;
-    const updated = patch(current);
-    if (!updated || sameFields(updated, current)) continue;
-    next ??= new Map(placements);
-    next.set(id, updated);
-    changed.push(id);
-  }
-  return next ? { next, changed } : null;
-}
-
-function withPlacements(s: Data, result: ReturnType<typeof patchPlacements>): Data | CardState {
-  if (!result) return s;
-  notePlacementDelta(result.changed);
-  return { ...s, placements: result.next };
+  const placements = s.placements.batch((draft) => {
+    for (const id of ids) {
+      const current = draft.get(id);
+      const updated = current && patch(current);
+      if (!updated || sameFields(updated, current)) continue;
+      draft.set(id, updated);
+      changed.push(id);
+    }
+  });
+  if (changed.length === 0) return s;
+  notePlacementDelta(changed);
+  return { placements };
 }
 
 /** "Not collapsed" is written by leaving the field out, as new placements do. */
@@ -80,111 +73,95 @@ function mergeMetadata(card: Card, partial: Partial<CardMetadata>, now: number):
   return { ...card, metadata: { ...card.metadata, ...partial }, updatedAt: now };
 }
 
-function removeIds(s: Data, ids: readonly string[]): Data {
-  const present = ids.filter((id) => s.cards.has(id) || s.placements.has(id));
-  if (present.length === 0) return s;
-  const cards = new Map(s.cards);
-  const placements = new Map(s.placements);
-  for (const id of present) {
-    cards.delete(id);
-    placements.delete(id);
-  }
-  notePlacementDelta(ids);
-  return { cards, placements };
+/** The current state itself when no map changed, so nothing is published. */
+function unlessSame(s: Data, next: Partial<Data>): Partial<Data> {
+  return (next.cards ?? s.cards) === s.cards && (next.placements ?? s.placements) === s.placements ? s : next;
+}
+
+function removeIds(s: Data, ids: readonly string[]): Partial<Data> {
+  const cards = s.cards.batch((draft) => ids.forEach((id) => draft.delete(id)));
+  const placements = s.placements.batch((draft) => ids.forEach((id) => draft.delete(id)));
+  if (placements !== s.placements) notePlacementDelta(ids);
+  return unlessSame(s, { cards, placements });
 }
 
 export const useCardStore = create<CardState>()((set) => ({
-  cards: new Map(),
-  placements: new Map(),
+  cards: SnapshotMap.ordered(),
+  placements: SnapshotMap.ordered(),
 
   hydrate: (cards, placements) =>
     set(() => {
-      const cardMap = new Map(cards.map((c) => [c.id, c]));
+      const cardMap = SnapshotMap.ordered(cards.map((c) => [c.id, c] as const));
       // Rows of cards that failed to load stay on disk; only the store leaves them out.
-      const placementMap = new Map(placements.filter((p) => cardMap.has(p.cardId)).map((p) => [p.cardId, p]));
+      const placementMap = SnapshotMap.ordered(
+        placements.filter((p) => cardMap.has(p.cardId)).map((p) => [p.cardId, p] as const),
+      );
       return { cards: cardMap, placements: placementMap };
     }),
 
   addCard: (card, placement) =>
     set((s) => {
-      notePlacementDelta([card.id]);
-      return { cards: new Map(s.cards).set(card.id, card), placements: new Map(s.placements).set(card.id, placement) };
+      const next = { cards: s.cards.set(card.id, card), placements: s.placements.set(card.id, placement) };
+      if (next.placements !== s.placements) notePlacementDelta([card.id]);
+      return unlessSame(s, next);
     }),
 
-  addCardOnly: (card) => set((s) => ({ cards: new Map(s.cards).set(card.id, card) })),
+  addCardOnly: (card) => set((s) => unlessSame(s, { cards: s.cards.set(card.id, card) })),
 
   addManyCards: (cards) =>
     set((s) => {
-      if (cards.length === 0) return s;
-      const next = new Map(s.cards);
-      for (const card of cards) next.set(card.id, card);
-      return { cards: next };
+      return unlessSame(s, { cards: s.cards.batch((draft) => cards.forEach((c) => draft.set(c.id, c))) });
     }),
 
   addPlacement: (cardId, x, y, width = DEFAULT_CARD_WIDTH, height = DEFAULT_CARD_HEIGHT) =>
     set((s) => {
       if (!s.cards.has(cardId) || s.placements.has(cardId)) return s;
       notePlacementDelta([cardId]);
-      return { placements: new Map(s.placements).set(cardId, { cardId, x, y, width, height }) };
+      return { placements: s.placements.set(cardId, { cardId, x, y, width, height }) };
     }),
 
   updateMd: (id, md) =>
     set((s) => {
       const card = s.cards.get(id);
       if (!card) return s;
-      return { cards: new Map(s.cards).set(id, { ...card, md, updatedAt: Date.now() }) };
+      return { cards: s.cards.set(id, { ...card, md, updatedAt: Date.now() }) };
     }),
 
-  movePlacement: (cardId, x, y) =>
-    set((s) => withPlacements(s, patchPlacements(s.placements, [cardId], (p) => ({ ...p, x, y })))),
+  movePlacement: (cardId, x, y) => set((s) => patchPlacements(s, [cardId], (p) => ({ ...p, x, y }))),
 
-  resizePlacement: (cardId, width, height) =>
-    set((s) => withPlacements(s, patchPlacements(s.placements, [cardId], (p) => ({ ...p, width, height })))),
+  resizePlacement: (cardId, width, height) => set((s) => patchPlacements(s, [cardId], (p) => ({ ...p, width, height }))),
 
   setPlacementBox: (cardId, x, y, width, height) =>
-    set((s) => withPlacements(s, patchPlacements(s.placements, [cardId], (p) => ({ ...p, x, y, width, height })))),
+    set((s) => patchPlacements(s, [cardId], (p) => ({ ...p, x, y, width, height }))),
 
-  batchMove: (ids, dx, dy) =>
-    set((s) => withPlacements(s, patchPlacements(s.placements, ids, (p) => ({ ...p, x: p.x + dx, y: p.y + dy })))),
+  batchMove: (ids, dx, dy) => set((s) => patchPlacements(s, ids, (p) => ({ ...p, x: p.x + dx, y: p.y + dy }))),
 
   moveManyTo: (moves) =>
     set((s) => {
       const target = new Map(moves.map((m) => [m.id, m]));
-      return withPlacements(
-        s,
-        patchPlacements(s.placements, target.keys(), (p) => {
-          const m = target.get(p.cardId)!;
-          return { ...p, x: m.x, y: m.y };
-        }),
-      );
+      return patchPlacements(s, target.keys(), (p) => ({ ...p, x: target.get(p.cardId)!.x, y: target.get(p.cardId)!.y }));
     }),
 
   setCollapsed: (cardId, collapsed) =>
-    set((s) =>
-      withPlacements(
-        s,
-        patchPlacements(s.placements, [cardId], (p) => ((p.collapsed ?? false) === collapsed ? null : collapsedAs(p, collapsed))),
-      ),
-    ),
+    set((s) => patchPlacements(s, [cardId], (p) => ((p.collapsed ?? false) === collapsed ? null : collapsedAs(p, collapsed)))),
 
   setMetadata: (cardId, partial) =>
     set((s) => {
       const card = s.cards.get(cardId);
       if (!card) return s;
-      return { cards: new Map(s.cards).set(cardId, mergeMetadata(card, partial, Date.now())) };
+      return { cards: s.cards.set(cardId, mergeMetadata(card, partial, Date.now())) };
     }),
 
   setMetadataMany: (entries) =>
     set((s) => {
       const now = Date.now();
-      let next: Map<string, Card> | null = null;
-      for (const { id, partial } of entries) {
-        const card = (next ?? s.cards).get(id);
-        if (!card) continue;
-        next ??= new Map(s.cards);
-        next.set(id, mergeMetadata(card, partial, now));
-      }
-      return next ? { cards: next } : s;
+      const cards = s.cards.batch((draft) => {
+        for (const { id, partial } of entries) {
+          const card = draft.get(id);
+          if (card) draft.set(id, mergeMetadata(card, partial, now));
+        }
+      });
+      return unlessSame(s, { cards });
     }),
 
   removeCard: (id) => set((s) => removeIds(s, [id])),
@@ -193,14 +170,11 @@ export const useCardStore = create<CardState>()((set) => ({
 
   addCardsWithPlacements: (entries) =>
     set((s) => {
-      if (entries.length === 0) return s;
-      const cards = new Map(s.cards);
-      const placements = new Map(s.placements);
-      for (const { card, placement } of entries) {
-        cards.set(card.id, card);
-        placements.set(card.id, placement);
-      }
-      notePlacementDelta(entries.map((e) => e.card.id));
-      return { cards, placements };
+      const next = {
+        cards: s.cards.batch((draft) => entries.forEach((e) => draft.set(e.card.id, e.card))),
+        placements: s.placements.batch((draft) => entries.forEach((e) => draft.set(e.card.id, e.placement))),
+      };
+      if (next.placements !== s.placements) notePlacementDelta(entries.map((e) => e.card.id));
+      return unlessSame(s, next);
     }),
 }));

@@ -1,17 +1,18 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { buildLinkIndexes, linksForNode, replaceWikilinks, useLinkStore, type LinkState } from './linkStore';
+import { buildLinkIndexes, linksForNode, replaceWikilinks, useLinkStore, type LinkIndexes, type LinkState } from './linkStore';
 import { countPublications, makeLink, resetStores } from './testFixtures';
 import type { Link } from './types';
 
 const store = () => useLinkStore.getState();
 
+const plain = (i: LinkIndexes) => ({
+  countByCardId: new Map(i.countByCardId),
+  inboundCountByCardId: new Map(i.inboundCountByCardId),
+  linkIdsByNodeId: new Map(i.linkIdsByNodeId),
+});
+
 function expectIndexesMatchLinks(): void {
-  const s = store();
-  expect({
-    countByCardId: s.countByCardId,
-    inboundCountByCardId: s.inboundCountByCardId,
-    linkIdsByNodeId: s.linkIdsByNodeId,
-  }).toEqual(buildLinkIndexes(s.links));
+  expect(plain(store())).toEqual(plain(buildLinkIndexes(store().links.values())));
 }
 
 const wikilinksOf = (fromId: string) =>

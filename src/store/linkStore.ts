@@ -1,15 +1,11 @@
 import { create } from 'zustand';
+import { buildLinkIndexes, updateLinkIndexes, type LinkIndexes } from './linkIndexes';
+import { SnapshotMap } from './snapshotMap';
 import type { Link } from './types';
 
-export interface LinkIndexes {
-  /** Node id (card or section) to the number of links touching it; a self-link counts twice. */
-  readonly countByCardId: ReadonlyMap<string, number>;
-  readonly inboundCountByCardId: ReadonlyMap<string, number>;
-  readonly linkIdsByNodeId: ReadonlyMap<string, ReadonlySet<string>>;
-}
-
 export interface LinkState extends LinkIndexes {
-  readonly links: ReadonlyMap<string, Link>;
+  /** In the order links were added; a replaced link keeps its place. */
+  readonly links: SnapshotMap<string, Link>;
   hydrate(links: readonly Link[]): void;
   addLink(link: Link): void;
   addLinks(links: readonly Link[]): void;
@@ -20,37 +16,30 @@ export interface LinkState extends LinkIndexes {
   replaceWikilinks(fromId: string, toIds: Iterable<string>): void;
 }
 
-export function buildLinkIndexes(links: ReadonlyMap<string, Link>): LinkIndexes {
-  const countByCardId = new Map<string, number>();
-  const inboundCountByCardId = new Map<string, number>();
-  const linkIdsByNodeId = new Map<string, Set<string>>();
-  const touch = (nodeId: string, linkId: string) => {
-    countByCardId.set(nodeId, (countByCardId.get(nodeId) ?? 0) + 1);
-    let ids = linkIdsByNodeId.get(nodeId);
-    if (!ids) linkIdsByNodeId.set(nodeId, (ids = new Set()));
-    ids.add(linkId);
-  };
-  for (const link of links.values()) {
-    touch(link.fromId, link.id);
-    touch(link.toId, link.id);
-    inboundCountByCardId.set(link.toId, (inboundCountByCardId.get(link.toId) ?? 0) + 1);
-  }
-  return { countByCardId, inboundCountByCardId, linkIdsByNodeId };
-}
-
-/** The next state for a new links map, or the current state itself when nothing changed. */
-function publish(s: LinkState, links: Map<string, Link> | null): LinkState | Partial<LinkState> {
-  return links ? { links, ...buildLinkIndexes(links) } : s;
-}
-
-function withoutIds(links: ReadonlyMap<string, Link>, ids: Iterable<string>): Map<string, Link> | null {
-  let next: Map<string, Link> | null = null;
-  for (const id of ids) {
-    if (!links.has(id)) continue;
-    next ??= new Map(links);
-    next.delete(id);
-  }
-  return next;
+/**
+ * The next state after removing the given ids and adding the given links (an added link replaces one
+ * with its id); the current state itself when the links do not change.
+ */
+function change(s: LinkState, removeIds: Iterable<string>, add: readonly Link[] = []): LinkState | Partial<LinkState> {
+  const removed: Link[] = [];
+  const added: Link[] = [];
+  const links = s.links.batch((draft) => {
+    for (const id of removeIds) {
+      const link = draft.get(id);
+      if (!link) continue;
+      removed.push(link);
+      draft.delete(id);
+    }
+    for (const link of add) {
+      const old = draft.get(link.id);
+      if (old === link) continue;
+      if (old) removed.push(old);
+      added.push(link);
+      draft.set(link.id, link);
+    }
+  });
+  if (links === s.links) return s;
+  return { links, ...updateLinkIndexes(s, removed, added) };
 }
 
 function linkIdsTouching(s: LinkState, nodeIds: Iterable<string>): Set<string> {
@@ -60,61 +49,42 @@ function linkIdsTouching(s: LinkState, nodeIds: Iterable<string>): Set<string> {
 }
 
 export const useLinkStore = create<LinkState>()((set) => ({
-  links: new Map(),
-  countByCardId: new Map(),
-  inboundCountByCardId: new Map(),
-  linkIdsByNodeId: new Map(),
+  links: SnapshotMap.ordered(),
+  ...buildLinkIndexes([]),
 
-  hydrate: (links) => set((s) => publish(s, new Map(links.map((l) => [l.id, l])))),
-
-  addLink: (link) => set((s) => publish(s, new Map(s.links).set(link.id, link))),
-
-  addLinks: (links) =>
-    set((s) => {
-      if (links.length === 0) return s;
-      const next = new Map(s.links);
-      for (const link of links) next.set(link.id, link);
-      return publish(s, next);
+  hydrate: (links) =>
+    set(() => {
+      const map = SnapshotMap.ordered(links.map((l) => [l.id, l] as const));
+      return { links: map, ...buildLinkIndexes(map.values()) };
     }),
 
-  removeLink: (id) => set((s) => publish(s, withoutIds(s.links, [id]))),
+  addLink: (link) => set((s) => change(s, [], [link])),
 
-  removeLinksForCard: (cardId) =>
-    set((s) => {
-      const doomed = [...s.links.values()].filter((l) => l.fromId === cardId || l.toId === cardId).map((l) => l.id);
-      return publish(s, withoutIds(s.links, doomed));
-    }),
+  addLinks: (links) => set((s) => change(s, [], links)),
 
-  removeLinksForCards: (cardIds) => set((s) => publish(s, withoutIds(s.links, linkIdsTouching(s, cardIds)))),
+  removeLink: (id) => set((s) => change(s, [id])),
 
-  removeLinksForSection: (sectionId) => set((s) => publish(s, withoutIds(s.links, linkIdsTouching(s, [sectionId])))),
+  removeLinksForCard: (cardId) => set((s) => change(s, linkIdsTouching(s, [cardId]))),
+
+  removeLinksForCards: (cardIds) => set((s) => change(s, linkIdsTouching(s, cardIds))),
+
+  removeLinksForSection: (sectionId) => set((s) => change(s, linkIdsTouching(s, [sectionId]))),
 
   replaceWikilinks: (fromId, toIds) =>
     set((s) => {
       const wanted = new Set(toIds);
-      // The last wikilink per wanted target in map order survives; every other wikilink of the card goes.
+      // One wikilink per wanted target survives (the last one the index lists); every other one of the card goes.
+      const own = [...linkIdsTouching(s, [fromId])]
+        .map((id) => s.links.get(id)!)
+        .filter((l) => l.type === 'wikilink' && l.fromId === fromId);
       const present = new Map<string, string>();
-      const own: Link[] = [];
-      for (const id of linkIdsTouching(s, [fromId])) {
-        const link = s.links.get(id)!;
-        if (link.type !== 'wikilink' || link.fromId !== fromId) continue;
-        own.push(link);
-        if (wanted.has(link.toId)) present.set(link.toId, link.id);
-      }
-      let next: Map<string, Link> | null = null;
-      for (const link of own) {
-        if (present.get(link.toId) === link.id) continue;
-        next ??= new Map(s.links);
-        next.delete(link.id);
-      }
+      for (const link of own) if (wanted.has(link.toId)) present.set(link.toId, link.id);
+      const doomed = own.filter((link) => present.get(link.toId) !== link.id).map((link) => link.id);
       const now = Date.now();
-      for (const toId of wanted) {
-        if (present.has(toId)) continue;
-        next ??= new Map(s.links);
-        const id = crypto.randomUUID();
-        next.set(id, { id, fromId, toId, type: 'wikilink', createdAt: now });
-      }
-      return publish(s, next);
+      const added: Link[] = [...wanted]
+        .filter((toId) => !present.has(toId))
+        .map((toId) => ({ id: crypto.randomUUID(), fromId, toId, type: 'wikilink', createdAt: now }));
+      return change(s, doomed, added);
     }),
 }));
 
@@ -128,4 +98,5 @@ export function linksForNode(nodeId: string): Link[] {
   return [...(s.linkIdsByNodeId.get(nodeId) ?? [])].map((id) => s.links.get(id)!);
 }
 
+export { buildLinkIndexes, type LinkIndexes } from './linkIndexes';
 export { fromKindOf, toKindOf } from './types';

@@ -2,10 +2,12 @@ import { create } from 'zustand';
 import { useCardStore } from './cardStore';
 import { sameFields } from './sameFields';
 import { cardsInSection } from './sectionGeometry';
+import { SnapshotMap } from './snapshotMap';
 import type { Section } from './types';
 
 export interface SectionState {
-  readonly sections: ReadonlyMap<string, Section>;
+  /** In the order sections were added. */
+  readonly sections: SnapshotMap<string, Section>;
   hydrate(rows: readonly Section[]): void;
   addSection(section: Section): void;
   updateSection(id: string, partial: Partial<Omit<Section, 'id'>>): void;
@@ -22,24 +24,26 @@ export const useSectionStore = create<SectionState>()((set, get) => {
       const section = s.sections.get(id);
       if (!section) return s;
       const changed = change(section);
-      return sameFields(changed, section) ? s : { sections: new Map(s.sections).set(id, changed) };
+      return sameFields(changed, section) ? s : { sections: s.sections.set(id, changed) };
     });
 
   return {
-    sections: new Map(),
+    sections: SnapshotMap.ordered(),
 
-    hydrate: (rows) => set({ sections: new Map(rows.map((r) => [r.id, r])) }),
+    hydrate: (rows) => set({ sections: SnapshotMap.ordered(rows.map((r) => [r.id, r] as const)) }),
 
-    addSection: (section) => set((s) => ({ sections: new Map(s.sections).set(section.id, section) })),
+    addSection: (section) =>
+      set((s) => {
+        const sections = s.sections.set(section.id, section);
+        return sections === s.sections ? s : { sections };
+      }),
 
     updateSection: (id, partial) => update(id, (section) => ({ ...section, ...partial, id })),
 
     removeSection: (id) =>
       set((s) => {
-        if (!s.sections.has(id)) return s;
-        const sections = new Map(s.sections);
-        sections.delete(id);
-        return { sections };
+        const sections = s.sections.delete(id);
+        return sections === s.sections ? s : { sections };
       }),
 
     shiftSection: (id, dx, dy) => update(id, (section) => ({ ...section, x: section.x + dx, y: section.y + dy })),

@@ -41,6 +41,9 @@ function follow(next: ReadonlyMap<string, Placement>): void {
   const delta = consumePlacementDelta();
   if (delta) {
     for (const id of delta) if (old.get(id) !== next.get(id)) replace(id, next.get(id), added);
+  } else if (next.size === 0) {
+    tree.clear();
+    entries.clear();
   } else {
     for (const [id, p] of next) if (old.get(id) !== p) replace(id, p, added);
     for (const id of old.keys()) if (!next.has(id)) drop(id);

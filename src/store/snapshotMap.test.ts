@@ -1,0 +1,39 @@
+import { describe, expect, it, vi } from 'vitest';
+import { SnapshotMap } from './snapshotMap';
+
+describe('SnapshotMap', () => {
+  it('behaves as a read-only Map in insertion order, a changed entry keeping its place', () => {
+    const m = SnapshotMap.ordered([['b', 1], ['a', 2]]).set('c', 3).set('b', 9).delete('a').set('a', 4);
+    expect([...m]).toEqual([['b', 9], ['c', 3], ['a', 4]]);
+    expect([...m.keys()]).toEqual(['b', 'c', 'a']);
+    expect([...m.values()]).toEqual([9, 3, 4]);
+    expect(new Map(m)).toEqual(new Map([['b', 9], ['c', 3], ['a', 4]]));
+    expect(m.size).toBe(3);
+    expect(m.get('a')).toBe(4);
+    expect(m.has('zz')).toBe(false);
+    expect(Object.prototype.toString.call(m)).toBe('[object SnapshotMap]');
+  });
+
+  it('leaves the older snapshot as it was', () => {
+    const before = SnapshotMap.ordered([['a', 1]]);
+    const after = before.set('a', 2).set('b', 3);
+    expect([...before]).toEqual([['a', 1]]);
+    expect([...after]).toEqual([['a', 2], ['b', 3]]);
+  });
+
+  it('hands back the same snapshot for changes that change nothing', () => {
+    const value = { x: 1 };
+    const m = SnapshotMap.unordered([['a', value]]);
+    expect(m.set('a', value)).toBe(m);
+    expect(m.delete('missing')).toBe(m);
+    expect(m.batch((d) => d.set('a', value))).toBe(m);
+    expect(m.batch(() => {})).toBe(m);
+    expect(m.batch((d) => d.delete('a'))).not.toBe(m);
+  });
+
+  it('calls forEach for every entry whatever the callback returns', () => {
+    const seen = vi.fn(() => false);
+    SnapshotMap.ordered([['a', 1], ['b', 2]]).forEach(seen);
+    expect(seen.mock.calls.map((c: unknown[]) => c.slice(0, 2))).toEqual([[1, 'a'], [2, 'b']]);
+  });
+});

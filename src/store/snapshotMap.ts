@@ -1,0 +1,81 @@
+import { Map as HashMap, OrderedMap } from 'immutable';
+
+/**
+ * A read-only map snapshot whose changed copies share structure with it. Copying a 10,000-entry Map on
+ * every action costs milliseconds; a changed copy of this one costs microseconds, while subscribers
+ * still compare snapshots and records by identity.
+ */
+export class SnapshotMap<K, V> implements ReadonlyMap<K, V> {
+  private constructor(private readonly inner: HashMap<K, V>) {}
+
+  /** Iterates in insertion order; a changed entry keeps its place, a re-added one goes to the end. */
+  static ordered<K, V>(entries: Iterable<readonly [K, V]> = []): SnapshotMap<K, V> {
+    return new SnapshotMap(OrderedMap<K, V>().withMutations((m) => { for (const [k, v] of entries) m.set(k, v); }));
+  }
+
+  /** Iteration order unspecified; faster to build and change. */
+  static unordered<K, V>(entries: Iterable<readonly [K, V]> = []): SnapshotMap<K, V> {
+    return new SnapshotMap(HashMap<K, V>().withMutations((m) => { for (const [k, v] of entries) m.set(k, v); }));
+  }
+
+  get size(): number {
+    return this.inner.size;
+  }
+
+  get(key: K): V | undefined {
+    return this.inner.get(key);
+  }
+
+  has(key: K): boolean {
+    return this.inner.has(key);
+  }
+
+  forEach(callback: (value: V, key: K, map: ReadonlyMap<K, V>) => void, thisArg?: unknown): void {
+    for (const [k, v] of this.inner.entries()) callback.call(thisArg, v, k, this);
+  }
+
+  keys(): MapIterator<K> {
+    return this.inner.keys() as unknown as MapIterator<K>;
+  }
+
+  values(): MapIterator<V> {
+    return this.inner.values() as unknown as MapIterator<V>;
+  }
+
+  entries(): MapIterator<[K, V]> {
+    return this.inner.entries() as unknown as MapIterator<[K, V]>;
+  }
+
+  [Symbol.iterator](): MapIterator<[K, V]> {
+    return this.entries();
+  }
+
+  get [Symbol.toStringTag](): string {
+    return 'SnapshotMap';
+  }
+
+  /** The same snapshot when the value is already there, else a changed copy. */
+  set(key: K, value: V): SnapshotMap<K, V> {
+    return this.wrap(this.inner.set(key, value));
+  }
+
+  delete(key: K): SnapshotMap<K, V> {
+    return this.wrap(this.inner.delete(key));
+  }
+
+  /** Several changes in one copy; the same snapshot when they change nothing. */
+  batch(change: (draft: Draft<K, V>) => void): SnapshotMap<K, V> {
+    return this.wrap(this.inner.withMutations((m) => change(m)));
+  }
+
+  private wrap(next: HashMap<K, V>): SnapshotMap<K, V> {
+    return next === this.inner ? this : new SnapshotMap(next);
+  }
+}
+
+export interface Draft<K, V> {
+  get(key: K): V | undefined;
+  has(key: K): boolean;
+  set(key: K, value: V): unknown;
+  delete(key: K): unknown;
+}

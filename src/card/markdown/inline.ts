@@ -58,7 +58,11 @@ const ANGLE_LINK_RE = /^https?:\/\/[^>\s]+$/;
 // stays plain text. Either way a second read and write gives the same text as the first.
 const MAX_SETTLE_PASSES = 4;
 
+/** Characters that every inline construct begins with. */
+const CONSTRUCT_START_RE = /[*=~`[<]/;
+
 export function parseInlineText(text: string): InlineNode[] {
+  if (!CONSTRUCT_START_RE.test(text)) return [{ text }];
   let result = parseInlineOnce(text);
   if (!result.marked) return result.nodes;
   let current = text;

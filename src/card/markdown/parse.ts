@@ -20,6 +20,7 @@ const PARSE_CACHE_SIZE = 1000;
 
 const DIVIDER_RE = /^-{3,}$/;
 const NUMBERED_RE = /^\d+\. /;
+const LEADING_BLANK_RE = /^\s/;
 
 function paragraph(text: string): ParagraphElement {
   return { type: 'paragraph', children: parseInlineText(text) };
@@ -34,34 +35,59 @@ export function parseLine(line: string): BlockElement {
   let spaces = 0;
   while (line.charCodeAt(spaces) === 32) spaces++;
   const rest = spaces ? line.slice(spaces) : line;
-  if (rest.startsWith('### ')) return { type: 'heading-3', children: parseInlineText(rest.slice(4)) };
-  if (rest.startsWith('## ')) return { type: 'heading-2', children: parseInlineText(rest.slice(3)) };
-  if (rest.startsWith('# ')) return { type: 'heading-1', children: parseInlineText(rest.slice(2)) };
-  if (rest.startsWith('> ')) return { type: 'block-quote', children: parseInlineText(rest.slice(2)) };
-  if (DIVIDER_RE.test(rest.trim())) return { type: 'divider', children: [{ text: '' }] };
-  const indent = indentOf(spaces);
+  // Dispatch on the first character: most lines are paragraphs and need no pattern at all.
+  switch (rest[0]) {
+    case '#':
+      if (rest.startsWith('### ')) return { type: 'heading-3', children: parseInlineText(rest.slice(4)) };
+      if (rest.startsWith('## ')) return { type: 'heading-2', children: parseInlineText(rest.slice(3)) };
+      if (rest.startsWith('# ')) return { type: 'heading-1', children: parseInlineText(rest.slice(2)) };
+      break;
+    case '>':
+      if (rest.startsWith('> ')) return { type: 'block-quote', children: parseInlineText(rest.slice(2)) };
+      break;
+    case '-':
+      if (DIVIDER_RE.test(rest.trim())) return { type: 'divider', children: [{ text: '' }] };
+      return parseDashItem(rest, indentOf(spaces)) ?? paragraph(line);
+    case '*':
+      if (rest[1] === ' ') return { type: 'list-item', indent: indentOf(spaces), children: parseInlineText(rest.slice(2)) };
+      break;
+    default: {
+      const numbered = NUMBERED_RE.exec(rest);
+      if (numbered) {
+        const children = parseInlineText(rest.slice(numbered[0].length));
+        return { type: 'numbered-list-item', indent: indentOf(spaces), children };
+      }
+      // A divider may follow a tab or other blanks.
+      if (LEADING_BLANK_RE.test(rest) && DIVIDER_RE.test(rest.trim())) return { type: 'divider', children: [{ text: '' }] };
+    }
+  }
+  return paragraph(line);
+}
+
+/** Question, to-do and list items; null for any other line that begins with "-". */
+function parseDashItem(rest: string, indent: number): BlockElement | null {
   if (rest.startsWith('- [?]')) {
     const text = rest.slice(rest.charCodeAt(5) === 32 ? 6 : 5);
     return { type: 'question-item', indent, children: parseInlineText(text) };
   }
   if (rest.startsWith('- [') && rest.startsWith('] ', 4) && ' xX'.includes(rest[3])) {
-    const checked = rest[3] !== ' ';
-    return { type: 'todo-item', checked, indent, children: parseInlineText(rest.slice(6)) };
+    return { type: 'todo-item', checked: rest[3] !== ' ', indent, children: parseInlineText(rest.slice(6)) };
   }
-  if (rest.startsWith('- ') || rest.startsWith('* ')) {
-    return { type: 'list-item', indent, children: parseInlineText(rest.slice(2)) };
-  }
-  const numbered = NUMBERED_RE.exec(rest);
-  if (numbered) {
-    return { type: 'numbered-list-item', indent, children: parseInlineText(rest.slice(numbered[0].length)) };
-  }
-  return paragraph(line);
+  if (rest[1] === ' ') return { type: 'list-item', indent, children: parseInlineText(rest.slice(2)) };
+  return null;
 }
 
-interface Reader {
-  lines: string[];
-  /** A nested details block was flattened. */
-  flattened: boolean;
+/**
+ * False when the line can be neither a fence, a details opening nor a table line: its first
+ * character after spaces and tabs is printable ASCII other than a backtick, "<" or "|". A cheap
+ * test, since most lines are ordinary ones.
+ */
+function mayOpenStructure(line: string): boolean {
+  let i = 0;
+  let code = line.charCodeAt(0);
+  while (code === 32 || code === 9) code = line.charCodeAt(++i);
+  if (code <= 32 || code >= 127 || Number.isNaN(code)) return true;
+  return code === 96 || code === 60 || code === 124;
 }
 
 /**
@@ -74,6 +100,11 @@ function readBlocks(reader: Reader, from: number, to: number, out: BlockElement[
   while (i < to) {
     const line = lines[i];
     starts?.push(i);
+    if (!mayOpenStructure(line)) {
+      out.push(parseLine(line));
+      i++;
+      continue;
+    }
     const lang = openingFenceLang(line);
     if (lang !== null) {
       i = readCode(lines, i + 1, to, lang, out);
@@ -245,9 +276,11 @@ export function mdToSlate(text: string): BlockElement[] {
 }
 
 function cloneNodes<T extends MdNode>(nodes: readonly T[]): T[] {
-  return nodes.map((node) => {
-    const copy = { ...node };
+  const out = new Array<T>(nodes.length);
+  for (let i = 0; i < nodes.length; i++) {
+    const copy = { ...nodes[i] };
     if ('children' in copy) (copy as { children: MdNode[] }).children = cloneNodes(copy.children as MdNode[]);
-    return copy;
-  });
+    out[i] = copy;
+  }
+  return out;
 }

@@ -11,7 +11,9 @@ export function slateToMd(nodes: readonly MdNode[]): string {
 }
 
 function writeBlocks(nodes: readonly MdNode[], context: Context): string {
-  return nodes.map((node) => writeNode(node, context)).join('\n');
+  let out = '';
+  for (let i = 0; i < nodes.length; i++) out += (i ? '\n' : '') + writeNode(nodes[i], context);
+  return out;
 }
 
 function indentation(indent: number): string {

@@ -90,6 +90,12 @@ function mayOpenStructure(line: string): boolean {
   return code === 96 || code === 60 || code === 124;
 }
 
+interface Reader {
+  lines: string[];
+  /** A nested details block was flattened. */
+  flattened: boolean;
+}
+
 /**
  * Parses lines [from, to) into blocks. When `starts` is given, the index of each block's first
  * line is pushed to it, one entry per block.

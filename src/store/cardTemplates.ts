@@ -9,6 +9,4 @@ export function newBlankCardMd(): string {
   return '# \n';
 }
 
-export function newQuestionSetMd(): string {
-  return ['# ', '', '- [?] '].join('\n');
-}
+export { newQuestionSetMd } from '../card/markdown/structure';

@@ -15,3 +15,4 @@ export * from './writePath';
 export * from './cardTemplates';
 export * from './cardOperations';
 export * from './createSection';
+export * from './questionLinks';

@@ -1,11 +1,12 @@
+import { CARD_REF_RE } from '../card/markdown/patterns';
 import { useCardStore } from './cardStore';
 import { replaceWikilinks } from './linkStore';
 
-const CARD_REFERENCE = /\[\[([A-Za-z0-9_-]{6,})\]\]/g;
+const CARD_REFERENCES = new RegExp(CARD_REF_RE.source, 'g');
 
 /** The distinct card ids written as card references, in order of first appearance. */
 export function extractWikilinkTargets(text: string): string[] {
-  return [...new Set(Array.from(text.matchAll(CARD_REFERENCE), (m) => m[1]))];
+  return [...new Set(Array.from(text.matchAll(CARD_REFERENCES), (m) => m[0].slice(2, -2)))];
 }
 
 /** Makes the card's wikilink links match the references of the text that name other existing cards. */

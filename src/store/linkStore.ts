@@ -99,4 +99,3 @@ export function linksForNode(nodeId: string): Link[] {
 }
 
 export { buildLinkIndexes, type LinkIndexes } from './linkIndexes';
-export { fromKindOf, toKindOf } from './types';

@@ -1,0 +1,2 @@
+export { Channel, invoke, isDesktopHost } from './bridge';
+export type { DirEntry, FileSystem } from './fileSystem';

@@ -3,7 +3,7 @@ import { useEditingStore } from '../store/editingStore';
 import { useLinkStore } from '../store/linkStore';
 import { useSectionStore } from '../store/sectionStore';
 import { syncWikilinks } from '../store/wikilinks';
-import type { Box } from '../store/types';
+import type { Box, Card, Link, Placement } from '../store/types';
 import type { HistoryAction } from './historyTypes';
 
 export type Direction = 'undo' | 'redo';
@@ -15,6 +15,20 @@ const sections = () => useSectionStore.getState();
 function stopEditingAny(ids: Iterable<string>): void {
   const editing = useEditingStore.getState().editingCardId;
   if (editing !== null && new Set(ids).has(editing)) useEditingStore.getState().setEditing(null);
+}
+
+/** Takes back a card the action created; its editor closes first. */
+function takeBackCard(id: string): void {
+  stopEditingAny([id]);
+  links().removeLinksForCard(id);
+  cards().removeCard(id);
+}
+
+/** Brings back a card the action created, with the text it had then, its manual links and its wikilinks. */
+function bringBackCard(card: Card, placement: Placement, manualLinks: readonly Link[]): void {
+  cards().addCard(card, placement);
+  links().addLinks(manualLinks);
+  syncWikilinks(card.id, card.md);
 }
 
 function setBox(id: string, box: Box): void {
@@ -37,15 +51,8 @@ export function applyHistoryAction(action: HistoryAction, direction: Direction):
     }
 
     case 'addCard':
-      if (undo) {
-        // The editor of a card that no longer exists must close.
-        stopEditingAny([action.card.id]);
-        cards().removeCard(action.card.id);
-        links().removeLinksForCard(action.card.id);
-      } else {
-        cards().addCard(action.card, action.placement);
-        syncWikilinks(action.card.id, action.card.md);
-      }
+      if (undo) takeBackCard(action.card.id);
+      else bringBackCard(action.card, action.placement, []);
       return;
 
     case 'removeCards': {
@@ -114,15 +121,8 @@ export function applyHistoryAction(action: HistoryAction, direction: Direction):
       return;
 
     case 'spawnAiCard':
-      if (undo) {
-        stopEditingAny([action.card.id]);
-        links().removeLinksForCard(action.card.id);
-        cards().removeCard(action.card.id);
-      } else {
-        cards().addCard(action.card, action.placement);
-        links().addLinks(action.links);
-        syncWikilinks(action.card.id, action.card.md);
-      }
+      if (undo) takeBackCard(action.card.id);
+      else bringBackCard(action.card, action.placement, action.links);
       return;
 
     case 'addCards': {
@@ -148,15 +148,8 @@ export function applyHistoryAction(action: HistoryAction, direction: Direction):
     case 'dragOutCut': {
       const md = undo ? action.beforeMd : action.afterMd;
       cards().updateMd(action.sourceId, md);
-      if (undo) {
-        stopEditingAny([action.card.id]);
-        links().removeLinksForCard(action.card.id);
-        cards().removeCard(action.card.id);
-      } else {
-        cards().addCard(action.card, action.placement);
-        links().addLink(action.link);
-        syncWikilinks(action.card.id, action.card.md);
-      }
+      if (undo) takeBackCard(action.card.id);
+      else bringBackCard(action.card, action.placement, [action.link]);
       // After the new card is gone or back, so a reference to it links exactly when it exists.
       syncWikilinks(action.sourceId, md);
       return;

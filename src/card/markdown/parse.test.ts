@@ -148,4 +148,13 @@ describe('parse', () => {
     expect(mdToSlate(text)).toEqual(mdToSlateReadonly(text));
     expect(slateToMd(mdToSlateReadonly(text))).toBe(text);
   });
+
+  it('keeps the 1,000 most recently used texts', () => {
+    const texts = Array.from({ length: 1000 }, (_, i) => `lru ${i}`);
+    const trees = texts.map((t) => mdToSlateReadonly(t));
+    mdToSlate(texts[0]);
+    mdToSlateReadonly('lru one more');
+    expect(mdToSlateReadonly(texts[0])).toBe(trees[0]);
+    expect(mdToSlateReadonly(texts[1])).not.toBe(trees[1]);
+  });
 });

@@ -262,23 +262,30 @@ export function parse(text: string): BlockElement[] {
 
 const cache = new Map<string, readonly BlockElement[]>();
 
-/** The cached tree itself, shared by every caller: it must not be changed. */
-export function mdToSlateReadonly(text: string): readonly BlockElement[] {
+/** The cached tree of the text, made the most recent; undefined when the text is not cached. */
+function cached(text: string): readonly BlockElement[] | undefined {
   const hit = cache.get(text);
   if (hit) {
     cache.delete(text);
     cache.set(text, hit);
-    return hit;
   }
+  return hit;
+}
+
+/** The cached tree itself, shared by every caller: it must not be changed. */
+export function mdToSlateReadonly(text: string): readonly BlockElement[] {
+  const hit = cached(text);
+  if (hit) return hit;
   const tree = parse(text);
   if (cache.size >= PARSE_CACHE_SIZE) cache.delete(cache.keys().next().value as string);
   cache.set(text, tree);
   return tree;
 }
 
-/** A copy of the parsed tree that the caller may change. */
+/** A tree the caller may change: a copy of the cached one, or a fresh parse that nobody shares. */
 export function mdToSlate(text: string): BlockElement[] {
-  return cloneNodes(mdToSlateReadonly(text));
+  const hit = cached(text);
+  return hit ? cloneNodes(hit) : parse(text);
 }
 
 function cloneNodes<T extends MdNode>(nodes: readonly T[]): T[] {

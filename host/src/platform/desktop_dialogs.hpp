@@ -1,0 +1,38 @@
+#pragma once
+// The desktop's native file and folder choosers, and the theme of the program's own windows.
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tavik::platform {
+
+struct FileTypeFilter {
+  std::string name;                     // the label the chooser shows
+  std::vector<std::string> extensions;  // without the leading dot
+};
+
+// The user chose an entry that is no file-system path (for instance a remote location).
+struct NotAPathError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Each call shows a chooser and waits until the user answers it: the chosen path, or nothing when
+// cancelled. Call from a worker thread, never from the main thread (the chooser lives there).
+class FileDialogs {
+ public:
+  virtual ~FileDialogs() = default;
+  virtual std::optional<std::string> saveFile(const std::string& defaultName,
+                                              const std::vector<FileTypeFilter>& filters) = 0;
+  virtual std::optional<std::string> openFile(const std::string& title, const std::vector<FileTypeFilter>& filters) = 0;
+  virtual std::optional<std::string> pickFolder(const std::string& title) = 0;
+};
+
+std::unique_ptr<FileDialogs> createNativeFileDialogs();
+
+enum class Theme { Light, Dark, FollowSystem };
+// Main thread. The look of the program's own windows (title bar and native parts).
+void setWindowTheme(Theme theme);
+
+}  // namespace tavik::platform

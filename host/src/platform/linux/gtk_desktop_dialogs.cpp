@@ -1,0 +1,122 @@
+// GTK's native file chooser and theme setting behind desktop_dialogs.hpp.
+#include <gtk/gtk.h>
+
+#include <cctype>
+#include <future>
+#include <variant>
+
+#include "desktop_dialogs.hpp"
+
+namespace tavik::platform {
+namespace {
+
+using Answer = std::variant<std::monostate, std::string, NotAPathError>;  // cancelled, path, no path
+
+struct Request {
+  GtkFileChooserAction action;
+  std::string title;
+  std::string defaultName;
+  std::vector<FileTypeFilter> filters;
+  std::promise<Answer> answer;
+};
+
+// GTK matches patterns case-sensitively; "*.[zZ][iI][pP]" accepts "A.ZIP" as well.
+std::string caselessPattern(const std::string& extension) {
+  std::string pattern = "*.";
+  for (unsigned char c : extension) {
+    if (std::isalpha(c)) {
+      pattern += '[';
+      pattern += static_cast<char>(std::tolower(c));
+      pattern += static_cast<char>(std::toupper(c));
+      pattern += ']';
+    } else if (c == '*' || c == '?' || c == '[' || c == ']' || c == '\\') {
+      pattern += '[';  // taken literally
+      pattern += static_cast<char>(c);
+      pattern += ']';
+    } else {
+      pattern += static_cast<char>(c);
+    }
+  }
+  return pattern;
+}
+
+void onResponse(GtkNativeDialog* dialog, int response, gpointer data) {
+  auto* request = static_cast<Request*>(data);
+  Answer answer;
+  if (response == GTK_RESPONSE_ACCEPT) {
+    GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog));
+    gchar* path = file != nullptr ? g_file_get_path(file) : nullptr;
+    if (path != nullptr) {
+      answer = std::string(path);
+    } else {
+      gchar* uri = file != nullptr ? g_file_get_uri(file) : nullptr;
+      answer = NotAPathError(std::string("所選的項目不是本機的檔案路徑: ") + (uri != nullptr ? uri : "(none)"));
+      g_free(uri);
+    }
+    g_free(path);
+    if (file != nullptr) g_object_unref(file);
+  }
+  g_object_unref(dialog);
+  request->answer.set_value(std::move(answer));
+}
+
+gboolean show(gpointer data) {
+  auto* request = static_cast<Request*>(data);
+  const bool save = request->action == GTK_FILE_CHOOSER_ACTION_SAVE;
+  const char* accept = save ? "儲存" : request->action == GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER ? "選擇" : "開啟";
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(request->title.empty() ? nullptr : request->title.c_str(),
+                                                             nullptr, request->action, accept, "取消");
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  if (save) {
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    gtk_file_chooser_set_current_name(chooser, request->defaultName.c_str());
+  }
+  for (const auto& filter : request->filters) {
+    GtkFileFilter* gtkFilter = gtk_file_filter_new();
+    gtk_file_filter_set_name(gtkFilter, filter.name.c_str());
+    for (const auto& extension : filter.extensions) gtk_file_filter_add_pattern(gtkFilter, caselessPattern(extension).c_str());
+    gtk_file_chooser_add_filter(chooser, gtkFilter);
+  }
+  g_signal_connect(dialog, "response", G_CALLBACK(onResponse), request);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+  return G_SOURCE_REMOVE;
+}
+
+std::optional<std::string> choose(Request request) {
+  std::future<Answer> answer = request.answer.get_future();
+  g_main_context_invoke(nullptr, show, &request);
+  Answer result = answer.get();
+  if (auto* error = std::get_if<NotAPathError>(&result)) throw *error;
+  if (auto* path = std::get_if<std::string>(&result)) return std::move(*path);
+  return std::nullopt;
+}
+
+class GtkFileDialogs : public FileDialogs {
+ public:
+  std::optional<std::string> saveFile(const std::string& defaultName, const std::vector<FileTypeFilter>& filters) override {
+    return choose({GTK_FILE_CHOOSER_ACTION_SAVE, "", defaultName, filters, {}});
+  }
+  std::optional<std::string> openFile(const std::string& title, const std::vector<FileTypeFilter>& filters) override {
+    return choose({GTK_FILE_CHOOSER_ACTION_OPEN, title, "", filters, {}});
+  }
+  std::optional<std::string> pickFolder(const std::string& title) override {
+    return choose({GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, title, "", {}, {}});
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<FileDialogs> createNativeFileDialogs() { return std::make_unique<GtkFileDialogs>(); }
+
+void setWindowTheme(Theme theme) {
+  GtkSettings* settings = gtk_settings_get_default();
+  if (settings == nullptr) return;
+  if (theme == Theme::FollowSystem) {
+    gtk_settings_reset_property(settings, "gtk-application-prefer-dark-theme");
+  } else {
+    g_object_set(settings, "gtk-application-prefer-dark-theme", theme == Theme::Dark, nullptr);
+  }
+}
+
+}  // namespace tavik::platform

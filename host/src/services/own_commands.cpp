@@ -1,0 +1,56 @@
+#include "args.hpp"
+#include "service_modules.hpp"
+
+namespace tavik::services {
+
+void registerOwnCommands(Dispatcher& dispatcher, std::shared_ptr<DialogCommands> dialogs,
+                         std::shared_ptr<KeyStore> keyStore, AccentSource accent) {
+  // Never a rejection: without an accent the page keeps its own.
+  dispatcher.addOwn("system_accent", RunsOn::MainThread, [accent](const Json&, const CallContext&) {
+    try {
+      if (const auto colour = accent()) return accentPalette(*colour);
+    } catch (const std::exception&) {
+    }
+    return Json();
+  });
+
+  // The choosers run on the main thread while the command waits for the user on a worker, so the
+  // window keeps drawing and later calls queue behind the open chooser.
+  dispatcher.addOwn("save_file_dialog", RunsOn::TaskPool, [dialogs](const Json& json, const CallContext& context) {
+    const Args args("save_file_dialog", json, context);
+    const std::string defaultName = args.text("defaultName");
+    const auto filters = args.dialogFilters("filters");
+    const std::string contents = args.text("contentsB64");
+    return Json(dialogs->saveFile(defaultName, filters, contents));
+  });
+  dispatcher.addOwn("open_file_dialog_read", RunsOn::TaskPool, [dialogs](const Json& json, const CallContext& context) {
+    const Args args("open_file_dialog_read", json, context);
+    const std::string title = args.text("title");
+    const auto contents = dialogs->openFileRead(title, args.dialogFilters("filters"));
+    return contents ? Json(*contents) : Json();
+  });
+  dispatcher.addOwn("pick_folder_write_texts", RunsOn::TaskPool, [dialogs](const Json& json, const CallContext& context) {
+    const Args args("pick_folder_write_texts", json, context);
+    const std::string title = args.text("title");
+    const auto folder = dialogs->pickFolderWriteTexts(title, args.namedTexts("files"));
+    return folder ? Json(*folder) : Json();
+  });
+
+  // The keyring may take its time (or ask the user to unlock it), so these stay off the main thread.
+  dispatcher.addOwn("read_endpoint_key", RunsOn::TaskPool, [keyStore](const Json&, const CallContext&) {
+    const auto key = keyStore->read();
+    return key ? Json(*key) : Json();
+  });
+  dispatcher.addOwn("store_endpoint_key", RunsOn::TaskPool, [keyStore](const Json& json, const CallContext& context) {
+    const std::string key = Args("store_endpoint_key", json, context).text("key");
+    if (key.empty()) throw CommandError("API Key 不能是空的");
+    keyStore->store(key);
+    return Json();
+  });
+  dispatcher.addOwn("delete_endpoint_key", RunsOn::TaskPool, [keyStore](const Json&, const CallContext&) {
+    keyStore->remove();
+    return Json();
+  });
+}
+
+}  // namespace tavik::services

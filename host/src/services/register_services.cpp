@@ -1,0 +1,26 @@
+#include "app_config.hpp"
+#include "permissions.hpp"
+#include "service_modules.hpp"
+#include "file_dialog_provider.hpp"
+
+namespace tavik {
+
+void registerServices(Dispatcher& dispatcher, HostContext& host) {
+  using namespace services;
+  const AppFolders folders = resolveAppFolders(config::kIdentifier, config::kWebViewFolder);
+  auto openRule = std::make_shared<OpenRule>();
+  auto dialogs = std::make_shared<DialogCommands>(createFileDialogs(), openRule);
+
+  registerShellService(dispatcher, openRule, openWithDesktop);
+  registerFileSystemService(dispatcher, std::make_shared<const PathScope>(PathScope::forApp(folders.scope)));
+  registerDialogService(dispatcher, dialogs);
+  registerHttpService(dispatcher);
+  registerPathService(dispatcher, folders);
+  registerAppService(dispatcher);
+  registerWindowService(dispatcher, host);
+  registerEventService(dispatcher, host.events);
+  registerOwnCommands(dispatcher, dialogs, std::make_shared<SecretServiceKeyStore>(), [] { return readPortalAccent(); });
+  grantPermissions(dispatcher);
+}
+
+}  // namespace tavik

@@ -1,0 +1,39 @@
+#pragma once
+// Each service registers its operations with the dispatcher; registerServices (host_context.hpp)
+// calls them in the start-up order: shell open, file system, dialogs, HTTP, then the rest and the
+// program's own commands.
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "accent.hpp"
+#include "app_folders.hpp"
+#include "dialog_commands.hpp"
+#include "dispatcher.hpp"
+#include "host_context.hpp"
+#include "key_store.hpp"
+#include "open_rule.hpp"
+#include "path_scope.hpp"
+
+namespace tavik::services {
+
+// Hands an admitted target to the desktop's default handler.
+using Launcher = std::function<void(const OpenTarget& target)>;
+// The desktop's handler, through GIO: no shell, the link or folder is one argument.
+void openWithDesktop(const OpenTarget& target);
+
+void registerShellService(Dispatcher& dispatcher, std::shared_ptr<const OpenRule> rule, Launcher launcher);
+void registerFileSystemService(Dispatcher& dispatcher, std::shared_ptr<const PathScope> scope);
+void registerDialogService(Dispatcher& dispatcher, std::shared_ptr<DialogCommands> dialogs);
+void registerHttpService(Dispatcher& dispatcher);
+void registerPathService(Dispatcher& dispatcher, const AppFolders& folders);
+void registerAppService(Dispatcher& dispatcher);
+void registerWindowService(Dispatcher& dispatcher, HostContext& host);
+void registerEventService(Dispatcher& dispatcher, EventHub& events);
+
+using AccentSource = std::function<std::optional<Rgb>()>;
+// system_accent, the three dialog commands and the three endpoint-key commands.
+void registerOwnCommands(Dispatcher& dispatcher, std::shared_ptr<DialogCommands> dialogs,
+                         std::shared_ptr<KeyStore> keyStore, AccentSource accent);
+
+}  // namespace tavik::services

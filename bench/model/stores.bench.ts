@@ -1,7 +1,7 @@
 // Card model benchmark over a generated box of 10,000 cards, placements and links.
 // Run: npx vitest bench --run bench/model
 // Targets: hydrate < 100 ms; one action < 2 ms; one view query < 0.5 ms. Each task prints its own
-// per-call timings (mean, median, 95th percentile) measured around the call alone.
+// per-call timings (min, mean, median, 95th percentile) measured around the call alone.
 import { afterAll, bench, describe } from 'vitest';
 import { useCardStore, type CardState } from '../../src/store/cardStore';
 import { useLinkStore } from '../../src/store/linkStore';
@@ -67,7 +67,14 @@ afterAll(() => {
     const sorted = [...list].sort((a, b) => a - b);
     const at = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
     const mean = list.reduce((a, b) => a + b, 0) / list.length;
-    return { name, calls: list.length, 'mean ms': mean.toFixed(3), 'p50 ms': at(0.5).toFixed(3), 'p95 ms': at(0.95).toFixed(3) };
+    return {
+      name,
+      calls: list.length,
+      'min ms': sorted[0].toFixed(3),
+      'mean ms': mean.toFixed(3),
+      'p50 ms': at(0.5).toFixed(3),
+      'p95 ms': at(0.95).toFixed(3),
+    };
   });
   console.table(rows);
 });

@@ -91,12 +91,13 @@ export const useCardStore = create<CardState>()((set) => ({
 
   hydrate: (cards, placements) =>
     set(() => {
-      const cardMap = SnapshotMap.ordered(cards.map((c) => [c.id, c] as const));
+      const loaded = new Set(cards.map((c) => c.id));
       // Rows of cards that failed to load stay on disk; only the store leaves them out.
-      const placementMap = SnapshotMap.ordered(
-        placements.filter((p) => cardMap.has(p.cardId)).map((p) => [p.cardId, p] as const),
-      );
-      return { cards: cardMap, placements: placementMap };
+      const kept = placements.filter((p) => loaded.has(p.cardId));
+      return {
+        cards: SnapshotMap.ordered(cards.map((c) => [c.id, c] as const)),
+        placements: SnapshotMap.ordered(kept.map((p) => [p.cardId, p] as const)),
+      };
     }),
 
   addCard: (card, placement) =>

@@ -45,7 +45,8 @@ function follow(next: ReadonlyMap<string, Placement>): void {
     tree.clear();
     entries.clear();
   } else {
-    for (const [id, p] of next) if (old.get(id) !== p) replace(id, p, added);
+    const fresh = old.size === 0;
+    for (const [id, p] of next) if (fresh || old.get(id) !== p) replace(id, p, added);
     for (const id of old.keys()) if (!next.has(id)) drop(id);
   }
   // Bulk loading is much faster than one insert per entry when a whole board arrives.

@@ -9,4 +9,7 @@ export function newBlankCardMd(): string {
   return '# \n';
 }
 
-export { newQuestionSetMd } from '../card/markdown/structure';
+/** An empty title and one open question. */
+export function newQuestionSetMd(): string {
+  return ['# ', '', '- [?] '].join('\n');
+}

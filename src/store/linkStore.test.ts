@@ -40,6 +40,7 @@ describe('link indexes', () => {
     ['addLink', (s) => s.addLink(makeLink('cd', 'c', 'd'))],
     ['addLink replacing an id', (s) => s.addLink(makeLink('ab', 'b', 'a'))],
     ['addLinks', (s) => s.addLinks([makeLink('x', 'x', 'y'), makeLink('y', 'y', 'x')])],
+    ['addLinks repeating an id', (s) => s.addLinks([makeLink('x', 'x', 'y'), makeLink('x', 'x', 'z'), makeLink('bc', 'c', 'b')])],
     ['removeLink', (s) => s.removeLink('bc')],
     ['removeLinksForCard', (s) => s.removeLinksForCard('a')],
     ['removeLinksForCards', (s) => s.removeLinksForCards(['b', 'zzz'])],

@@ -21,25 +21,29 @@ export interface LinkState extends LinkIndexes {
  * with its id); the current state itself when the links do not change.
  */
 function change(s: LinkState, removeIds: Iterable<string>, add: readonly Link[] = []): LinkState | Partial<LinkState> {
-  const removed: Link[] = [];
-  const added: Link[] = [];
+  // Net effect against the current links, so a link added and replaced within one call is counted once.
+  const removed = new Map<string, Link>();
+  const added = new Map<string, Link>();
+  const drop = (id: string, link: Link) => {
+    if (!added.delete(id)) removed.set(id, link);
+  };
   const links = s.links.batch((draft) => {
     for (const id of removeIds) {
       const link = draft.get(id);
       if (!link) continue;
-      removed.push(link);
+      drop(id, link);
       draft.delete(id);
     }
     for (const link of add) {
       const old = draft.get(link.id);
       if (old === link) continue;
-      if (old) removed.push(old);
-      added.push(link);
+      if (old) drop(link.id, old);
+      added.set(link.id, link);
       draft.set(link.id, link);
     }
   });
   if (links === s.links) return s;
-  return { links, ...updateLinkIndexes(s, removed, added) };
+  return { links, ...updateLinkIndexes(s, removed.values(), added.values()) };
 }
 
 function linkIdsTouching(s: LinkState, nodeIds: Iterable<string>): Set<string> {

@@ -5,6 +5,7 @@
 #include "base64.hpp"
 #include "http_client.hpp"
 #include "service_modules.hpp"
+#include "utf8.hpp"
 
 namespace tavik::services {
 namespace {
@@ -58,15 +59,20 @@ HeaderList readHeaders(const Json& value) {
     if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string()) {
       throw CommandError("invalid args `headers` for command `http.fetch`: expected [name, value] pairs");
     }
-    headers.emplace_back(pair[0].get<std::string>(), pair[1].get<std::string>());
+    auto value = utf8ToLatin1(pair[1].get<std::string>());
+    if (!value) throw CommandError("不合法的 HTTP 標頭: " + pair[0].get<std::string>());
+    headers.emplace_back(pair[0].get<std::string>(), std::move(*value));
   }
   return headers;
 }
 
 Json headJson(const HttpResponseHead& head) {
   Json headers = Json::array();
-  for (const auto& [name, value] : head.headers) headers.push_back({name, value});
-  return {{"status", head.status}, {"statusText", head.statusText}, {"url", head.url}, {"headers", headers}};
+  for (const auto& [name, value] : head.headers) headers.push_back({latin1ToUtf8(name), latin1ToUtf8(value)});
+  return {{"status", head.status},
+          {"statusText", latin1ToUtf8(head.statusText)},
+          {"url", latin1ToUtf8(head.url)},
+          {"headers", headers}};
 }
 
 }  // namespace

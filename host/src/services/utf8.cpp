@@ -58,4 +58,30 @@ std::string toValidUtf8(std::string_view bytes) {
   return out;
 }
 
+std::string latin1ToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (unsigned char c : bytes) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> utf8ToLatin1(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = validSequenceLength(text, i);
+    if (length == 0 || length > 2) return std::nullopt;
+    const auto lead = static_cast<unsigned char>(text[i]);
+    out += static_cast<char>(length == 1 ? lead : ((lead & 0x1F) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F));
+    i += length;
+  }
+  return out;
+}
+
 }  // namespace tavik::services

@@ -338,14 +338,14 @@ TEST_F(ServicesTest, HttpRequestsGoThroughTheScopeAndStreamTheBody) {
     if (request.path == "/away") return c.redirect(302, "http://192.168.1.2/");
     c.respond(201, "Created", "X-Echo: " + request.headers.at("x-echo") + "\r\n", request.method + " " + request.body);
   });
-  const Json rid = call("http.fetch", {{"method", "POST"}, {"url", server.url("/v1")}, {"headers", Json::array({Json::array({"X-Echo", "卡"})})},
+  const Json rid = call("http.fetch", {{"method", "POST"}, {"url", server.url("/v1")}, {"headers", Json::array({Json::array({"X-Echo", "caf\u00e9"})})},
                                        {"body", encodeBase64("{\"a\":1}")}});
   ASSERT_TRUE(rid.is_number_unsigned()) << rid;
   const Json head = call("http.fetch_send", {{"rid", rid}});
   EXPECT_EQ(head["status"], 201);
   EXPECT_EQ(head["statusText"], "Created");
   EXPECT_EQ(head["url"], server.url("/v1"));
-  EXPECT_TRUE(std::find(head["headers"].begin(), head["headers"].end(), Json{"X-Echo", "卡"}) != head["headers"].end());
+  EXPECT_TRUE(std::find(head["headers"].begin(), head["headers"].end(), Json{"X-Echo", "caf\u00e9"}) != head["headers"].end());
   std::string body;
   for (Json piece; !(piece = call("http.fetch_read_body", {{"rid", rid}})).is_null();) body += decodeBase64(piece.get<std::string>());
   EXPECT_EQ(body, "POST {\"a\":1}");
@@ -357,6 +357,8 @@ TEST_F(ServicesTest, HttpRequestsGoThroughTheScopeAndStreamTheBody) {
   EXPECT_EQ(call("http.fetch_send", {{"rid", away}}), error("不允許連線到這個網址(只能用 https,或本機的 http): http://192.168.1.2/"));
   EXPECT_EQ(call("http.fetch", {{"method", "GET"}, {"url", server.url("/")}, {"headers", Json::array({Json::array({"a", 1})})}}),
             error("invalid args `headers` for command `http.fetch`: expected [name, value] pairs"));
+  EXPECT_EQ(call("http.fetch", {{"method", "GET"}, {"url", server.url("/")}, {"headers", Json::array({Json::array({"X-A", "卡"})})}}),
+            error("不合法的 HTTP 標頭: X-A"));
   EXPECT_EQ(call("http.fetch", {{"method", "GET"}, {"url", server.url("/")}, {"body", "a"}}),
             error("base64 decode failed: length 1 is not a multiple of 4"));
 }

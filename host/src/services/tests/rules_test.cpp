@@ -66,6 +66,14 @@ TEST(Utf8, ValidatesStrictly) {
   EXPECT_EQ(toValidUtf8("卡片"), "卡片");
 }
 
+TEST(Utf8, CarriesHeaderBytesAsLatin1Text) {
+  const std::string bytes("a\x00\x7f\x80\xe9\xff", 6);
+  EXPECT_EQ(latin1ToUtf8(bytes), std::string("a\x00\x7f\xc2\x80\xc3\xa9\xc3\xbf", 9));
+  EXPECT_EQ(utf8ToLatin1(latin1ToUtf8(bytes)), bytes);
+  EXPECT_EQ(utf8ToLatin1("卡"), std::nullopt);
+  EXPECT_EQ(utf8ToLatin1("\xff"), std::nullopt);
+}
+
 ScopeFolders folders(const std::string& home) {
   return {home + "/.config/app.tavik",
           home + "/.local/share/app.tavik",

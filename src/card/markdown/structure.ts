@@ -15,6 +15,7 @@ const NOTE_LINE_RE = /^[ \t]*(?:[-*][ \t]+(?:\[[ xX]\][ \t]+)?|\d+\.[ \t]+).*\S/
 
 const NOTE_STATUS_CACHE_SIZE = 8000;
 
+/** A title line, an empty line and the first question. */
 export function newQuestionSetMd(): string {
   return '# \n\n- [?] ';
 }

@@ -1,0 +1,40 @@
+// The card text format: parser, serializer, structure readings and the read-only renderer.
+export * from './types';
+export { mdToSlate, mdToSlateReadonly } from './parse';
+export { slateToMd } from './serialize';
+export {
+  DETAILS_CLOSE_RE,
+  DETAILS_OPEN_RE,
+  SUMMARY_LINE_RE,
+  TABLE_ALIGN_RE,
+  detailsIsSource,
+} from './patterns';
+export {
+  HIGHLIGHT_BG,
+  HIGHLIGHT_CODE,
+  HIGHLIGHT_FROM_CODE,
+  HIGHLIGHT_MARK_STYLE,
+  parseInlineText,
+  serializeInlineText,
+} from './inline';
+export {
+  answerQuestionInMd,
+  cardLayout,
+  computeNumberedIndex,
+  isAnsweredQuestion,
+  isQuestionSet,
+  newQuestionSetMd,
+  noteStatus,
+  questionNumber,
+  questionStats,
+  type CardLayout,
+  type NoteStatus,
+} from './structure';
+export { firstLineTitle, previewLabel, stripSourceSections } from './titles';
+export { parseTable, type ParsedTable } from './table';
+export { isSafeUrl, openExternal } from './links';
+export { jumpToReferencedCard } from './jumpToReferencedCard';
+export { MarkdownView, type MarkdownViewProps } from './MarkdownView';
+export { CardRefChip } from './CardRefChip';
+export { TableView } from './TableView';
+export { QaHead, type QaHeadProps } from './QaHead';

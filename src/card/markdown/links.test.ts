@@ -1,0 +1,53 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { invoke, isDesktopHost } from '../../platform';
+import { isSafeUrl, openExternal } from './links';
+
+vi.mock('../../platform', () => ({ invoke: vi.fn(), isDesktopHost: vi.fn() }));
+
+describe('isSafeUrl', () => {
+  it.each([
+    ['https://a.b', true],
+    ['http://a.b', true],
+    ['mailto:a@b.c', true],
+    ['  HTTPS://A.B', true],
+    ['file:///etc/passwd', false],
+    ['javascript:alert(1)', false],
+    ['example.com', false],
+    ['', false],
+  ])('%j', (url, safe) => {
+    expect(isSafeUrl(url)).toBe(safe);
+  });
+});
+
+describe('openExternal', () => {
+  const open = vi.fn();
+  beforeEach(() => {
+    vi.stubGlobal('window', { open });
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+  });
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    vi.restoreAllMocks();
+    vi.mocked(invoke).mockReset();
+    open.mockReset();
+  });
+
+  it('asks the host on the desktop and never opens a window there, even when the host refuses', async () => {
+    vi.mocked(isDesktopHost).mockReturnValue(true);
+    vi.mocked(invoke).mockRejectedValueOnce('不允許打開這個位址');
+    await expect(openExternal('https://a.b')).resolves.toBeUndefined();
+    expect(vi.mocked(invoke).mock.calls).toEqual([['shell.open', { path: 'https://a.b' }]]);
+    expect(open).not.toHaveBeenCalled();
+  });
+
+  it('opens a new window without opener in a plain browser, and nothing for an unsafe link', async () => {
+    vi.mocked(isDesktopHost).mockReturnValue(false);
+    open.mockImplementationOnce(() => {
+      throw new Error('blocked');
+    });
+    await expect(openExternal('mailto:a@b.c')).resolves.toBeUndefined();
+    await openExternal('javascript:alert(1)');
+    expect(open.mock.calls).toEqual([['mailto:a@b.c', '_blank', 'noopener,noreferrer']]);
+    expect(invoke).not.toHaveBeenCalled();
+  });
+});

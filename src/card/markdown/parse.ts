@@ -2,8 +2,8 @@
 import { parseInlineText } from './inline';
 import {
   DETAILS_CLOSE_RE,
-  NESTED_TOGGLE_NOTICE,
   DETAILS_OPEN_RE,
+  NESTED_TOGGLE_NOTICE,
   SUMMARY_LINE_RE,
   TABLE_ALIGN_RE,
   detailsIsOpen,
@@ -31,7 +31,7 @@ function indentOf(spaces: number): number {
 }
 
 /** One line outside code, details and tables. */
-export function parseLine(line: string): BlockElement {
+function parseLine(line: string): BlockElement {
   let spaces = 0;
   while (line.charCodeAt(spaces) === 32) spaces++;
   const rest = spaces ? line.slice(spaces) : line;
@@ -248,7 +248,7 @@ function parseOnce(text: string): { tree: BlockElement[]; flattened: boolean } {
   return { tree: groupQuestionSet(top.blocks), flattened: top.flattened };
 }
 
-export function parse(text: string): BlockElement[] {
+function parse(text: string): BlockElement[] {
   let result = parseOnce(text);
   let current = text;
   for (let pass = 0; result.flattened && pass < MAX_SETTLE_PASSES; pass++) {

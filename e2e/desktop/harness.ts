@@ -1,0 +1,259 @@
+// Starts the real desktop program under a private X server with a fresh home and runtime folder,
+// and drives it through the hooks of its test build (tavik-test): script evaluated in the page and
+// the state of its window. Other suites reuse launch() and the X helpers.
+import { execFile, spawn, type ChildProcess } from 'node:child_process';
+import { mkdtemp, rm, chmod, mkdir } from 'node:fs/promises';
+import { connect, type Socket } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { promisify } from 'node:util';
+
+const ROOT = resolve(import.meta.dirname, '../..');
+/** Where tavik and tavik-test were built; scripts/build-host.sh builds them in host/build. */
+export const BUILD_DIR = process.env.TAVIK_BUILD_DIR ?? join(ROOT, 'host/build');
+/** The page build the executable embeds. */
+export const DIST_DIR = process.env.TAVIK_DIST_DIR ?? join(ROOT, 'dist');
+
+const execFileAsync = promisify(execFile);
+const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+export interface Display {
+  name: string;
+  stop(): void;
+}
+
+/** A private X server; -displayfd lets it choose a free display number. */
+export async function startDisplay(): Promise<Display> {
+  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+  });
+  const number = await new Promise<string>((resolveNumber, reject) => {
+    let text = '';
+    server.stdio[3]!.on('data', (chunk: Buffer) => {
+      text += chunk.toString();
+      if (text.includes('\n')) resolveNumber(text.trim());
+    });
+    server.once('exit', (code) => reject(new Error(`Xvfb ended with ${code}`)));
+  });
+  return { name: `:${number}`, stop: () => server.kill('SIGTERM') };
+}
+
+export interface Profile {
+  home: string;
+  runtimeDir: string;
+  remove(): Promise<void>;
+}
+
+/** A fresh home and runtime folder, as a new user of the machine would have. */
+export async function freshProfile(): Promise<Profile> {
+  const base = await mkdtemp(join(tmpdir(), 'tavik-e2e-'));
+  const home = join(base, 'home');
+  const runtimeDir = join(base, 'run');
+  await mkdir(home);
+  await mkdir(runtimeDir);
+  await chmod(runtimeDir, 0o700);
+  return { home, runtimeDir, remove: () => rm(base, { recursive: true, force: true }) };
+}
+
+export function programEnv(display: string | undefined, profile: Profile, extra: Record<string, string> = {}) {
+  const env: Record<string, string> = {};
+  for (const [key, value] of Object.entries(process.env)) {
+    if (value !== undefined && !/^(XDG_|DISPLAY$|WAYLAND_DISPLAY$|DBUS_SESSION_BUS_ADDRESS$)/.test(key)) {
+      env[key] = value;
+    }
+  }
+  return {
+    ...env,
+    ...(display ? { DISPLAY: display } : {}),
+    HOME: profile.home,
+    XDG_RUNTIME_DIR: profile.runtimeDir,
+    NO_AT_BRIDGE: '1',
+    ...extra,
+  };
+}
+
+export interface Exit {
+  code: number | null;
+  signal: NodeJS.Signals | null;
+}
+
+export interface RunningProgram {
+  process: ChildProcess;
+  profile: Profile;
+  /** Everything the program wrote to standard output and error so far. */
+  output(): string;
+  exited: Promise<Exit>;
+  /** Runs an async function body in the page and answers its JSON value. */
+  evaluate<T>(body: string): Promise<T>;
+  /** title, width, height and visibility of a window, or null when it does not exist. */
+  windowState(label?: string): Promise<WindowState | null>;
+  /** Resolves once the page has painted (two frames after DOMContentLoaded). */
+  firstPaint: Promise<void>;
+  /** SIGTERM, then SIGKILL when it does not end within a few seconds. */
+  stop(): Promise<Exit>;
+}
+
+export interface WindowState {
+  title: string;
+  width: number;
+  height: number;
+  visible: boolean;
+}
+
+export interface LaunchOptions {
+  display: Display;
+  profile?: Profile;
+  /** tavik-test (default) carries the test hooks; tavik is the released program. */
+  binary?: 'tavik' | 'tavik-test';
+  /** Wraps the command line, e.g. to run it in a private mount namespace. */
+  wrap?: (command: string[]) => string[];
+}
+
+class HookClient {
+  private socket?: Socket;
+  private buffer = '';
+  private nextId = 1;
+  private readonly waiting = new Map<number, (answer: { value?: unknown; error?: string }) => void>();
+
+  constructor(private readonly path: string) {}
+
+  private async connection(): Promise<Socket> {
+    if (this.socket) return this.socket;
+    const deadline = Date.now() + 20_000;
+    for (;;) {
+      try {
+        this.socket = await new Promise<Socket>((resolveSocket, reject) => {
+          const socket = connect(this.path, () => resolveSocket(socket));
+          socket.once('error', reject);
+        });
+        break;
+      } catch (error) {
+        if (Date.now() > deadline) throw new Error(`test hook socket ${this.path} did not open: ${error}`);
+        await sleep(50);
+      }
+    }
+    this.socket.on('data', (chunk) => {
+      this.buffer += chunk.toString('utf8');
+      for (let end; (end = this.buffer.indexOf('\n')) >= 0; ) {
+        const answer = JSON.parse(this.buffer.slice(0, end));
+        this.buffer = this.buffer.slice(end + 1);
+        this.waiting.get(answer.id)?.(answer);
+        this.waiting.delete(answer.id);
+      }
+    });
+    return this.socket;
+  }
+
+  async request<T>(request: Record<string, unknown>): Promise<T> {
+    const socket = await this.connection();
+    const id = this.nextId++;
+    const answer = await new Promise<{ value?: unknown; error?: string }>((resolveAnswer) => {
+      this.waiting.set(id, resolveAnswer);
+      socket.write(JSON.stringify({ ...request, id }) + '\n');
+    });
+    if (answer.error !== undefined) throw new Error(answer.error);
+    return answer.value as T;
+  }
+
+  close() {
+    this.socket?.destroy();
+  }
+}
+
+export async function launch(options: LaunchOptions): Promise<RunningProgram> {
+  const profile = options.profile ?? (await freshProfile());
+  const hookPath = join(profile.runtimeDir, 'test-hook.sock');
+  const command = [join(BUILD_DIR, options.binary ?? 'tavik-test')];
+  const [file, ...args] = options.wrap ? options.wrap(command) : command;
+  const child = spawn(file, args, {
+    env: programEnv(options.display.name, profile, { TAVIK_TEST_HOOK: hookPath }),
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let output = '';
+  let painted: () => void;
+  const firstPaint = new Promise<void>((r) => (painted = r));
+  for (const stream of [child.stdout!, child.stderr!]) {
+    stream.on('data', (chunk: Buffer) => {
+      output += chunk.toString('utf8');
+      if (output.includes('[test-hook] first-paint')) painted();
+    });
+  }
+  const exited = new Promise<Exit>((r) => child.once('exit', (code, signal) => r({ code, signal })));
+  const hooks = new HookClient(hookPath);
+  exited.then(() => hooks.close());
+  const paintedOrEnded = Promise.race([
+    firstPaint,
+    exited.then((exit) => {
+      throw new Error(`program ended before its first paint (${JSON.stringify(exit)}):\n${output}`);
+    }),
+  ]);
+  paintedOrEnded.catch(() => {}); // only an error for those who wait for the paint
+  return {
+    process: child,
+    profile,
+    output: () => output,
+    exited,
+    evaluate: (body) => hooks.request({ eval: body }),
+    windowState: (label = 'main') => hooks.request({ window: label }),
+    firstPaint: paintedOrEnded,
+    async stop() {
+      if (child.exitCode === null && child.signalCode === null) {
+        child.kill('SIGTERM');
+        const timer = setTimeout(() => child.kill('SIGKILL'), 5_000);
+        await exited;
+        clearTimeout(timer);
+      }
+      hooks.close();
+      return exited;
+    },
+  };
+}
+
+/** Runs the program to its end, e.g. a second launch; answers its exit, output and duration. */
+export function runToEnd(
+  display: string | undefined,
+  profile: Profile,
+  binary: 'tavik' | 'tavik-test' = 'tavik',
+  timeoutMs = 15_000,
+): Promise<Exit & { output: string; ms: number }> {
+  const started = Date.now();
+  const child = spawn(join(BUILD_DIR, binary), [], { env: programEnv(display, profile), stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  child.stdout!.on('data', (c: Buffer) => (output += c.toString()));
+  child.stderr!.on('data', (c: Buffer) => (output += c.toString()));
+  const timer = setTimeout(() => child.kill('SIGKILL'), timeoutMs);
+  return new Promise((r) =>
+    child.once('exit', (code, signal) => {
+      clearTimeout(timer);
+      r({ code, signal, output, ms: Date.now() - started });
+    }),
+  );
+}
+
+export interface XWindow {
+  id: string;
+  title: string;
+  width: number;
+  height: number;
+}
+
+/** The top-level windows the X server shows, as xwininfo lists them. */
+export async function topLevelWindows(display: Display): Promise<XWindow[]> {
+  const { stdout } = await execFileAsync('xwininfo', ['-display', display.name, '-root', '-children']);
+  const windows: XWindow[] = [];
+  for (const line of stdout.split('\n')) {
+    const match = /^\s+(0x[0-9a-f]+) "(.*)": \(.*\)\s+(\d+)x(\d+)\+/.exec(line);
+    if (match) windows.push({ id: match[1], title: match[2], width: Number(match[3]), height: Number(match[4]) });
+  }
+  return windows;
+}
+
+/** Polls `read` until `accept` holds or the time is up; answers the last value read. */
+export async function waitFor<T>(read: () => Promise<T>, accept: (value: T) => boolean, ms = 10_000): Promise<T> {
+  const deadline = Date.now() + ms;
+  for (;;) {
+    const value = await read();
+    if (accept(value) || Date.now() > deadline) return value;
+    await sleep(50);
+  }
+}

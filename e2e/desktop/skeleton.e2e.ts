@@ -1,0 +1,166 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import {
+  BUILD_DIR,
+  DIST_DIR,
+  freshProfile,
+  launch,
+  runToEnd,
+  startDisplay,
+  topLevelWindows,
+  waitFor,
+  type Display,
+  type RunningProgram,
+} from './harness';
+
+let display: Display;
+
+beforeAll(async () => {
+  display = await startDisplay();
+});
+afterAll(() => display?.stop());
+
+const tavikWindows = async () => (await topLevelWindows(display)).filter((w) => w.title === 'Tavik');
+
+describe('the desktop program', () => {
+  let program: RunningProgram;
+
+  beforeAll(async () => {
+    // The page's build folder and the build's compressed copies are hidden from the program: all it
+    // may serve is what was compiled into it.
+    program = await launch({
+      display,
+      wrap: (command) => [
+        'unshare', '--mount', '--propagation', 'private', 'sh', '-c',
+        'for d in "$0" "$1"; do [ -d "$d" ] && mount -t tmpfs none "$d"; done; shift; exec "$@"',
+        DIST_DIR, `${BUILD_DIR}/embedded_assets`, ...command,
+      ],
+    });
+    await program.firstPaint;
+  });
+  afterAll(async () => {
+    await program?.stop();
+    await program?.profile.remove();
+  });
+
+  it('opens window main titled Tavik at 1280 x 800', async () => {
+    expect(await program.windowState()).toEqual({ title: 'Tavik', width: 1280, height: 800, visible: true });
+    const windows = await tavikWindows();
+    expect(windows).toHaveLength(1);
+    expect(windows[0]).toMatchObject({ width: 1280, height: 800 });
+  });
+
+  it('shows the start page compiled into it, with its module script run', async () => {
+    const page = await program.evaluate<{ href: string; title: string; root: string }>(
+      `return { href: location.href, title: document.title, root: document.getElementById('root').textContent }`,
+    );
+    expect(page.href).toBe('tavik://localhost/');
+    expect(page.title).toBe('Tavik');
+    expect(page.root).toContain('Tavik');
+    expect(program.output()).not.toMatch(/Failed to load resource/);
+  });
+
+  it('runs no inline script and no text evaluated as code', async () => {
+    const outcome = await program.evaluate<{ inline: boolean; evaluated: string }>(`
+      const script = document.createElement('script');
+      script.textContent = 'window.inlineRan = true';
+      document.body.append(script);
+      let evaluated = 'ran';
+      try { window.eval('1 + 1'); } catch (error) { evaluated = error.name; }
+      await new Promise((r) => setTimeout(r, 100));
+      return { inline: window.inlineRan === true, evaluated };
+    `);
+    expect(outcome).toEqual({ inline: false, evaluated: 'EvalError' });
+  });
+
+  it('answers commands through the bridge, with channel messages before the answer', async () => {
+    const results = await program.evaluate<unknown[]>(`
+      const bridge = window.__TAVIK__;
+      const settle = (p) => p.then((ok) => ({ ok }), (error) => ({ error }));
+      const got = [];
+      const channel = bridge.channel((m) => got.push(m.index));
+      const streamed = await bridge.invoke('test_channel', { count: 500, onEvent: '__CHANNEL__:' + channel });
+      return [
+        await settle(bridge.invoke('test_echo', { text: '卡片\\u{1F600}', list: [1, null, true] })),
+        await settle(bridge.invoke('no_such_command')),
+        await settle(bridge.invoke('window.minimize')),
+        await settle(bridge.invoke('test_channel', { count: 'many' })),
+        { streamed, received: got.length, inOrder: got.every((v, i) => v === i) },
+      ];
+    `);
+    expect(results).toEqual([
+      { ok: { text: '卡片😀', list: [1, null, true] } },
+      { error: 'Command no_such_command not found' },
+      { error: 'Command window.minimize not allowed by ACL' },
+      { error: 'invalid args `count` for command `test_channel`: invalid type: string "many", expected u64' },
+      { streamed: 500, received: 500, inOrder: true },
+    ]);
+  });
+
+  it('refuses calls from frames the bootstrap was not injected into', async () => {
+    const outcome = await program.evaluate<{ bridge: string; answer: string }>(`
+      const frame = document.createElement('iframe');
+      frame.src = '/frame';
+      await new Promise((r) => { frame.onload = r; document.body.append(frame); });
+      const inner = frame.contentWindow;
+      let answer;
+      try {
+        answer = await inner.webkit.messageHandlers.tavik.postMessage(JSON.stringify({ cmd: 'test_echo', args: {} }));
+      } catch (error) {
+        answer = String(error);
+      }
+      frame.remove();
+      return { bridge: typeof inner.__TAVIK__, answer };
+    `);
+    expect(outcome.bridge).toBe('undefined');
+    expect(JSON.parse(outcome.answer)).toEqual({ error: "command refused: the call did not come from the app's page" });
+  });
+
+  it('stays on its own origin and opens no second window', async () => {
+    await program.evaluate(`
+      window.open('https://example.com/', '_blank');
+      const link = document.createElement('a');
+      link.href = 'https://example.com/';
+      document.body.append(link);
+      link.click();
+      link.remove();
+      location.href = 'file:///etc/hostname';
+    `);
+    await new Promise((r) => setTimeout(r, 500));
+    expect(await program.evaluate(`return location.href`)).toBe('tavik://localhost/');
+    expect(await tavikWindows()).toHaveLength(1);
+  });
+
+  it('sends a second launch back with exit code 0 and keeps one window', async () => {
+    const second = await runToEnd(display.name, program.profile);
+    expect(second.code).toBe(0);
+    expect(second.ms).toBeLessThan(3_000);
+    expect(await tavikWindows()).toHaveLength(1);
+    expect(program.process.exitCode).toBeNull();
+  });
+});
+
+describe('the end of the program', () => {
+  it('closes its window on SIGTERM and exits 0', async () => {
+    const program = await launch({ display, binary: 'tavik' });
+    try {
+      await waitFor(tavikWindows, (w) => w.length === 1);
+      program.process.kill('SIGTERM');
+      expect(await program.exited).toEqual({ code: 0, signal: null });
+      expect(await tavikWindows()).toHaveLength(0);
+    } finally {
+      await program.stop();
+      await program.profile.remove();
+    }
+  });
+
+  it('exits 101 without a display', async () => {
+    const profile = await freshProfile();
+    try {
+      const run = await runToEnd(undefined, profile);
+      expect(run.code).toBe(101);
+      expect(run.output).toContain('display');
+    } finally {
+      await profile.remove();
+    }
+  });
+});

@@ -105,9 +105,15 @@ export function createCardVersions({ fs, path }: CardVersionsDeps) {
       return guarded('還原前存版', () => keepVersion(card));
     },
 
-    /** Newest first; files that cannot be read are left out. */
+    /** Newest first; files that cannot be read are left out, and no data folder means no versions. */
     async list(id: string): Promise<CardVersion[]> {
-      const times = (await versionTimes(await folderOf(id))).reverse();
+      let folder: string;
+      try {
+        folder = await folderOf(id);
+      } catch {
+        return [];
+      }
+      const times = (await versionTimes(folder)).reverse();
       const versions: CardVersion[] = [];
       for (const savedAt of times) {
         try {

@@ -35,20 +35,27 @@ export const MAX_MARK_DEPTH = 6;
 type Marks = Omit<TextLeaf, 'text'>;
 
 // One alternation per construct, in precedence order: at one position the first that matches wins.
-const INLINE_RE = new RegExp(
-  [
-    /\*\*\*([^\n]+?)\*\*\*/.source,
-    /\*\*([^\n]+?)\*\*/.source,
-    /==(?:\[([gybpo])\])?([^\n=]+)==/.source,
-    /~~([^\n~]+)~~/.source,
-    /\*([^\n*]+)\*/.source,
-    /`([^`\n]+)`/.source,
-    /\[\[([A-Za-z0-9_-]{6,})\]\]/.source,
-    /\[([^\]\n]+)\]\(([^)\s]+)\)/.source,
-    /<(https?:\/\/[^>\s]+)>/.source,
-  ].join('|'),
-  'g',
-);
+function inlinePattern(bracketLink: string): RegExp {
+  return new RegExp(
+    [
+      /\*\*\*([^\n]+?)\*\*\*/.source,
+      /\*\*([^\n]+?)\*\*/.source,
+      /==(?:\[([gybpo])\])?([^\n=]+)==/.source,
+      /~~([^\n~]+)~~/.source,
+      /\*([^\n*]+)\*/.source,
+      /`([^`\n]+)`/.source,
+      /\[\[([A-Za-z0-9_-]{6,})\]\]/.source,
+      bracketLink,
+      /<(https?:\/\/[^>\s]+)>/.source,
+    ].join('|'),
+    'g',
+  );
+}
+
+const INLINE_RE = inlinePattern(/\[([^\]\n]+)\]\(([^)\s]+)\)/.source);
+// Without "](" in the text no bracket link can match, and trying one from every "[" would scan to the
+// end of a long line each time. The same two groups, never matching.
+const INLINE_WITHOUT_LINKS_RE = inlinePattern(/(?!)()()/.source);
 
 const ANGLE_LINK_RE = /^https?:\/\/[^>\s]+$/;
 
@@ -98,10 +105,11 @@ function parseInlineInto(text: string, marks: Marks, depth: number, result: Inli
     pushText(out, text, marks);
     return;
   }
+  const pattern = text.includes('](') ? INLINE_RE : INLINE_WITHOUT_LINKS_RE;
   let pos = 0;
   for (;;) {
-    INLINE_RE.lastIndex = pos;
-    const m = INLINE_RE.exec(text);
+    pattern.lastIndex = pos;
+    const m = pattern.exec(text);
     if (!m) break;
     pushText(out, text.slice(pos, m.index), marks);
     pos = m.index + m[0].length;

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "session_bus.hpp"
+
 namespace tavik::services {
 namespace {
 
@@ -95,6 +97,7 @@ Json accentPalette(Rgb accent) {
 }
 
 std::optional<Rgb> readPortalAccent(int timeoutMs) {
+  if (!sessionBusReachable()) return std::nullopt;
   std::unique_ptr<GDBusConnection, ObjectDeleter> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
   if (!bus) return std::nullopt;
   bool unknownMethod = false;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "command.hpp"
+#include "session_bus.hpp"
 
 namespace tavik::services {
 namespace {
@@ -26,15 +27,23 @@ struct ErrorDeleter {
   void operator()(GError* error) const { g_error_free(error); }
 };
 
+[[noreturn]] void raise(const char* action, const std::string& cause) {
+  throw CommandError(std::string("無法") + action + " API Key:系統的金鑰圈(Secret Service)無法使用(" + cause + ")");
+}
+
 [[noreturn]] void raise(const char* action, GError* error) {
   std::unique_ptr<GError, ErrorDeleter> owned(error);
-  throw CommandError(std::string("無法") + action + " API Key:系統的金鑰圈(Secret Service)無法使用(" +
-                     (owned ? owned->message : "unknown error") + ")");
+  raise(action, owned ? owned->message : "unknown error");
+}
+
+void requireSessionBus(const char* action) {
+  if (!sessionBusReachable()) raise(action, "沒有桌面工作階段的 D-Bus");
 }
 
 }  // namespace
 
 std::optional<std::string> SecretServiceKeyStore::read() {
+  requireSessionBus("讀取");
   GError* error = nullptr;
   gchar* secret = secret_password_lookup_sync(schema(), nullptr, &error, "purpose", kPurpose, nullptr);
   if (error != nullptr) raise("讀取", error);
@@ -45,6 +54,7 @@ std::optional<std::string> SecretServiceKeyStore::read() {
 }
 
 void SecretServiceKeyStore::store(const std::string& key) {
+  requireSessionBus("儲存");
   GError* error = nullptr;
   secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, "Tavik AI endpoint key", key.c_str(), nullptr,
                              &error, "purpose", kPurpose, nullptr);
@@ -52,6 +62,7 @@ void SecretServiceKeyStore::store(const std::string& key) {
 }
 
 void SecretServiceKeyStore::remove() {
+  requireSessionBus("刪除");
   GError* error = nullptr;
   secret_password_clear_sync(schema(), nullptr, &error, "purpose", kPurpose, nullptr);
   if (error != nullptr) raise("刪除", error);

@@ -7,6 +7,7 @@
 
 #include "accent.hpp"
 #include "key_store.hpp"
+#include "temp_folder.hpp"
 
 namespace tavik::services {
 namespace {
@@ -38,17 +39,29 @@ TEST(AccentPalette, ShadesGetLighterAndDarkerStepByStep) {
 }
 
 TEST(WithoutASessionBus, TheAccentIsNothingAndTheKeyStoreSaysWhy) {
-  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tavik-test-bus", 1);
-  EXPECT_EQ(readPortalAccent(), std::nullopt);
-  SecretServiceKeyStore store;
-  for (const auto& run : std::vector<std::function<void()>>{[&] { store.read(); }, [&] { store.store("k"); },
-                                                             [&] { store.remove(); }}) {
-    try {
-      run();
-      ADD_FAILURE() << "no failure";
-    } catch (const CommandError& error) {
-      EXPECT_TRUE(std::string(error.what()).find("系統的金鑰圈(Secret Service)無法使用") != std::string::npos)
-          << error.what();
+  TempFolder runtime;  // no bus socket in it
+  setenv("XDG_RUNTIME_DIR", runtime.str().c_str(), 1);
+  struct Case {
+    const char* busAddress;  // nullptr: none in the environment
+    const char* cause;
+  };
+  for (const Case c : {Case{"unix:path=/nonexistent/tavik-test-bus", "系統的金鑰圈(Secret Service)無法使用("},
+                       Case{nullptr, "無法使用(沒有桌面工作階段的 D-Bus)"}}) {
+    if (c.busAddress != nullptr) {
+      setenv("DBUS_SESSION_BUS_ADDRESS", c.busAddress, 1);
+    } else {
+      unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+    EXPECT_EQ(readPortalAccent(), std::nullopt);
+    SecretServiceKeyStore store;
+    for (const auto& run : std::vector<std::function<void()>>{[&] { store.read(); }, [&] { store.store("k"); },
+                                                               [&] { store.remove(); }}) {
+      try {
+        run();
+        ADD_FAILURE() << "no failure";
+      } catch (const CommandError& error) {
+        EXPECT_NE(std::string(error.what()).find(c.cause), std::string::npos) << error.what();
+      }
     }
   }
 }

@@ -1,8 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { invoke, isDesktopHost } from '../../platform';
+import { isDesktopHost } from '../../platform';
+import { openUrl } from '../../platform/shell';
 import { isSafeUrl, openExternal } from './links';
 
-vi.mock('../../platform', () => ({ invoke: vi.fn(), isDesktopHost: vi.fn() }));
+vi.mock('../../platform', () => ({ isDesktopHost: vi.fn() }));
+vi.mock('../../platform/shell', () => ({ openUrl: vi.fn() }));
 
 describe('isSafeUrl', () => {
   it.each([
@@ -28,15 +30,15 @@ describe('openExternal', () => {
   afterEach(() => {
     vi.unstubAllGlobals();
     vi.restoreAllMocks();
-    vi.mocked(invoke).mockReset();
+    vi.mocked(openUrl).mockReset();
     open.mockReset();
   });
 
   it('asks the host on the desktop and never opens a window there, even when the host refuses', async () => {
     vi.mocked(isDesktopHost).mockReturnValue(true);
-    vi.mocked(invoke).mockRejectedValueOnce('不允許打開這個位址');
-    await expect(openExternal('https://a.b')).resolves.toBeUndefined();
-    expect(vi.mocked(invoke).mock.calls).toEqual([['shell.open', { path: 'https://a.b' }]]);
+    vi.mocked(openUrl).mockRejectedValueOnce('不允許打開這個位址');
+    await expect(openExternal(' https://a.b')).resolves.toBeUndefined();
+    expect(vi.mocked(openUrl).mock.calls).toEqual([['https://a.b']]);
     expect(open).not.toHaveBeenCalled();
   });
 
@@ -48,6 +50,6 @@ describe('openExternal', () => {
     await expect(openExternal('mailto:a@b.c')).resolves.toBeUndefined();
     await openExternal('javascript:alert(1)');
     expect(open.mock.calls).toEqual([['mailto:a@b.c', '_blank', 'noopener,noreferrer']]);
-    expect(invoke).not.toHaveBeenCalled();
+    expect(openUrl).not.toHaveBeenCalled();
   });
 });

@@ -1,6 +1,6 @@
 // Links in card text open outside the program, and only with a scheme that cannot run or read
 // anything locally.
-import { invoke, isDesktopHost } from '../../platform';
+import { isDesktopHost } from '../../platform';
 
 const SAFE_SCHEME_RE = /^(?:https?|mailto):/i;
 
@@ -12,11 +12,13 @@ export function isSafeUrl(url: string): boolean {
  * Opens a link with the system's handler. On the desktop only the host's shell-open is used: a page
  * must never open inside the program's own window. Never fails to its caller.
  */
-export async function openExternal(url: string): Promise<void> {
-  if (!isSafeUrl(url)) return;
+export async function openExternal(link: string): Promise<void> {
+  if (!isSafeUrl(link)) return;
+  const url = link.trim();
   if (isDesktopHost()) {
     try {
-      await invoke('shell.open', { path: url });
+      const { openUrl } = await import('../../platform/shell');
+      await openUrl(url);
     } catch (error) {
       console.warn('[openExternal] 無法開啟連結', error);
     }

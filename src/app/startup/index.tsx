@@ -1,0 +1,62 @@
+// The page's start-up and close guard, wired to persistence, the stores and the host window.
+import { useEffect, type ReactNode } from 'react';
+import {
+  flushEmbeddingsNow,
+  flushIndexNow,
+  flushNow,
+  getEffectiveDataDir,
+  getStorageAdapter,
+  isDesktopHost,
+  removeLegacySnapshots,
+  startAutosave,
+  writeStartupLog,
+} from '../../persistence';
+import { destroyWindow, onCloseRequested } from '../../platform/window';
+import { flushActiveEditor } from '../../store/editingStore';
+import { appToast } from '../ui';
+import { installCloseGuard } from './closeGuard';
+import { createInitApp } from './initApp';
+import { StartupGate } from './StartupGate';
+import { installTestSurface } from './testSurface';
+
+export { restoreOrFitCamera, installCameraMemory } from './cameraMemory';
+export { generateWelcomeData } from './welcomeData';
+export { InitErrorScreen, LoadingScreen, ROOT_ELEMENT_ID } from './StartupScreens';
+
+export const initApp = createInitApp({
+  // Until the search keeps its own cache, the rows are only read, which resolves the data folder first.
+  loadEmbeddingCache: async () => {
+    await (await getStorageAdapter()).loadEmbeddings();
+  },
+  getAdapter: getStorageAdapter,
+  isDesktop: isDesktopHost,
+  writeStartupLog,
+  removeLegacySnapshots,
+  startAutosave,
+});
+
+export function installAppCloseGuard(): () => void {
+  return installCloseGuard({
+    isDesktop: isDesktopHost,
+    onCloseRequested,
+    destroyWindow,
+    flushActiveEditor,
+    flushNow,
+    flushIndexNow,
+    flushEmbeddingsNow,
+    toast: appToast,
+  });
+}
+
+/** The root's start: the close guard from the first render, then loading, failure or the board. */
+export function AppStart({ brand, children }: { brand?: ReactNode; children: ReactNode }) {
+  useEffect(() => {
+    installTestSurface();
+    return installAppCloseGuard();
+  }, []);
+  return (
+    <StartupGate initApp={initApp} getDataDir={getEffectiveDataDir} brand={brand}>
+      {children}
+    </StartupGate>
+  );
+}

@@ -1,0 +1,26 @@
+import { useCardStore } from '../../store/cardStore';
+import { writeAndSyncWikilinks } from '../../store/writePath';
+
+export interface TestSurface {
+  cardIds(): string[];
+  editCard(id: string, md: string): void;
+}
+
+/** The test build of the desktop host registers this message handler; the released program has none. */
+function isTestBuildOfHost(): boolean {
+  const handlers = (globalThis as { webkit?: { messageHandlers?: Record<string, unknown> } }).webkit?.messageHandlers;
+  return handlers?.tavikTestHook !== undefined;
+}
+
+/**
+ * Lets the desktop end-to-end tests edit cards through the page's own write path, as the editor
+ * does. Installed only under the host's test build.
+ */
+export function installTestSurface(): void {
+  if (!isTestBuildOfHost()) return;
+  const surface: TestSurface = {
+    cardIds: () => [...useCardStore.getState().cards.keys()],
+    editCard: (id, md) => writeAndSyncWikilinks(id, md),
+  };
+  (globalThis as { __tavikTest?: TestSurface }).__tavikTest = surface;
+}

@@ -1,0 +1,117 @@
+// The page's persistence, wired to the host: the data folder, the storage adapter in use, autosave
+// and the helpers that backup restore and the settings page call.
+import { appToast } from '../app/ui';
+import { getVersion } from '../platform/app';
+import { isDesktopHost } from '../platform/bridge';
+import { pickFolder } from '../platform/dialog';
+import { hostFileSystem } from '../platform/fs';
+import { appDataDir, homeDir } from '../platform/path';
+import { openFolder } from '../platform/shell';
+import { useCardStore } from '../store/cardStore';
+import { useLinkStore } from '../store/linkStore';
+import { useSectionStore } from '../store/sectionStore';
+import { atomicWrite } from './atomicWrite';
+import { createAutosave } from './autosave';
+import { createBrowserAdapter } from './browserAdapter';
+import { createDataDir } from './dataDir';
+import { createFileStore } from './fsAdapter';
+import type { StorageAdapter } from './storageAdapter';
+import { createWriteBarrier } from './writeBarrier';
+
+export { isDesktopHost };
+export { ROOT, DATA_DIR_KEY, type ChooseResult } from './dataDir';
+export type { StorageAdapter, LoadedBox } from './storageAdapter';
+export type { EmbeddingRow } from './boardIndex';
+export type { CardVersion } from './cardVersions';
+
+const barrier = createWriteBarrier();
+
+const dataDir = createDataDir({
+  fs: hostFileSystem,
+  isDesktop: isDesktopHost,
+  homeDir,
+  appDataDir,
+  storage: () => localStorage,
+  pickFolder,
+  flushAll: async () => {
+    await flushNow();
+    await flushIndexNow();
+    await flushEmbeddingsNow();
+  },
+  toast: appToast,
+});
+
+const fileStore = createFileStore({
+  fs: hostFileSystem,
+  path: dataDir.velloraPath,
+  appVersion: () => getVersion().catch(() => undefined),
+  openFolder,
+  toast: appToast,
+  barrier,
+});
+
+const browserAdapter = createBrowserAdapter();
+
+/** The data folder inside the desktop host, memory in a plain browser; decided at each call. */
+export async function getStorageAdapter(): Promise<StorageAdapter> {
+  return isDesktopHost() ? fileStore.adapter : browserAdapter;
+}
+
+export async function loadAll() {
+  return (await getStorageAdapter()).loadAll();
+}
+
+export async function clearAll(): Promise<void> {
+  await (await getStorageAdapter()).clearAll();
+}
+
+const autosave = createAutosave({
+  snapshot: () => {
+    const { cards, placements } = useCardStore.getState();
+    return { cards, placements, links: useLinkStore.getState().links, sections: useSectionStore.getState().sections };
+  },
+  subscribe: (listener) => {
+    const stops = [useCardStore.subscribe(listener), useLinkStore.subscribe(listener), useSectionStore.subscribe(listener)];
+    return () => stops.forEach((stop) => stop());
+  },
+  getAdapter: getStorageAdapter,
+  toast: appToast,
+  barrier,
+});
+
+export const startAutosave = autosave.start;
+export const stopAutosave = autosave.stop;
+/** Saves now; resolves true when everything reached the disk, and never rejects. */
+export const flushNow = autosave.flushNow;
+
+export const flushIndexNow = (): Promise<void> => fileStore.files.flushIndex();
+export const flushEmbeddingsNow = (): Promise<void> => fileStore.files.flushEmbeddings();
+
+/** Set by a restore before it clears the folder: no save of the page's stores reaches the disk until reload. */
+export const setWriteBarrier = barrier.set;
+
+export const writeTextFileAtomic = (path: string, text: string): Promise<void> => atomicWrite(hostFileSystem, path, text);
+
+export const cardVersions = fileStore.versions;
+export const backupDataNow = (label: string): Promise<string | null> => fileStore.safety.backupData(label);
+export const removeLegacySnapshots = (): Promise<boolean> => fileStore.safety.removeLegacySnapshots();
+
+export const {
+  velloraPath,
+  getDataDirOverride,
+  isUsingCustomDir,
+  defaultDataBase,
+  legacyDataBase,
+  resolveDataBase,
+  readDataDirPointer,
+  writeDataDirPointer,
+  clearDataDirPointer,
+  getEffectiveDataDir,
+  chooseDataFolder,
+  resetDataFolder,
+} = dataDir;
+
+/** A plain write of the start-up timing line into the data folder. */
+export async function writeStartupLog(line: string): Promise<void> {
+  await hostFileSystem.writeTextFile(await velloraPath('vellora/startup-last.log'), line);
+}

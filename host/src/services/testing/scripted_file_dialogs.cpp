@@ -1,8 +1,8 @@
 // Test build only: choosers that answer from a script instead of asking a person. With
 // TAVIK_TEST_DIALOGS naming a JSON file that holds a list of answers ({"path": ...},
-// {"cancel": true} or {"notAPath": uri}), each chooser takes the next answer and notes what it
-// was asked as one JSON line in the same file name with ".log" appended. Without the variable the
-// desktop's choosers are used.
+// {"cancel": true} or {"notAPath": uri}), each chooser takes the first answer off the list and
+// notes what it was asked as one JSON line in the same file name with ".log" appended. Without
+// the variable the desktop's choosers are used.
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -39,9 +39,11 @@ class ScriptedFileDialogs : public platform::FileDialogs {
   std::optional<std::string> answer(const Json& asked) {
     std::lock_guard lock(mutex_);
     std::ofstream(script_ + ".log", std::ios::app) << asked.dump() << '\n';
-    const Json answers = Json::parse(std::ifstream(script_), nullptr, false);
-    if (!answers.is_array() || next_ >= answers.size()) throw CommandError("scripted dialogs: no answer left");
-    const Json& answer = answers[next_++];
+    Json answers = Json::parse(std::ifstream(script_), nullptr, false);
+    if (!answers.is_array() || answers.empty()) throw CommandError("scripted dialogs: no answer left");
+    const Json answer = answers.front();
+    answers.erase(answers.begin());
+    std::ofstream(script_) << answers.dump();
     if (answer.contains("notAPath")) throw platform::NotAPathError(answer["notAPath"].get<std::string>());
     if (answer.contains("path")) return answer["path"].get<std::string>();
     return std::nullopt;
@@ -49,7 +51,6 @@ class ScriptedFileDialogs : public platform::FileDialogs {
 
   std::string script_;
   std::mutex mutex_;
-  size_t next_ = 0;
 };
 
 }  // namespace

@@ -1,0 +1,138 @@
+// The data folder as the real program keeps it: first start, autosave, flush on close, corrupt index.
+import { execFile } from 'node:child_process';
+import { mkdir, readFile, readdir, writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import {
+  launch,
+  startDisplay,
+  topLevelWindows,
+  waitFor,
+  type Display,
+  type Profile,
+  type RunningProgram,
+} from './harness';
+
+const execFileAsync = promisify(execFile);
+
+let display: Display;
+beforeAll(async () => {
+  display = await startDisplay();
+});
+afterAll(() => display?.stop());
+
+const running: RunningProgram[] = [];
+afterEach(async () => {
+  for (const program of running.splice(0)) {
+    await program.stop();
+    await program.profile.remove();
+  }
+});
+
+const dataFolder = (profile: Profile) => join(profile.home, 'Tavik', 'vellora');
+const STARTUP_LINE = /\[startup\] cards=(\d+) embedCache=\d+ms load=\d+ms hydrate=\d+ms total=(\d+)ms/;
+
+/** Launches and waits until the page has loaded the box and logged its start-up line. */
+async function start(profile?: Profile): Promise<RunningProgram> {
+  const program = await launch({ display, profile });
+  running.push(program);
+  await program.firstPaint;
+  const output = await waitFor(async () => program.output(), (text) => STARTUP_LINE.test(text), 20_000);
+  if (!STARTUP_LINE.test(output)) throw new Error(`no start-up line:\n${output}`);
+  return program;
+}
+
+async function cardFiles(profile: Profile): Promise<string[]> {
+  return (await readdir(join(dataFolder(profile), 'cards'))).filter((name) => name.endsWith('.md')).sort();
+}
+
+const readCard = (profile: Profile, id: string) => readFile(join(dataFolder(profile), 'cards', `${id}.md`), 'utf8');
+
+async function editCard(program: RunningProgram, text: string): Promise<string> {
+  return program.evaluate<string>(`
+    const id = window.__tavikTest.cardIds()[0];
+    window.__tavikTest.editCard(id, ${JSON.stringify(text)});
+    return id;`);
+}
+
+/** Asks the window to close as a window manager does: a WM_DELETE_WINDOW client message. */
+async function requestWindowClose(): Promise<void> {
+  const [window] = (await topLevelWindows(display)).filter((w) => w.title === 'Tavik');
+  const script = `
+import ctypes, sys
+x = ctypes.CDLL('libX11.so.6')
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+d = x.XOpenDisplay(sys.argv[1].encode())
+class Event(ctypes.Structure):
+    _fields_ = [('type', ctypes.c_int), ('serial', ctypes.c_ulong), ('send_event', ctypes.c_int),
+                ('display', ctypes.c_void_p), ('window', ctypes.c_ulong), ('message_type', ctypes.c_ulong),
+                ('format', ctypes.c_int), ('data', ctypes.c_long * 5), ('pad', ctypes.c_long * 12)]
+window = int(sys.argv[2], 16)
+e = Event(type=33, window=window, message_type=x.XInternAtom(d, b'WM_PROTOCOLS', 0), format=32)
+e.data[0] = x.XInternAtom(d, b'WM_DELETE_WINDOW', 0)
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XSendEvent(d, window, 0, 0, ctypes.byref(e))
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XFlush(d)
+`;
+  await execFileAsync('python3', ['-c', script, display.name, window.id]);
+}
+
+describe('the data folder of the desktop program', () => {
+  it('seeds four welcome cards, a schema-2 index and one start-up log line on a first start', async () => {
+    const program = await start();
+    expect(program.output()).toMatch(/\[startup\] cards=4 /);
+    expect(await cardFiles(program.profile)).toHaveLength(4);
+    const index = JSON.parse(await readFile(join(dataFolder(program.profile), 'index.json'), 'utf8'));
+    expect(index).toMatchObject({ schemaVersion: 2 });
+    expect([index.placements.length, index.links.length]).toEqual([4, 3]);
+    const log = await waitFor(
+      () => readFile(join(dataFolder(program.profile), 'startup-last.log'), 'utf8').catch(() => ''),
+      (text) => text !== '',
+    );
+    expect(log).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z \[startup\] cards=4 .*\n$/);
+  });
+
+  it('writes a card edited through the page about a second later', async () => {
+    const program = await start();
+    const editedAt = Date.now();
+    const id = await editCard(program, '# 改過了\n- 新的一點');
+    const text = await waitFor(() => readCard(program.profile, id), (t) => t.includes('改過了'), 5_000);
+    expect(text).toContain('# 改過了\n- 新的一點');
+    expect(Date.now() - editedAt).toBeGreaterThanOrEqual(900);
+  });
+
+  it.each([
+    ['SIGTERM', (program: RunningProgram) => void program.process.kill('SIGTERM')],
+    ['a window close', () => requestWindowClose()],
+  ])('flushes a pending edit before the process exits on %s', async (_name, close) => {
+    const program = await start();
+    const id = await editCard(program, '# 關窗前的修改');
+    await close(program);
+    const exit = await program.exited;
+    expect(exit).toEqual({ code: 0, signal: null });
+    expect(await readCard(program.profile, id)).toContain('# 關窗前的修改');
+  });
+
+  it('sets a corrupt index aside and still loads every card', async () => {
+    const first = await start();
+    const profile = first.profile;
+    running.splice(running.indexOf(first), 1);
+    await first.stop();
+    const folder = dataFolder(profile);
+    await mkdir(folder, { recursive: true });
+    await writeFile(join(folder, 'index.json'), '{"placements": [');
+    const second = await start(profile);
+    expect(second.output()).toMatch(/\[startup\] cards=4 /);
+    const names = await readdir(folder);
+    const setAside = names.filter((name) => name.startsWith('index.json.corrupt-'));
+    expect(setAside).toHaveLength(1);
+    expect(await readFile(join(folder, setAside[0]), 'utf8')).toBe('{"placements": [');
+    expect(await cardFiles(profile)).toHaveLength(4);
+  });
+});
+

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "single_instance.hpp"
@@ -220,15 +221,20 @@ class GtkAppImpl : public GtkApp {
     g_free(text);
     webkit_script_message_reply_ref(reply);
     auto* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
-    // The answer may come from a worker thread; WebKit must be called on the main thread.
-    auto respond = [self, reply, context](std::string answer) {
-      self->post([reply, context, answer = std::move(answer)] {
-        JSCValue* result = jsc_value_new_string(context, answer.c_str());
-        webkit_script_message_reply_return_value(reply, result);
-        g_object_unref(result);
-        g_object_unref(context);
-        webkit_script_message_reply_unref(reply);
-      });
+    auto returnValue = [reply, context](const std::string& answer) {
+      JSCValue* result = jsc_value_new_string(context, answer.c_str());
+      webkit_script_message_reply_return_value(reply, result);
+      g_object_unref(result);
+      g_object_unref(context);
+      webkit_script_message_reply_unref(reply);
+    };
+    // WebKit is called on the main thread only; an answer from a worker goes there first.
+    auto respond = [self, returnValue](std::string answer) {
+      if (std::this_thread::get_id() == self->mainThread_) {
+        returnValue(answer);
+      } else {
+        self->post([returnValue, answer = std::move(answer)] { returnValue(answer); });
+      }
     };
     self->setup_.onMessage(std::move(message), fromAppPage, respond);
     return TRUE;
@@ -317,6 +323,7 @@ class GtkAppImpl : public GtkApp {
   GRef<WebKitWebContext> context_;
   GRef<WebKitUserContentManager> contentManager_;
   std::map<std::string, std::unique_ptr<GtkWindowHandle>> windows_;
+  const std::thread::id mainThread_ = std::this_thread::get_id();
   std::mutex jobsMutex_;
   std::deque<std::function<void()>> jobs_;
   bool quitRequested_ = false;

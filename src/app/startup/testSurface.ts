@@ -4,6 +4,7 @@ import { writeAndSyncWikilinks } from '../../store/writePath';
 export interface TestSurface {
   cardIds(): string[];
   editCard(id: string, md: string): void;
+  moveCard(id: string, x: number, y: number): void;
 }
 
 /** The test build of the desktop host registers this message handler; the released program has none. */
@@ -13,7 +14,7 @@ function isTestBuildOfHost(): boolean {
 }
 
 /**
- * Lets the desktop end-to-end tests edit cards through the page's own write path, as the editor
+ * Lets the desktop end-to-end tests and benchmarks edit and move cards through the page's own write path, as the editor
  * does. Installed only under the host's test build.
  */
 export function installTestSurface(): void {
@@ -21,6 +22,7 @@ export function installTestSurface(): void {
   const surface: TestSurface = {
     cardIds: () => [...useCardStore.getState().cards.keys()],
     editCard: (id, md) => writeAndSyncWikilinks(id, md),
+    moveCard: (id, x, y) => useCardStore.getState().movePlacement(id, x, y),
   };
   (globalThis as { __tavikTest?: TestSurface }).__tavikTest = surface;
 }

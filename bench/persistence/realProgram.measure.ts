@@ -1,0 +1,111 @@
+// Start-up of the real program on a data folder of 5,000 cards, and the bytes autosave writes.
+// Needs tavik-test (scripts/build-host.sh) and the page's build with the start-up mounted.
+// Run: npx vitest run --config bench/persistence/vitest.config.ts   (BENCH_RUNS=N, default 5)
+// Reports the median of the start-up line's total, the median time from exec to the ready screen,
+// and the files and bytes written after moving one card and after editing one card.
+import { mkdir, readdir, stat, writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { afterAll, beforeAll, it } from 'vitest';
+import { freshProfile, launch, startDisplay, waitFor, type Display, type Profile, type RunningProgram } from '../../e2e/desktop/harness';
+import { buildCardFile } from '../../src/persistence/cardFile';
+
+const COUNT = 5_000;
+const RUNS = Number(process.env.BENCH_RUNS ?? 5);
+const TOTAL = /\[startup\] cards=\d+ .* total=(\d+)ms/;
+
+const idOf = (i: number) => `00000000-0000-4000-8000-${String(i).padStart(12, '0')}`;
+
+async function fillDataFolder(profile: Profile): Promise<string> {
+  const data = join(profile.home, 'Tavik', 'vellora');
+  await mkdir(join(data, 'cards'), { recursive: true });
+  const placements = [];
+  for (let i = 0; i < COUNT; i++) {
+    const md = `# 卡片 ${i}\n- 第一點 ${'內容'.repeat(20)}\n- 第二點\n\n${'一段說明文字,'.repeat(30)}`;
+    const at = 1_700_000_000_000 + i;
+    await writeFile(join(data, 'cards', `${idOf(i)}.md`), buildCardFile({ id: idOf(i), md, metadata: {}, createdAt: at, updatedAt: at }));
+    placements.push({ cardId: idOf(i), x: (i % 100) * 520, y: Math.floor(i / 100) * 360, width: 480, height: 320 });
+  }
+  const links = Array.from({ length: COUNT - 1 }, (_, i) => ({
+    id: `link-${i}`, fromId: idOf(i), toId: idOf(i + 1), type: 'manual', createdAt: 1_700_000_000_000,
+  }));
+  await writeFile(join(data, 'index.json'), JSON.stringify({ schemaVersion: 2, placements, links, sections: [] }));
+  return data;
+}
+
+/** Path to [mtime, size] for every file under the folder. */
+async function fileStates(folder: string): Promise<Map<string, [number, number]>> {
+  const states = new Map<string, [number, number]>();
+  for (const entry of await readdir(folder, { recursive: true, withFileTypes: true })) {
+    if (!entry.isFile()) continue;
+    const path = join(entry.parentPath, entry.name);
+    const info = await stat(path);
+    states.set(path.slice(folder.length + 1), [info.mtimeMs, info.size]);
+  }
+  return states;
+}
+
+async function bytesWritten(folder: string, change: () => Promise<unknown>): Promise<string> {
+  const before = await fileStates(folder);
+  await change();
+  await new Promise((r) => setTimeout(r, 2_500));
+  const written = [...(await fileStates(folder))].filter(([path, [mtime]]) => before.get(path)?.[0] !== mtime);
+  const total = written.reduce((sum, [, [, size]]) => sum + size, 0);
+  return `${total} bytes in ${written.map(([path]) => path).join(', ')}`;
+}
+
+const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+let display: Display;
+let profile: Profile;
+beforeAll(async () => {
+  display = await startDisplay();
+  profile = await freshProfile();
+});
+afterAll(async () => {
+  display?.stop();
+  await profile?.remove();
+});
+
+async function startAndWaitReady(): Promise<{ program: RunningProgram; readyMs: number; totalMs: number }> {
+  const started = performance.now();
+  const program = await launch({ display, profile });
+  await program.firstPaint;
+  await waitFor(
+    () => program.evaluate<boolean>(`return !!window.__tavikTest && !document.body.innerText.includes('載入中')`).catch(() => false),
+    (ready) => ready,
+    60_000,
+  );
+  const readyMs = performance.now() - started;
+  const match = TOTAL.exec(program.output());
+  if (!match) throw new Error(`no start-up line:\n${program.output()}`);
+  return { program, readyMs, totalMs: Number(match[1]) };
+}
+
+it('starts on 5,000 cards and writes little per change', async () => {
+  const data = await fillDataFolder(profile);
+  const warmUp = await startAndWaitReady();
+  await warmUp.program.stop();
+  const totals: number[] = [];
+  const readies: number[] = [];
+  let last: RunningProgram | undefined;
+  for (let run = 0; run < RUNS; run++) {
+    const { program, readyMs, totalMs } = await startAndWaitReady();
+    totals.push(totalMs);
+    readies.push(readyMs);
+    if (run < RUNS - 1) await program.stop();
+    else last = program;
+  }
+  const id = idOf(1234);
+  const moved = await bytesWritten(data, () => last!.evaluate(`window.__tavikTest.moveCard('${id}', 12, 34)`));
+  const edited = await bytesWritten(data, () => last!.evaluate(`window.__tavikTest.editCard('${id}', '# 改過')`));
+  await last!.stop();
+  process.stdout.write(
+    [
+      `runs: ${RUNS} (after one warm-up start)`,
+      `start-up total, median: ${median(totals)} ms  (all: ${totals.join(', ')})`,
+      `exec to ready screen, median: ${Math.round(median(readies))} ms  (all: ${readies.map(Math.round).join(', ')})`,
+      `move one card: ${moved}`,
+      `edit one card: ${edited}`,
+    ].join('\n') + '\n',
+  );
+});

@@ -2,6 +2,7 @@ import type { Card, Link, Placement, Section } from '../store/types';
 import type { StorageAdapter } from './storageAdapter';
 import type { Toast } from './toast';
 import type { WriteBarrier } from './writeBarrier';
+import { messageOf } from './values';
 
 export const SAVE_DEBOUNCE_MS = 1_000;
 export const RETRY_DELAY_MS = 5_000;
@@ -37,10 +38,6 @@ function diff<T>(saved: ReadonlyMap<string, T>, current: ReadonlyMap<string, T>)
 }
 
 const isEmpty = (d: Diff<unknown>) => d.rows.length === 0 && d.deletedIds.length === 0;
-
-function messageOf(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
-}
 
 export type Autosave = ReturnType<typeof createAutosave>;
 

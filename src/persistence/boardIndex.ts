@@ -1,4 +1,5 @@
 import type { Link, Placement, Section } from '../store/types';
+import { isPlainObject } from './values';
 
 export const SCHEMA_VERSION = 2;
 
@@ -33,10 +34,6 @@ export interface ParsedIndex {
 
 export function emptyIndex(): BoardIndex {
   return { schemaVersion: SCHEMA_VERSION, placements: [], links: [], sections: [] };
-}
-
-function isPlainObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
 }
 
 /**

@@ -1,4 +1,5 @@
 import type { Card, CardMetadata } from '../store/types';
+import { isPlainObject } from './values';
 
 export const FM_DELIM = '---';
 
@@ -44,10 +45,6 @@ function readFrontMatter(lines: readonly string[]): Map<string, unknown> {
     fields.set(line.slice(0, colon).trim(), readValue(line.slice(colon + 1).trim()));
   }
   return fields;
-}
-
-function isPlainObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
 }
 
 function timeOr(value: unknown, fallback: number): number {

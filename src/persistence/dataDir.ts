@@ -1,6 +1,7 @@
 import type { FileSystem } from '../platform/fileSystem';
 import { joinPath, trimEnd } from './paths';
 import type { Toast } from './toast';
+import { messageOf } from './values';
 
 export const ROOT = 'vellora';
 export const HOME_SUBDIR = 'Tavik';
@@ -28,10 +29,6 @@ export interface DataDirDeps {
   /** Writes everything pending: autosave, then the board index, then the embedding cache. */
   flushAll: () => Promise<void>;
   toast: Toast;
-}
-
-function messageOf(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
 }
 
 function counts(value: unknown): value is string {

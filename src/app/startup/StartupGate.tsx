@@ -1,5 +1,6 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import { InitErrorScreen, LoadingScreen } from './StartupScreens';
+import { messageOf } from '../../persistence/values';
 
 export interface StartupGateProps {
   initApp: () => Promise<void>;
@@ -7,10 +8,6 @@ export interface StartupGateProps {
   brand?: ReactNode;
   /** The board and its panels, shown once the start has finished. */
   children: ReactNode;
-}
-
-function messageOf(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
 }
 
 /** Runs the start, shows the loading screen until it ends, or the failure screen with a retry. */

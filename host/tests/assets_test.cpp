@@ -48,6 +48,8 @@ TEST(AssetTable, ResolvesRequestPathsWithTheStartPageAsLastFallback) {
            Row{"/index.html", "/index.html"},
            Row{"/assets/app-3f2a.js", "/assets/app-3f2a.js"},
            Row{"/assets/app-3f2a.js/", "/assets/app-3f2a.js"},
+           Row{"/assets/app-3f2a.js?v=2", "/assets/app-3f2a.js"},
+           Row{"/?from=link", "/index.html"},
            Row{"/docs", "/docs.html"},
            Row{"/guide", "/guide/index.html"},
            Row{"/guide/", "/guide/index.html"},

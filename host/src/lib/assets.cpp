@@ -19,11 +19,11 @@ const AssetEntry* AssetTable::find(std::string_view key) const {
   return found == byKey_.end() ? nullptr : found->second;
 }
 
-// The path (decoded, without a trailing "/"; empty for the start page), then the path with ".html",
+// The path (without its query, decoded, without a trailing "/"; empty for the start page), then the path with ".html",
 // then with "/index.html", finally the start page: the page has no routes, so any unknown path
 // inside the origin gets the start page.
 const AssetEntry* AssetTable::resolve(std::string_view requestPath) const {
-  std::string path = percentDecode(requestPath);
+  std::string path = percentDecode(requestPath.substr(0, requestPath.find('?')));
   while (!path.empty() && path.back() == '/') path.pop_back();
   if (path.empty()) return find("/index.html");
   if (path.front() != '/') path.insert(path.begin(), '/');

@@ -56,7 +56,8 @@ struct AppSetup {
   // The app's own secure scheme and host: the page lives at `scheme`://`host`/.
   std::string scheme;
   std::string host;
-  // Answers a request for a path of the app's origin (path as requested, still percent-encoded).
+  // Answers a request for a path of the app's origin: the path as requested, still percent-encoded,
+  // with "?" and the query when there is one.
   // `respond` must be called on the main thread, once.
   std::function<void(const std::string& path, Respond respond)> serve;
   // Injected at document start into the top frame, before any page script runs.

@@ -207,6 +207,7 @@ class GtkAppImpl : public GtkApp {
       return;
     }
     std::string path = g_uri_get_path(uri);
+    if (const char* query = g_uri_get_query(uri)) path += std::string("?") + query;
     g_uri_unref(uri);
     self->setup_.serve(path, finish);
   }

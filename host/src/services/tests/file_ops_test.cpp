@@ -5,21 +5,13 @@
 #include <filesystem>
 #include <functional>
 
+#include "failure_text.hpp"
 #include "file_ops.hpp"
 #include "open_rule.hpp"
 #include "temp_folder.hpp"
 
 namespace tavik::services {
 namespace {
-
-std::string failure(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const CommandError& error) {
-    return error.what();
-  }
-  return "";
-}
 
 TEST(FileOps, WritesReadsAndListsTextFiles) {
   TempFolder dir;
@@ -48,7 +40,7 @@ TEST(FileOps, WritesReadsAndListsTextFiles) {
 TEST(FileOps, RefusesTextThatIsNotUtf8AndLeavesTheFileAlone) {
   TempFolder dir;
   dir.write("big5.md", "\xA5\x64\xA4\xF9");  // "卡片" in Big5
-  EXPECT_EQ(failure([&] { readTextFile(dir / "big5.md"); }),
+  EXPECT_EQ(failureText([&] { readTextFile(dir / "big5.md"); }),
             "read " + (dir / "big5.md") + " failed: stream did not contain valid UTF-8");
   EXPECT_EQ(dir.read("big5.md"), "\xA5\x64\xA4\xF9");
   EXPECT_EQ(readFile(dir / "big5.md"), "\xA5\x64\xA4\xF9");
@@ -80,7 +72,7 @@ TEST(FileOps, RemovesFilesAndWholeFolders) {
   dir.write("c.md", "x");
   removePath(dir / "c.md", false);
   EXPECT_FALSE(pathExists(dir / "c.md"));
-  EXPECT_NE(failure([&] { removePath(dir / "snapshots", false); }), "");
+  EXPECT_NE(failureText([&] { removePath(dir / "snapshots", false); }), "");
   EXPECT_TRUE(pathExists(dir / "snapshots/a/b.md"));
   removePath(dir / "snapshots", true);
   EXPECT_FALSE(pathExists(dir / "snapshots"));
@@ -106,7 +98,7 @@ TEST(FileOps, ReportsTheFailedStepWithThePathAndTheCause) {
       {[&] { renamePath(missing, dir / "b"); }, "rename " + missing + " to " + (dir / "b") + " failed: No such file or directory"},
       {[&] { copyFile(missing, dir / "b"); }, "copy " + missing + " to " + (dir / "b") + " failed: No such file or directory"},
   };
-  for (const auto& c : cases) EXPECT_EQ(failure(c.run), c.expected);
+  for (const auto& c : cases) EXPECT_EQ(failureText(c.run), c.expected);
 }
 
 TEST(OpenRule, AdmitsLinksTheDataFolderAndTheLatestExportFolder) {

@@ -6,6 +6,7 @@
 #include <future>
 
 #include "command.hpp"
+#include "failure_text.hpp"
 #include "http_client.hpp"
 #include "test_http_server.hpp"
 
@@ -18,15 +19,6 @@ std::string readAll(HttpTransfer& transfer) {
   std::string body;
   while (auto piece = transfer.readBody(1 << 20)) body += *piece;
   return body;
-}
-
-std::string failure(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const CommandError& error) {
-    return error.what();
-  }
-  return "";
 }
 
 std::string header(const HeaderList& headers, const std::string& name) {
@@ -111,19 +103,19 @@ TEST_F(HttpClientTest, CancelInTheMiddleOfTheBodyStopsTheTransfer) {
   HttpTransfer transfer({"GET", server.url("/stall"), {}, ""});
   transfer.waitForHead();
   EXPECT_EQ(transfer.readBody(100), "part");
-  auto pending = std::async(std::launch::async, [&] { return failure([&] { transfer.readBody(100); }); });
+  auto pending = std::async(std::launch::async, [&] { return failureText([&] { transfer.readBody(100); }); });
   EXPECT_EQ(pending.wait_for(100ms), std::future_status::timeout);  // really waiting for more
   transfer.cancel();
   ASSERT_EQ(pending.wait_for(2s), std::future_status::ready);
   EXPECT_EQ(pending.get(), "request cancelled");
   EXPECT_TRUE(closedByClient.get_future().get());
-  EXPECT_EQ(failure([&] { transfer.readBody(100); }), "request cancelled");
+  EXPECT_EQ(failureText([&] { transfer.readBody(100); }), "request cancelled");
 }
 
 TEST_F(HttpClientTest, CancelBeforeTheHeadFailsTheWait) {
   TestHttpServer server([](const TestRequest&, const TestConnection& c) { c.waitForClose(5000); });
   HttpTransfer transfer({"GET", server.url("/slow"), {}, ""});
-  auto pending = std::async(std::launch::async, [&] { return failure([&] { transfer.waitForHead(); }); });
+  auto pending = std::async(std::launch::async, [&] { return failureText([&] { transfer.waitForHead(); }); });
   std::this_thread::sleep_for(50ms);
   transfer.cancel();
   ASSERT_EQ(pending.wait_for(2s), std::future_status::ready);
@@ -176,22 +168,22 @@ TEST_F(HttpClientTest, RefusesARedirectOutOfScope) {
     c.redirect(302, "/loop");
   });
   HttpTransfer away({"GET", server.url("/away"), {}, ""});
-  EXPECT_EQ(failure([&] { away.waitForHead(); }), "不允許連線到這個網址(只能用 https,或本機的 http): http://192.168.1.2/x");
-  EXPECT_EQ(failure([&] { away.readBody(10); }), "不允許連線到這個網址(只能用 https,或本機的 http): http://192.168.1.2/x");
+  EXPECT_EQ(failureText([&] { away.waitForHead(); }), "不允許連線到這個網址(只能用 https,或本機的 http): http://192.168.1.2/x");
+  EXPECT_EQ(failureText([&] { away.readBody(10); }), "不允許連線到這個網址(只能用 https,或本機的 http): http://192.168.1.2/x");
   HttpTransfer evil({"GET", server.url("/evil"), {}, ""});
-  EXPECT_NE(failure([&] { evil.waitForHead(); }), "");
+  EXPECT_NE(failureText([&] { evil.waitForHead(); }), "");
   HttpTransfer loop({"GET", server.url("/loop"), {}, ""});
-  EXPECT_EQ(failure([&] { loop.waitForHead(); }), "request to " + server.url("/loop") + " failed: too many redirects");
+  EXPECT_EQ(failureText([&] { loop.waitForHead(); }), "request to " + server.url("/loop") + " failed: too many redirects");
 }
 
 TEST_F(HttpClientTest, RefusesBadRequestsBeforeSendingAnything) {
-  EXPECT_EQ(failure([] { HttpTransfer({"GET", "http://192.168.1.2/", {}, ""}); }),
+  EXPECT_EQ(failureText([] { HttpTransfer({"GET", "http://192.168.1.2/", {}, ""}); }),
             "不允許連線到這個網址(只能用 https,或本機的 http): http://192.168.1.2/");
-  EXPECT_EQ(failure([] { HttpTransfer({"GE T", "https://x.test/", {}, ""}); }), "不支援的 HTTP 方法: GE T");
-  EXPECT_EQ(failure([] { HttpTransfer({"CONNECT", "https://x.test/", {}, ""}); }), "不支援的 HTTP 方法: CONNECT");
-  EXPECT_EQ(failure([] { HttpTransfer({"GET", "https://x.test/", {{"X-A", "v\r\nInjected: 1"}}, ""}); }),
+  EXPECT_EQ(failureText([] { HttpTransfer({"GE T", "https://x.test/", {}, ""}); }), "不支援的 HTTP 方法: GE T");
+  EXPECT_EQ(failureText([] { HttpTransfer({"CONNECT", "https://x.test/", {}, ""}); }), "不支援的 HTTP 方法: CONNECT");
+  EXPECT_EQ(failureText([] { HttpTransfer({"GET", "https://x.test/", {{"X-A", "v\r\nInjected: 1"}}, ""}); }),
             "不合法的 HTTP 標頭: X-A");
-  EXPECT_EQ(failure([] { HttpTransfer({"GET", "https://x.test/", {{"Bad Name", "v"}}, ""}); }),
+  EXPECT_EQ(failureText([] { HttpTransfer({"GET", "https://x.test/", {{"Bad Name", "v"}}, ""}); }),
             "不合法的 HTTP 標頭: Bad Name");
 }
 
@@ -200,7 +192,7 @@ TEST_F(HttpClientTest, ReportsAConnectionFailureWithTheAddress) {
   { TestHttpServer closed([](const TestRequest&, const TestConnection&) {}); port = closed.port(); }
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
   HttpTransfer transfer({"GET", url, {}, ""});
-  EXPECT_TRUE(failure([&] { transfer.waitForHead(); }).starts_with("request to " + url + " failed: "));
+  EXPECT_TRUE(failureText([&] { transfer.waitForHead(); }).starts_with("request to " + url + " failed: "));
 }
 
 }  // namespace

@@ -1,18 +1,20 @@
 import { afterAll, describe, expect, it } from 'vitest';
-import { openPage, stopPreviewServer } from './harness';
+import { openPage, PAGE_URL, stopPreviewServer } from './harness';
 
 afterAll(stopPreviewServer);
 
 describe('the page in a plain browser', () => {
-  it('starts without a host and says it runs in browser mode', async () => {
+  it('starts without a host, says it runs in browser mode and finishes its start-up', async () => {
     const session = await openPage();
     const logs: string[] = [];
     session.page.on('console', (m) => logs.push(m.text()));
     try {
-      await session.page.goto('http://127.0.0.1:4173/');
-      await expect.poll(() => session.page.locator('html').getAttribute('data-host')).toBe('browser');
-      expect(await session.page.locator('#root').innerText()).toContain('Tavik');
-      expect(logs.some((line) => line.includes('瀏覽器'))).toBe(true);
+      await session.page.goto(PAGE_URL);
+      expect(await session.page.locator('html').getAttribute('data-host')).toBe('browser');
+      await expect.poll(() => logs.some((line) => line.startsWith('[startup] cards=4 '))).toBe(true);
+      expect(logs).toContain('[startup] 瀏覽器版啟動:資料只存在記憶體中');
+      await expect.poll(() => session.page.locator('#vellora-canvas-root').count()).toBe(1);
+      expect(await session.page.locator('text=啟動失敗').count()).toBe(0);
     } finally {
       await session.close();
     }

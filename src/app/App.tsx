@@ -1,11 +1,13 @@
-import { isDesktopHost } from '../platform';
+import { AppDialogs } from './ui';
+import { AppStart, ROOT_ELEMENT_ID } from './startup';
 
-/** The page root; the board and its panels mount here once the start-up has run. */
+/** The page root: loading or failure screen until the start-up has run, then the board and its overlays. */
 export function App() {
   return (
-    <div id="vellora-canvas-root">
-      <div>Tavik</div>
-      {!isDesktopHost() && <div>瀏覽器版:資料只存在記憶體中</div>}
-    </div>
+    <AppStart>
+      <div id={ROOT_ELEMENT_ID}>
+        <AppDialogs />
+      </div>
+    </AppStart>
   );
 }

@@ -1,3 +1,4 @@
+import { isTestBuildOfHost } from '../../platform/testBuild';
 import { useCardStore } from '../../store/cardStore';
 import { writeAndSyncWikilinks } from '../../store/writePath';
 
@@ -5,12 +6,6 @@ export interface TestSurface {
   cardIds(): string[];
   editCard(id: string, md: string): void;
   moveCard(id: string, x: number, y: number): void;
-}
-
-/** The test build of the desktop host registers this message handler; the released program has none. */
-function isTestBuildOfHost(): boolean {
-  const handlers = (globalThis as { webkit?: { messageHandlers?: Record<string, unknown> } }).webkit?.messageHandlers;
-  return handlers?.tavikTestHook !== undefined;
 }
 
 /**

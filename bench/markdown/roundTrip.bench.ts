@@ -2,22 +2,13 @@
 // every block kind. Run: npx vitest bench --run bench/markdown
 // Target: the whole round trip under 500 ms (10 MB/s or better). The run prints the figures.
 import { afterAll, bench, describe } from 'vitest';
+import { seededRandom } from '../../src/lib/seededRandom';
 import { mdToSlate } from '../../src/card/markdown/parse';
 import { slateToMd } from '../../src/card/markdown/serialize';
 
 const COUNT = 10_000;
 
-/** Deterministic, so every run measures the same corpus. */
-function random(seed: number): () => number {
-  return () => {
-    seed = (seed + 0x6d2b79f5) | 0;
-    let t = Math.imul(seed ^ (seed >>> 15), seed | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
-
-const rand = random(7);
+const rand = seededRandom(7);
 const pick = <T,>(list: readonly T[]): T => list[Math.floor(rand() * list.length)];
 const idOf = (i: number) => `card-${String(i).padStart(6, '0')}`;
 

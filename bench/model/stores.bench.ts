@@ -3,6 +3,7 @@
 // Targets: hydrate < 100 ms; one action < 2 ms; one view query < 0.5 ms. Each task prints its own
 // per-call timings (min, mean, median, 95th percentile) measured around the call alone.
 import { afterAll, bench, describe } from 'vitest';
+import { seededRandom } from '../../src/lib/seededRandom';
 import { useCardStore, type CardState } from '../../src/store/cardStore';
 import { useLinkStore } from '../../src/store/linkStore';
 import { queryBounds } from '../../src/store/spatialIndex';
@@ -14,17 +15,7 @@ const COLUMNS = 100;
 const STEP_X = 520;
 const STEP_Y = 360;
 
-/** Deterministic, so every run measures the same box. */
-function random(seed: number): () => number {
-  return () => {
-    seed = (seed + 0x6d2b79f5) | 0;
-    let t = Math.imul(seed ^ (seed >>> 15), seed | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
-
-const rand = random(42);
+const rand = seededRandom(42);
 const idOf = (i: number) => `card-${String(i).padStart(6, '0')}`;
 const pick = () => idOf(Math.floor(rand() * COUNT));
 

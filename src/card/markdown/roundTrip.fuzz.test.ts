@@ -1,17 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { mdToSlate } from './parse';
 import { slateToMd } from './serialize';
-
-// A fixed seed keeps failures reproducible.
-function mulberry32(seed: number): () => number {
-  let a = seed;
-  return () => {
-    a = (a + 0x6d2b79f5) | 0;
-    let t = Math.imul(a ^ (a >>> 15), 1 | a);
-    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
+import { seededRandom } from '../../lib/seededRandom';
 
 const LINE_STARTS = [
   '', '', '', '# ', '## ', '### ', '#', '> ', '- ', '* ', '1. ', '12. ', '3.', '- [ ] ', '- [x] ', '- [X] ',
@@ -40,7 +30,7 @@ function generate(random: () => number): string {
 
 describe('parse and serialize over generated texts', () => {
   it('never throws and settles after one round trip', () => {
-    const random = mulberry32(20240611);
+    const random = seededRandom(20240611);
     for (let i = 0; i < 5000; i++) {
       const text = generate(random);
       const once = slateToMd(mdToSlate(text));

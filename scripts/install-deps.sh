@@ -10,7 +10,7 @@ DEBIAN_PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev brotli nlohmann-json3-dev libcurl4-openssl-dev libsecret-1-dev
   libgtest-dev
   # running and testing the desktop program
-  xvfb xauth dbus-x11 gnome-keyring libgl1-mesa-dri webkit2gtk-driver imagemagick
+  xvfb xauth x11-utils dbus-x11 gnome-keyring libgl1-mesa-dri webkit2gtk-driver imagemagick
   # page tests
   chromium
 )

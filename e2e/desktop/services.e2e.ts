@@ -6,7 +6,16 @@ import { existsSync } from 'node:fs';
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { freshProfile, launch, startDisplay, type Display, type Profile, type RunningProgram } from './harness';
+import {
+  freshProfile,
+  launch,
+  startDisplay,
+  topLevelWindows,
+  waitFor,
+  type Display,
+  type Profile,
+  type RunningProgram,
+} from './harness';
 
 const IN_DBUS_SESSION = resolve(import.meta.dirname, '../../host/src/services/tests/in_dbus_session.sh');
 
@@ -187,5 +196,31 @@ describe('the file system, HTTP and the key store through the page bridge', () =
     expect(await call(program, 'delete_endpoint_key')).toEqual({ ok: null });
     expect(await call(program, 'read_endpoint_key')).toEqual({ ok: null });
     expect(await call(program, 'delete_endpoint_key')).toEqual({ ok: null });
+  });
+});
+
+describe('ending the program', () => {
+  it('ends at once while a chooser is open and an HTTP request stalls', async () => {
+    const silent = createServer(() => {}); // never answers
+    await new Promise<void>((r) => silent.listen(0, '127.0.0.1', r));
+    const url = `http://127.0.0.1:${(silent.address() as { port: number }).port}/`;
+    const program = await launch({ display });
+    try {
+      await program.firstPaint;
+      void call(program, 'dialog.open', { directory: true, title: '選擇資料夾' });
+      void program
+        .evaluate(`const rid = await window.__TAVIK__.invoke('http.fetch', { method: 'GET', url: ${JSON.stringify(url)} });
+                   return await window.__TAVIK__.invoke('http.fetch_send', { rid });`)
+        .catch(() => {});
+      await waitFor(() => topLevelWindows(display), (windows) => windows.some((w) => w.title === '選擇資料夾'));
+      const started = Date.now();
+      expect(await program.stop()).toEqual({ code: 0, signal: null });
+      expect(Date.now() - started).toBeLessThan(3_000);
+    } finally {
+      await program.stop();
+      await program.profile.remove();
+      silent.closeAllConnections();
+      silent.close();
+    }
   });
 });

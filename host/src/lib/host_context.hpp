@@ -20,5 +20,8 @@ struct HostContext {
 // It registers the shell-open, file-system, dialog and HTTP services in that order, then the rest,
 // with their grants.
 void registerServices(Dispatcher& dispatcher, HostContext& host);
+// Once the event loop has ended: what the services' commands still wait on (an open chooser, an
+// HTTP request) is cancelled, so that the task pool's workers can finish.
+void stopServices();
 
 }  // namespace tavik

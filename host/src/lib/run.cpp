@@ -180,6 +180,9 @@ int run(const RunExtensions& extensions) {
 
   // 10: the event loop, until the last window is gone.
   app->run(config::kStartUrl);
+#ifdef TAVIK_HAS_SERVICES
+  stopServices();
+#endif
 #ifdef TAVIK_HAS_ASK_CLI
   stopAskCliRuns();
 #endif

@@ -27,6 +27,8 @@ class FileDialogs {
                                               const std::vector<FileTypeFilter>& filters) = 0;
   virtual std::optional<std::string> openFile(const std::string& title, const std::vector<FileTypeFilter>& filters) = 0;
   virtual std::optional<std::string> pickFolder(const std::string& title) = 0;
+  // The event loop has ended: calls still waiting answer as cancelled.
+  virtual void stop() = 0;
 };
 
 std::unique_ptr<FileDialogs> createNativeFileDialogs();

@@ -66,6 +66,8 @@ std::optional<std::string> DialogCommands::pickFolderWriteTexts(const std::strin
   return answer;
 }
 
+void DialogCommands::stop() { dialogs_->stop(); }
+
 std::optional<std::string> DialogCommands::pickFolder(const std::string& title) {
   const auto folder = choose([&](platform::FileDialogs& d) { return d.pickFolder(title); });
   if (!folder) return std::nullopt;

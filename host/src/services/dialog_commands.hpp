@@ -29,6 +29,8 @@ class DialogCommands {
   std::optional<std::string> pickFolderWriteTexts(const std::string& title, const std::vector<NamedText>& files);
   // The page's folder chooser (the data folder).
   std::optional<std::string> pickFolder(const std::string& title);
+  // The event loop has ended: calls waiting for a chooser answer as cancelled.
+  void stop();
 
  private:
   // Runs a chooser under the one-at-a-time lock; a chosen entry that is no path becomes "path: {}".

@@ -32,6 +32,14 @@ class OpenRequests {
     if (found == transfers_.end()) throw CommandError("unknown HTTP request " + std::to_string(rid));
     return found->second;
   }
+  void closeAll() {
+    std::map<std::uint64_t, std::shared_ptr<HttpTransfer>> all;
+    {
+      std::lock_guard lock(mutex_);
+      all.swap(transfers_);
+    }
+    for (auto& [rid, transfer] : all) transfer->cancel();
+  }
   // Cancels the request; its thread ends once the last user lets go of it.
   void close(std::uint64_t rid) {
     std::shared_ptr<HttpTransfer> transfer;
@@ -77,7 +85,7 @@ Json headJson(const HttpResponseHead& head) {
 
 }  // namespace
 
-void registerHttpService(Dispatcher& dispatcher) {
+std::function<void()> registerHttpService(Dispatcher& dispatcher) {
   initHttpClient();
   auto requests = std::make_shared<OpenRequests>();
 
@@ -128,6 +136,7 @@ void registerHttpService(Dispatcher& dispatcher) {
       return Json();
     });
   }
+  return [requests] { requests->closeAll(); };
 }
 
 }  // namespace tavik::services

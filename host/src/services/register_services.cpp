@@ -4,6 +4,15 @@
 #include "file_dialog_provider.hpp"
 
 namespace tavik {
+namespace {
+
+// What stopServices() ends: the services registered for this run of the program.
+std::function<void()>& stopRegistered() {
+  static std::function<void()> stop;
+  return stop;
+}
+
+}  // namespace
 
 void registerServices(Dispatcher& dispatcher, HostContext& host) {
   using namespace services;
@@ -14,13 +23,21 @@ void registerServices(Dispatcher& dispatcher, HostContext& host) {
   registerShellService(dispatcher, openRule, openWithDesktop);
   registerFileSystemService(dispatcher, std::make_shared<const PathScope>(PathScope::forApp(folders.scope)));
   registerDialogService(dispatcher, dialogs);
-  registerHttpService(dispatcher);
+  auto stopHttp = registerHttpService(dispatcher);
   registerPathService(dispatcher, folders);
   registerAppService(dispatcher);
   registerWindowService(dispatcher, host);
   registerEventService(dispatcher, host.events);
   registerOwnCommands(dispatcher, dialogs, std::make_shared<SecretServiceKeyStore>(), [] { return readPortalAccent(); });
   grantPermissions(dispatcher);
+  stopRegistered() = [dialogs, stopHttp] {
+    dialogs->stop();
+    stopHttp();
+  };
+}
+
+void stopServices() {
+  if (stopRegistered()) stopRegistered()();
 }
 
 }  // namespace tavik

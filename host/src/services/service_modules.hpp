@@ -25,7 +25,8 @@ void openWithDesktop(const OpenTarget& target);
 void registerShellService(Dispatcher& dispatcher, std::shared_ptr<const OpenRule> rule, Launcher launcher);
 void registerFileSystemService(Dispatcher& dispatcher, std::shared_ptr<const PathScope> scope);
 void registerDialogService(Dispatcher& dispatcher, std::shared_ptr<DialogCommands> dialogs);
-void registerHttpService(Dispatcher& dispatcher);
+// Answers the stop: it cancels every open request, so that no worker waits on one any more.
+std::function<void()> registerHttpService(Dispatcher& dispatcher);
 void registerPathService(Dispatcher& dispatcher, const AppFolders& folders);
 void registerAppService(Dispatcher& dispatcher);
 void registerWindowService(Dispatcher& dispatcher, HostContext& host);

@@ -1,8 +1,11 @@
 // GTK's native file chooser and theme setting behind desktop_dialogs.hpp.
 #include <gtk/gtk.h>
 
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <future>
+#include <memory>
 #include <variant>
 
 #include "desktop_dialogs.hpp"
@@ -40,8 +43,12 @@ std::string caselessPattern(const std::string& extension) {
   return pattern;
 }
 
+// The chooser's side holds its own reference: a caller that stopped waiting may be gone.
+using Shared = std::shared_ptr<Request>;
+
 void onResponse(GtkNativeDialog* dialog, int response, gpointer data) {
-  auto* request = static_cast<Request*>(data);
+  std::unique_ptr<Shared> shared(static_cast<Shared*>(data));
+  Request* request = shared->get();
   Answer answer;
   if (response == GTK_RESPONSE_ACCEPT) {
     GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog));
@@ -61,7 +68,7 @@ void onResponse(GtkNativeDialog* dialog, int response, gpointer data) {
 }
 
 gboolean show(gpointer data) {
-  auto* request = static_cast<Request*>(data);
+  Request* request = static_cast<Shared*>(data)->get();
   const bool save = request->action == GTK_FILE_CHOOSER_ACTION_SAVE;
   const char* accept = save ? "儲存" : request->action == GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER ? "選擇" : "開啟";
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(request->title.empty() ? nullptr : request->title.c_str(),
@@ -77,23 +84,16 @@ gboolean show(gpointer data) {
     for (const auto& extension : filter.extensions) gtk_file_filter_add_pattern(gtkFilter, caselessPattern(extension).c_str());
     gtk_file_chooser_add_filter(chooser, gtkFilter);
   }
-  g_signal_connect(dialog, "response", G_CALLBACK(onResponse), request);
+  g_signal_connect(dialog, "response", G_CALLBACK(onResponse), data);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
   return G_SOURCE_REMOVE;
 }
 
-std::optional<std::string> choose(Request request) {
-  std::future<Answer> answer = request.answer.get_future();
-  g_main_context_invoke(nullptr, show, &request);
-  Answer result = answer.get();
-  if (auto* error = std::get_if<NotAPathError>(&result)) throw *error;
-  if (auto* path = std::get_if<std::string>(&result)) return std::move(*path);
-  return std::nullopt;
-}
-
 class GtkFileDialogs : public FileDialogs {
  public:
+  void stop() override { stopped_ = true; }
+
   std::optional<std::string> saveFile(const std::string& defaultName, const std::vector<FileTypeFilter>& filters) override {
     return choose({GTK_FILE_CHOOSER_ACTION_SAVE, "", defaultName, filters, {}});
   }
@@ -103,6 +103,26 @@ class GtkFileDialogs : public FileDialogs {
   std::optional<std::string> pickFolder(const std::string& title) override {
     return choose({GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, title, "", {}, {}});
   }
+
+ private:
+  std::optional<std::string> choose(Request request) {
+    auto shared = std::make_shared<Request>(std::move(request));
+    std::future<Answer> answer = shared->answer.get_future();
+    if (stopped_) return std::nullopt;
+    // Always queued on the main loop, never run on this thread, even when no loop runs any more.
+    g_idle_add(show, new Shared(shared));
+    // Once the event loop has ended no chooser will answer, and a worker that waited on would keep
+    // the program from ending.
+    while (answer.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+      if (stopped_) return std::nullopt;
+    }
+    Answer result = answer.get();
+    if (auto* error = std::get_if<NotAPathError>(&result)) throw *error;
+    if (auto* path = std::get_if<std::string>(&result)) return std::move(*path);
+    return std::nullopt;
+  }
+
+  std::atomic<bool> stopped_ = false;
 };
 
 }  // namespace

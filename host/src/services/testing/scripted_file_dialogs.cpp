@@ -28,6 +28,7 @@ class ScriptedFileDialogs : public platform::FileDialogs {
   std::optional<std::string> pickFolder(const std::string& title) override {
     return answer({{"kind", "folder"}, {"title", title}});
   }
+  void stop() override {}
 
  private:
   static Json filtersJson(const std::vector<platform::FileTypeFilter>& filters) {

@@ -33,6 +33,7 @@ class FakeDialogs : public platform::FileDialogs {
     return next("open " + title + " " + describe(f));
   }
   std::optional<std::string> pickFolder(const std::string& title) override { return next("folder " + title); }
+  void stop() override {}
 
  private:
   static std::string describe(const std::vector<platform::FileTypeFilter>& filters) {

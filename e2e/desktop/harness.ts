@@ -178,7 +178,13 @@ export async function launch(options: LaunchOptions): Promise<RunningProgram> {
       if (output.includes('[test-hook] first-paint')) painted();
     });
   }
-  const exited = new Promise<Exit>((r) => child.once('exit', (code, signal) => r({ code, signal })));
+  const exited = new Promise<Exit>((r) => {
+    child.once('exit', (code, signal) => r({ code, signal }));
+    child.once('error', (error) => {
+      output += `cannot start ${command[0]}: ${error.message}\n`;
+      r({ code: null, signal: null });
+    });
+  });
   const hooks = new HookClient(hookPath);
   exited.then(() => hooks.close());
   const paintedOrEnded = Promise.race([
@@ -222,12 +228,17 @@ export function runToEnd(
   child.stdout!.on('data', (c: Buffer) => (output += c.toString()));
   child.stderr!.on('data', (c: Buffer) => (output += c.toString()));
   const timer = setTimeout(() => child.kill('SIGKILL'), timeoutMs);
-  return new Promise((r) =>
-    child.once('exit', (code, signal) => {
+  return new Promise((r) => {
+    const end = (code: number | null, signal: NodeJS.Signals | null) => {
       clearTimeout(timer);
       r({ code, signal, output, ms: Date.now() - started });
-    }),
-  );
+    };
+    child.once('exit', end);
+    child.once('error', (error) => {
+      output += `cannot start ${binary}: ${error.message}\n`;
+      end(null, null);
+    });
+  });
 }
 
 export interface XWindow {

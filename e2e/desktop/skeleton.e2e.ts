@@ -96,6 +96,38 @@ describe('the desktop program', () => {
     ]);
   });
 
+  it('answers malformed messages with a text and goes on', async () => {
+    const answers = await program.evaluate<string[]>(`
+      const post = (value) => window.webkit.messageHandlers.tavik.postMessage(value).then(String, String);
+      return [await post('{"cmd":'), await post(42), await post({ cmd: 'test_echo' })];
+    `);
+    for (const answer of answers) expect(JSON.parse(answer).error).toMatch(/^malformed command message: /);
+    expect(await program.evaluate(`return window.__TAVIK__.invoke('test_echo', { still: 'up' })`)).toEqual({ still: 'up' });
+  });
+
+  it('answers paths outside the asset table with the start page under the policy', async () => {
+    const answers = await program.evaluate<{ type: string; policy: string; startPage: boolean }[]>(`
+      const paths = ['/../../../etc/passwd', '/%2e%2e/%2e%2e/etc/hostname', '/assets/missing.js', '/cards/x.md'];
+      return Promise.all(paths.map(async (path) => {
+        const response = await fetch(path);
+        return {
+          type: response.headers.get('content-type'),
+          policy: response.headers.get('content-security-policy') ?? '',
+          startPage: (await response.text()).includes('<div id="root">'),
+        };
+      }));
+    `);
+    for (const answer of answers) {
+      expect(answer).toMatchObject({ type: 'text/html', startPage: true });
+      expect(answer.policy).toContain("script-src 'self' 'wasm-unsafe-eval'");
+    }
+    const script = await program.evaluate<{ type: string; policy: string | null }>(`
+      const response = await fetch(document.querySelector('script[type=module]').src);
+      return { type: response.headers.get('content-type'), policy: response.headers.get('content-security-policy') };
+    `);
+    expect(script).toEqual({ type: 'text/javascript', policy: null });
+  });
+
   it('refuses calls from frames the bootstrap was not injected into', async () => {
     const outcome = await program.evaluate<{ bridge: string; answer: string }>(`
       const frame = document.createElement('iframe');

@@ -191,6 +191,8 @@ class GtkAppImpl : public GtkApp {
       webkit_uri_scheme_response_set_status(answer, guint(response.status), nullptr);
       webkit_uri_scheme_response_set_content_type(answer, response.contentType.c_str());
       SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+      // Also as a header: fetch() callers read it there (WebAssembly streaming compilation needs it).
+      soup_message_headers_append(headers, "Content-Type", response.contentType.c_str());
       for (const auto& [name, value] : response.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
       webkit_uri_scheme_response_set_http_headers(answer, headers);
       webkit_uri_scheme_request_finish_with_response(request, answer);

@@ -50,12 +50,15 @@ describe('the desktop program', () => {
   });
 
   it('shows the start page compiled into it, with its module script run', async () => {
-    const page = await program.evaluate<{ href: string; title: string; root: string }>(
-      `return { href: location.href, title: document.title, root: document.getElementById('root').textContent }`,
-    );
-    expect(page.href).toBe('tavik://localhost/');
-    expect(page.title).toBe('Tavik');
-    expect(page.root).toContain('Tavik');
+    const page = await program.evaluate<{ href: string; title: string; host: string; mounted: boolean }>(`
+      return {
+        href: location.href,
+        title: document.title,
+        host: document.documentElement.dataset.host,
+        mounted: document.getElementById('root').childElementCount > 0,
+      };
+    `);
+    expect(page).toEqual({ href: 'tavik://localhost/', title: 'Tavik', host: 'desktop', mounted: true });
     expect(program.output()).not.toMatch(/Failed to load resource/);
   });
 

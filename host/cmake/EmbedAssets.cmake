@@ -21,10 +21,11 @@ function(tavik_embed_assets target dist_dir)
     endif()
     set(output ${work_dir}/${file}.br)
     get_filename_component(output_dir ${output} DIRECTORY)
+    # --no-copy-stat: a copied (older) time would leave the output out of date for ever.
     add_custom_command(
       OUTPUT ${output}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
-      COMMAND ${BROTLI_EXECUTABLE} --quality=11 --force --output=${output} ${dist_dir}/${file}
+      COMMAND ${BROTLI_EXECUTABLE} --quality=11 --force --no-copy-stat --output=${output} ${dist_dir}/${file}
       DEPENDS ${dist_dir}/${file}
       COMMENT "Compressing ${file}"
       VERBATIM)

@@ -8,14 +8,11 @@ inline constexpr const char* kProductName = "Tavik";
 inline constexpr const char* kVersion = "0.2.1";
 // Names the per-user folders (XDG data, config, cache) and the single-instance lock.
 inline constexpr const char* kIdentifier = "tw.orvu.tavik";
-inline constexpr const char* kDescription = "Tavik — 一體化卡片盒";
-inline constexpr const char* kPackageName = "tavik";
 
 inline constexpr const char* kMainWindow = "main";
 // The page's origin: a secure scheme of the program's own, answered from the embedded assets.
 inline constexpr const char* kScheme = "tavik";
 inline constexpr const char* kHost = "localhost";
-inline constexpr const char* kOrigin = "tavik://localhost";
 inline constexpr const char* kStartUrl = "tavik://localhost/";
 // Folder of the web view's own storage inside the local application-data folder.
 inline constexpr const char* kWebViewFolder = "webview";

@@ -1,6 +1,5 @@
 #include "args.hpp"
 
-#include <limits>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -214,15 +213,6 @@ bool Args::boolean(std::string_view key) const {
   return value.get<bool>();
 }
 
-std::int64_t Args::integer(std::string_view key) const {
-  const Json& value = required(key);
-  if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max())) {
-    fail(key, "invalid value: " + describe(value) + ", expected i64");
-  }
-  if (!value.is_number_integer()) fail(key, "invalid type: " + describe(value) + ", expected i64");
-  return value.get<std::int64_t>();
-}
-
 std::uint64_t Args::unsignedInteger(std::string_view key) const {
   const Json& value = required(key);
   if (value.is_number_integer() && !value.is_number_unsigned()) {
@@ -231,14 +221,6 @@ std::uint64_t Args::unsignedInteger(std::string_view key) const {
   if (!value.is_number_unsigned()) fail(key, "invalid type: " + describe(value) + ", expected u64");
   return value.get<std::uint64_t>();
 }
-
-double Args::number(std::string_view key) const {
-  const Json& value = required(key);
-  if (!value.is_number()) fail(key, "invalid type: " + describe(value) + ", expected f64");
-  return value.get<double>();
-}
-
-std::vector<std::string> Args::texts(std::string_view key) const { return read(key, readTexts); }
 
 std::vector<DialogFilter> Args::dialogFilters(std::string_view key) const {
   return read(key, [](const Json& value) { return readRecords(value, readDialogFilter); });

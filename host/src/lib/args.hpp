@@ -37,10 +37,7 @@ class Args {
   // Null and absent both read as nothing.
   std::optional<std::string> optionalText(std::string_view key) const;
   bool boolean(std::string_view key) const;
-  std::int64_t integer(std::string_view key) const;
   std::uint64_t unsignedInteger(std::string_view key) const;
-  double number(std::string_view key) const;
-  std::vector<std::string> texts(std::string_view key) const;
   std::vector<DialogFilter> dialogFilters(std::string_view key) const;
   std::vector<NamedText> namedTexts(std::string_view key) const;
   ChannelPtr channel(std::string_view key) const;

@@ -26,7 +26,6 @@ class AssetTable {
   const AssetEntry* find(std::string_view key) const;
   // The key that answers a request path (see the lookup order in assets.cpp), or nullptr.
   const AssetEntry* resolve(std::string_view requestPath) const;
-  std::size_t size() const { return byKey_.size(); }
 
  private:
   std::unordered_map<std::string_view, const AssetEntry*> byKey_;

@@ -19,7 +19,6 @@ struct FakeWindow : platform::Window {
   std::string name = "main";
   std::vector<std::string> calls;
   const std::string& label() const override { return name; }
-  std::string title() const override { return "Tavik"; }
   void requestClose() override { calls.push_back("requestClose"); }
   void destroy() override { calls.push_back("destroy"); }
   void unminimize() override { calls.push_back("unminimize"); }

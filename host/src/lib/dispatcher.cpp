@@ -7,6 +7,8 @@
 namespace tavik {
 namespace {
 
+bool isServiceName(const std::string& name) { return name.find('.') != std::string::npos; }
+
 // Any failure of a command becomes its rejection text; nothing a command throws ends the host.
 Answer runGuarded(const Handler& handler, const std::string& name, const Json& args, const CallContext& context) {
   try {
@@ -21,8 +23,6 @@ Answer runGuarded(const Handler& handler, const std::string& name, const Json& a
 }  // namespace
 
 Dispatcher::Dispatcher(Spawn spawn) : spawn_(std::move(spawn)) {}
-
-bool Dispatcher::isServiceName(const std::string& name) { return name.find('.') != std::string::npos; }
 
 void Dispatcher::addOwn(std::string name, RunsOn runsOn, Handler handler) {
   if (isServiceName(name)) throw std::logic_error("own command " + name + " must not contain a dot");

@@ -38,8 +38,6 @@ class Dispatcher {
   // Main thread only. MainThread commands answer before this returns; TaskPool commands later.
   void dispatch(const std::string& name, Json args, const CallContext& context, Respond respond) const;
 
-  static bool isServiceName(const std::string& name);
-
  private:
   struct Command {
     RunsOn runsOn;

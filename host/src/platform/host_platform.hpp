@@ -24,7 +24,6 @@ class Window {
  public:
   virtual ~Window() = default;
   virtual const std::string& label() const = 0;
-  virtual std::string title() const = 0;
   // As the window's close button: the close rule of AppSetup decides what happens.
   virtual void requestClose() = 0;
   // Closes the window at once; the program ends when its last window is gone.

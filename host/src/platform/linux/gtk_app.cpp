@@ -44,7 +44,6 @@ class GtkWindowHandle : public Window {
       : app_(app), label_(std::move(label)), window_(window), view_(view) {}
 
   const std::string& label() const override { return label_; }
-  std::string title() const override { return gtk_window_get_title(GTK_WINDOW(window_)); }
   void requestClose() override;
   void destroy() override { gtk_widget_destroy(window_); }
   void unminimize() override { gtk_window_deiconify(GTK_WINDOW(window_)); }

@@ -61,6 +61,7 @@ describe('cardBounds', () => {
       { x: NaN, y: 0, width: 10, height: 10 },
       { x: 0, y: Infinity, width: 10, height: 10 },
       { x: 0, y: 0, width: 10, height: -Infinity },
+      { x: 1.7e308, y: 0, width: 1e308, height: 10 },
     ];
     expect(cardBounds([])).toBeNull();
     expect(cardBounds(damaged)).toBeNull();
@@ -87,6 +88,13 @@ describe('fitCamera', () => {
     expect(camera.zoom).toBe(expected.zoom);
     expect(camera.x).toBeCloseTo(expected.x, 6);
     expect(camera.y).toBeCloseTo(expected.y, 6);
+  });
+
+  it.each([
+    ['at the end of the number range', { minX: 1e308, minY: 0, maxX: 1e308, maxY: 320 }],
+    ['spanning the whole number range', { minX: -1.7e308, minY: -1.7e308, maxX: 1.7e308, maxY: 1.7e308 }],
+  ])('gives a finite camera for bounds %s', (_name, bounds) => {
+    expect(Object.values(fitCamera(bounds, area(1280, 748))).every(Number.isFinite)).toBe(true);
   });
 
   it('honours its padding and zoom limits', () => {

@@ -57,20 +57,17 @@ export function getVisibleBounds(camera: Camera, width: number, height: number, 
   return { minX: topLeft.x, minY: topLeft.y, maxX: bottomRight.x, maxY: bottomRight.y };
 }
 
-function isFiniteBox(box: Box): boolean {
-  return Number.isFinite(box.x) && Number.isFinite(box.y) && Number.isFinite(box.width) && Number.isFinite(box.height);
-}
-
 /**
  * Bounds enclosing every stored box (a collapsed card counts with its stored height), or null when
- * there is none. Boxes with non-finite numbers are skipped so a damaged row never yields a NaN camera.
+ * there is none. Boxes with non-finite numbers, or whose far edge overflows, are skipped so a damaged
+ * row never yields a NaN camera.
  */
 export function cardBounds(boxes: Iterable<Box>): Bounds | null {
   let bounds: Bounds | null = null;
   for (const box of boxes) {
-    if (!isFiniteBox(box)) continue;
     const right = box.x + box.width;
     const bottom = box.y + box.height;
+    if (![box.x, box.y, right, bottom].every(Number.isFinite)) continue;
     bounds = bounds
       ? {
           minX: Math.min(bounds.minX, box.x),
@@ -81,6 +78,11 @@ export function cardBounds(boxes: Iterable<Box>): Bounds | null {
       : { minX: box.x, minY: box.y, maxX: right, maxY: bottom };
   }
   return bounds;
+}
+
+/** Halves before adding, so bounds near the number range's end still have a finite centre. */
+export function boundsCenter(bounds: Bounds): Point {
+  return { x: bounds.minX / 2 + bounds.maxX / 2, y: bounds.minY / 2 + bounds.maxY / 2 };
 }
 
 export interface FitOptions {
@@ -98,9 +100,8 @@ export function fitCamera(bounds: Bounds, area: VisibleArea, options: FitOptions
   const availableHeight = Math.max(1, area.height - 2 * padding);
   const raw = Math.min(availableWidth / worldWidth, availableHeight / worldHeight);
   const zoom = cleanZoom(Math.min(maxZoom, Math.max(minZoom, raw)));
-  const cx = (bounds.minX + bounds.maxX) / 2;
-  const cy = (bounds.minY + bounds.maxY) / 2;
-  return { zoom, x: area.left + area.width / 2 - cx * zoom, y: area.top + area.height / 2 - cy * zoom };
+  const centre = boundsCenter(bounds);
+  return { zoom, x: area.left + area.width / 2 - centre.x * zoom, y: area.top + area.height / 2 - centre.y * zoom };
 }
 
 /**

@@ -3,7 +3,7 @@
 // zoom exist; each excludes the other.
 
 import { useCardStore, useEditingStore, useSelectionStore } from '../store';
-import { cardBounds, clampZoom, crossesUnit, fitCamera, type Camera, type Point } from './camera';
+import { boundsCenter, cardBounds, clampZoom, crossesUnit, fitCamera, type Camera, type Point } from './camera';
 import { currentCamera, useCameraStore } from './cameraStore';
 import { visibleCenterScreen, visibleRect } from './visibleArea';
 
@@ -165,8 +165,7 @@ export function jumpToCard(cardId: string, preview = false, options: JumpOptions
   const placement = useCardStore.getState().placements.get(cardId);
   const bounds = placement && cardBounds([placement]);
   if (!bounds) return;
-  const cx = (bounds.minX + bounds.maxX) / 2;
-  const cy = (bounds.minY + bounds.maxY) / 2;
+  const { x: cx, y: cy } = boundsCenter(bounds);
   const current = useCameraStore.getState().zoom;
   const zoom = current < 0.8 ? 1 : current;
   const s = visibleCenterScreen();

@@ -224,14 +224,16 @@ describe('zoom steps', () => {
     ['steps in from 0.9 past 100 %', 0.9, ZOOM_STEP, 1.125],
     ['steps out', 1, 1 / ZOOM_STEP, 0.8],
     ['stays at the upper limit', 4, ZOOM_STEP, 4],
+    ['stays at the lower limit', 0.05, 1 / ZOOM_STEP, 0.05],
   ])('%s', (_name, start, factor, zoom) => {
-    useCameraStore.setState({ x: 100, y: 50, zoom: start });
+    // 0.1 has no exact binary form, so a recomputed offset would drift at a limit.
+    useCameraStore.setState({ x: 100.1, y: 50.1, zoom: start });
     zoomAroundCenter(factor);
     const frames = runFrames();
     expect(cameraNow().zoom).toBe(zoom);
     expect(frames.length).toBe(zoom === start ? 0 : Math.ceil(180 / FRAME_MS));
     // The world point under the visible centre stays put.
-    expect((640 - cameraNow().x) / zoom).toBeCloseTo((640 - 100) / start, 9);
+    expect((640 - cameraNow().x) / zoom).toBeCloseTo((640 - 100.1) / start, 9);
   });
 
   it('zoomTo ends exactly at the asked zoom', () => {

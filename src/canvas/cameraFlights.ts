@@ -194,7 +194,9 @@ export function zoomAroundCenter(factor: number, duration = ZOOM_STEP_MS): void 
   const camera = currentCamera();
   const zoom = clampZoom(camera.zoom * factor);
   const f = zoom / camera.zoom;
-  animateCameraTo({ zoom, x: c.x - (c.x - camera.x) * f, y: c.y - (c.y - camera.y) * f }, { duration, center: c });
+  // At a limit the view stays exactly in place; recomputing x and y would drift them by rounding.
+  const target = f === 1 ? camera : { zoom, x: c.x - (c.x - camera.x) * f, y: c.y - (c.y - camera.y) * f };
+  animateCameraTo(target, { duration, center: c });
 }
 
 export function zoomTo(zoom: number): void {

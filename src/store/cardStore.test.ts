@@ -125,6 +125,11 @@ describe('card store changes', () => {
     expect(store().placements.size).toBe(0);
   });
 
+  it('batchMove moves a card listed twice once', () => {
+    store().batchMove(['a', 'a'], 10, 20);
+    expect(store().placements.get('a')).toMatchObject({ x: 10, y: 20 });
+  });
+
   it('addPlacement uses the default size', () => {
     store().addPlacement('lib', 1, 2);
     expect(store().placements.get('lib')).toEqual({ cardId: 'lib', x: 1, y: 2, width: 480, height: 320 });

@@ -135,7 +135,8 @@ export const useCardStore = create<CardState>()((set) => ({
   setPlacementBox: (cardId, x, y, width, height) =>
     set((s) => patchPlacements(s, [cardId], (p) => ({ ...p, x, y, width, height }))),
 
-  batchMove: (ids, dx, dy) => set((s) => patchPlacements(s, ids, (p) => ({ ...p, x: p.x + dx, y: p.y + dy }))),
+  // A card listed twice still moves once.
+  batchMove: (ids, dx, dy) => set((s) => patchPlacements(s, new Set(ids), (p) => ({ ...p, x: p.x + dx, y: p.y + dy }))),
 
   moveManyTo: (moves) =>
     set((s) => {

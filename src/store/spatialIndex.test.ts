@@ -31,6 +31,15 @@ describe('queryBounds', () => {
     expect(sorted(queryBounds({ minX: 1000, minY: 1000, maxX: 1300, maxY: 1100 }))).toEqual(['a', 'b']);
   });
 
+  it('keeps one entry per card when an action notes its id twice', () => {
+    store().addCardsWithPlacements([
+      { card: makeCard('a'), placement: makePlacement('a', 500, 500, 100, 100) },
+      { card: makeCard('a'), placement: makePlacement('a', 1000, 1000, 100, 100) },
+    ]);
+    expect(sorted(queryBounds(everything))).toEqual(['a', 'b', 'c']);
+    expect(queryBounds({ minX: 500, minY: 500, maxX: 550, maxY: 550 })).toEqual([]);
+  });
+
   it('follows resizes, removals and additions', () => {
     store().resizePlacement('c', 500, 100);
     store().removeCard('b');

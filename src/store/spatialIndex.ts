@@ -40,7 +40,8 @@ function follow(next: ReadonlyMap<string, Placement>): void {
   const added: Entry[] = [];
   const delta = consumePlacementDelta();
   if (delta) {
-    for (const id of delta) if (old.get(id) !== next.get(id)) replace(id, next.get(id), added);
+    // An id noted twice (by one action or by nested ones) must not be entered twice.
+    for (const id of new Set(delta)) if (old.get(id) !== next.get(id)) replace(id, next.get(id), added);
   } else if (next.size === 0) {
     tree.clear();
     entries.clear();

@@ -42,7 +42,11 @@ describe('card file', () => {
 
   it.each<[string, string, Partial<Card>]>([
     ['no front matter', 'just text\n', { md: 'just text\n', metadata: {}, createdAt: READ_AT, updatedAt: READ_AT }],
-    ['an unclosed front matter', '---\nid: "x"\nbody', { md: '', metadata: {}, createdAt: READ_AT, updatedAt: READ_AT }],
+    [
+      'an unclosed front matter, whole, so saving or deleting the card cannot lose its text',
+      '---\nid: "x"\nmetadata: {"a":1}\nbody',
+      { md: '---\nid: "x"\nmetadata: {"a":1}\nbody', metadata: {}, createdAt: READ_AT, updatedAt: READ_AT },
+    ],
     [
       'CRLF line ends',
       '---\r\nmetadata: {"a":1}\r\ncreatedAt: 5\r\nupdatedAt: 6\r\n---\r\nline\r\n',

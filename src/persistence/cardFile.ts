@@ -64,13 +64,16 @@ export function parseCardFile(id: string, text: string, readAt: number = Date.no
     return { id, md: text, metadata: {}, createdAt: readAt, updatedAt: readAt };
   }
   const closing = lines.findIndex((line, i) => i > 0 && line.trim() === FM_DELIM);
-  const fields = readFrontMatter(lines.slice(1, closing === -1 ? undefined : closing));
-  let md = '';
-  if (closing !== -1) {
-    const body = lines.slice(closing + 1);
-    if (isBlankLine(body[0])) body.shift();
-    md = body.join('\n');
+  if (closing === -1) {
+    // A hand-written "---" rule or a cut-off file: showing the text whole keeps it from being
+    // mistaken for an empty card and lost at the next save or delete.
+    console.warn(`[cardFileCodec] ${id}.md 的 frontmatter 沒有結尾的 ---,整份當作內文讀入`);
+    return { id, md: text, metadata: {}, createdAt: readAt, updatedAt: readAt };
   }
+  const fields = readFrontMatter(lines.slice(1, closing));
+  const body = lines.slice(closing + 1);
+  if (isBlankLine(body[0])) body.shift();
+  const md = body.join('\n');
   const frontId = fields.get('id');
   if (typeof frontId === 'string' && frontId !== id) {
     console.warn(`[cardFileCodec] ${id}.md 的 frontmatter id(${frontId})與檔名不符,以檔名為準`);

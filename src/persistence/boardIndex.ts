@@ -36,17 +36,27 @@ export function emptyIndex(): BoardIndex {
   return { schemaVersion: SCHEMA_VERSION, placements: [], links: [], sections: [] };
 }
 
+const isFiniteNumber = (value: unknown) => typeof value === 'number' && Number.isFinite(value);
+const hasBox = (row: Record<string, unknown>) => ['x', 'y', 'width', 'height'].every((k) => isFiniteNumber(row[k]));
+
+/** What a row needs before the board can use it; other fields are carried as they are. */
+const USABLE: Record<'placements' | 'links' | 'sections', (row: Record<string, unknown>) => boolean> = {
+  placements: (row) => typeof row.cardId === 'string' && hasBox(row),
+  links: (row) => typeof row.id === 'string' && typeof row.fromId === 'string' && typeof row.toId === 'string',
+  sections: (row) => typeof row.id === 'string' && hasBox(row),
+};
+
 /**
  * A member that is present but not a list means the file is not ours to rewrite, so it counts as
- * unreadable; single rows without their key are dropped, since nothing could refer to them.
+ * unreadable; single rows the board cannot use (no key, no position) are dropped and reported.
  */
-function rowsOf<T>(data: Record<string, unknown>, member: string, key: string): T[] {
+function rowsOf<T>(data: Record<string, unknown>, member: keyof typeof USABLE): T[] {
   const value = data[member];
   if (value === undefined || value === null) return [];
   if (!Array.isArray(value)) throw new Error(`index.json: ${member} is not a list`);
-  const rows = value.filter((row) => isPlainObject(row) && typeof row[key] === 'string');
+  const rows = value.filter((row) => isPlainObject(row) && USABLE[member](row));
   if (rows.length < value.length) {
-    console.warn(`[fsAdapter] index.json 的 ${member} 略過 ${value.length - rows.length} 列缺少 ${key} 的資料`);
+    console.warn(`[fsAdapter] index.json 的 ${member} 略過 ${value.length - rows.length} 列欄位不完整的資料`);
   }
   return rows as T[];
 }
@@ -57,9 +67,9 @@ export function parseIndex(text: string): ParsedIndex {
   if (!isPlainObject(data)) throw new Error('index.json is not a JSON object');
   const index: BoardIndex = {
     schemaVersion: typeof data.schemaVersion === 'number' ? data.schemaVersion : 1,
-    placements: rowsOf<Placement>(data, 'placements', 'cardId'),
-    links: rowsOf<Link>(data, 'links', 'id'),
-    sections: rowsOf<Section>(data, 'sections', 'id'),
+    placements: rowsOf<Placement>(data, 'placements'),
+    links: rowsOf<Link>(data, 'links'),
+    sections: rowsOf<Section>(data, 'sections'),
   };
   if (typeof data.appVersion === 'string') index.appVersion = data.appVersion;
   const legacy = Array.isArray(data.embeddings) ? embeddingRowsOf(data.embeddings) : [];

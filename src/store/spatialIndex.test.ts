@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { useCardStore } from './cardStore';
 import { queryBounds } from './spatialIndex';
 import { makeCard, makePlacement, resetStores } from './testFixtures';
@@ -60,5 +60,17 @@ describe('queryBounds', () => {
     expect(sorted(queryBounds(everything))).toEqual(['a', 'b', 'c']);
     store().movePlacement('bad', 700, 700);
     expect(queryBounds({ minX: 750, minY: 750, maxX: 760, maxY: 760 })).toEqual(['bad']);
+  });
+
+  it('finds the cards placed before the index was loaded', async () => {
+    vi.resetModules();
+    const fresh = await import('./cardStore');
+    fresh.useCardStore.getState().hydrate([makeCard('early')], [makePlacement('early', 0, 0, 10, 10)]);
+    fresh.useCardStore.getState().movePlacement('early', 5, 5);
+    const index = await import('./spatialIndex');
+    expect(index.queryBounds(everything)).toEqual(['early']);
+    fresh.useCardStore.getState().movePlacement('early', 100, 100);
+    expect(index.queryBounds({ minX: 0, minY: 0, maxX: 20, maxY: 20 })).toEqual([]);
+    expect(index.queryBounds(everything)).toEqual(['early']);
   });
 });

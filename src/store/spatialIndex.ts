@@ -9,7 +9,7 @@ interface Entry extends Bounds {
 
 const tree = new RBush<Entry>();
 const entries = new Map<string, Entry>();
-let seen: ReadonlyMap<string, Placement> = useCardStore.getState().placements;
+let seen: ReadonlyMap<string, Placement> = new Map();
 
 /** A row with a non-finite number has no box: it must not poison the tree or any query. */
 function entryOf(p: Placement): Entry | null {
@@ -54,6 +54,11 @@ function follow(next: ReadonlyMap<string, Placement>): void {
   if (added.length > 1) tree.load(added);
   else if (added.length === 1) tree.insert(added[0]);
 }
+
+// Loaded after the board was filled (a late chunk), the index starts from the placements there are;
+// notes made before it existed are covered by that full load.
+consumePlacementDelta();
+follow(useCardStore.getState().placements);
 
 useCardStore.subscribe((state) => {
   if (state.placements !== seen) follow(state.placements);

@@ -133,6 +133,18 @@ describe('parse', () => {
     });
   });
 
+  it('flattens details nested ten thousand deep without running out of stack', () => {
+    const [toggle, ...rest] = mdToSlate('<details>\n'.repeat(10_000) + 'x');
+    expect(rest).toEqual([]);
+    const notice = { type: 'paragraph', children: [{ text: '（toggle 不支援巢狀,內容已展平）' }] };
+    const empty = { type: 'paragraph', children: [{ text: '' }] };
+    expect(toggle.children).toEqual([
+      { type: 'toggle-summary', children: [{ text: '' }] },
+      ...Array.from({ length: 9_999 }, () => [notice, empty]).flat(),
+      { type: 'paragraph', children: [{ text: 'x' }] },
+    ]);
+  });
+
   it('groups question items with what follows them, source blocks after the set', () => {
     const tree = mdToSlate('intro\n- [?] a\npara\n<details>\n<summary>原文</summary>\ns\n</details>\n- [?] b');
     expect(tree.map((b) => b.type)).toEqual(['paragraph', 'question-set', 'source']);

@@ -94,6 +94,8 @@ interface Reader {
   lines: string[];
   /** A nested details block was flattened. */
   flattened: boolean;
+  /** Closing line of a nested details block by the index of its opening line, once known. */
+  closes: Map<number, number>;
 }
 
 /**
@@ -104,33 +106,29 @@ function readBlocks(reader: Reader, from: number, to: number, out: BlockElement[
   const { lines } = reader;
   let i = from;
   while (i < to) {
-    const line = lines[i];
     starts?.push(i);
-    if (!mayOpenStructure(line)) {
-      out.push(parseLine(line));
-      i++;
-      continue;
-    }
-    const lang = openingFenceLang(line);
-    if (lang !== null) {
-      i = readCode(lines, i + 1, to, lang, out);
-      continue;
-    }
-    const open = DETAILS_OPEN_RE.exec(line);
-    if (open) {
-      i = readDetails(reader, i + 1, to, open[1], out);
-      continue;
-    }
-    if (isTableLine(line) && i + 1 < to && TABLE_ALIGN_RE.test(lines[i + 1])) {
-      let end = i + 2;
-      while (end < to && isTableLine(lines[end])) end++;
-      out.push({ type: 'table', raw: lines.slice(i, end).join('\n'), children: [{ text: '' }] });
-      i = end;
-      continue;
-    }
-    out.push(parseLine(line));
-    i++;
+    const open = mayOpenStructure(lines[i]) ? DETAILS_OPEN_RE.exec(lines[i]) : null;
+    i = open ? readDetails(reader, i, to, open[1], out) : readPlain(lines, i, to, out);
   }
+}
+
+/** Reads the block at line i, which opens no details block; returns the line after it. */
+function readPlain(lines: string[], i: number, to: number, out: BlockElement[]): number {
+  const line = lines[i];
+  if (!mayOpenStructure(line)) {
+    out.push(parseLine(line));
+    return i + 1;
+  }
+  const lang = openingFenceLang(line);
+  if (lang !== null) return readCode(lines, i + 1, to, lang, out);
+  if (isTableLine(line) && i + 1 < to && TABLE_ALIGN_RE.test(lines[i + 1])) {
+    let end = i + 2;
+    while (end < to && isTableLine(lines[end])) end++;
+    out.push({ type: 'table', raw: lines.slice(i, end).join('\n'), children: [{ text: '' }] });
+    return end;
+  }
+  out.push(parseLine(line));
+  return i + 1;
 }
 
 /** Reads code from `from` to its closing fence, or to `to` when it is never closed. */
@@ -145,9 +143,17 @@ function readCode(lines: string[], from: number, to: number, lang: string, out: 
   return Math.min(end + 1, to);
 }
 
-/** Index of the line that closes a details body starting at `from`, or `to` when none does. */
-function findDetailsEnd(lines: string[], from: number, to: number): number {
-  let depth = 1;
+/** Marks a nested opening line whose block is not closed within its parent. */
+const UNCLOSED = -1;
+
+/**
+ * Index of the line that closes a details body starting at `from`, or `to` when none does. The
+ * closing lines of the blocks nested in it are noted on the way, so that reading them again does
+ * not scan the same lines once per level of nesting.
+ */
+function findDetailsEnd(reader: Reader, from: number, to: number): number {
+  const { lines, closes } = reader;
+  const nested: number[] = [];
   let inFence = false;
   for (let i = from; i < to; i++) {
     const line = lines[i];
@@ -156,18 +162,30 @@ function findDetailsEnd(lines: string[], from: number, to: number): number {
     } else if (openingFenceLang(line) !== null) {
       inFence = true;
     } else if (DETAILS_OPEN_RE.test(line)) {
-      depth++;
-    } else if (DETAILS_CLOSE_RE.test(line) && --depth === 0) {
-      return i;
+      nested.push(i);
+    } else if (DETAILS_CLOSE_RE.test(line)) {
+      const open = nested.pop();
+      if (open === undefined) return i;
+      closes.set(open, i);
     }
   }
+  for (const open of nested) closes.set(open, UNCLOSED);
   return to;
 }
 
-function readDetails(reader: Reader, from: number, to: number, attrs: string, out: BlockElement[]): number {
+interface DetailsLines {
+  summary: string;
+  /** The body's lines [start, end), without blank lines around them. */
+  start: number;
+  end: number;
+  /** The line after the closing line. */
+  next: number;
+}
+
+/** Splits the details block opened at line `open` into summary and body, within lines up to `to`. */
+function detailsLines(reader: Reader, open: number, to: number): DetailsLines {
   const { lines } = reader;
-  const collapsed = !detailsIsOpen(attrs);
-  let start = from;
+  let start = open + 1;
   while (start < to && isBlank(lines[start])) start++;
   let summary = '';
   const summaryLine = start < to ? SUMMARY_LINE_RE.exec(lines[start]) : null;
@@ -175,16 +193,18 @@ function readDetails(reader: Reader, from: number, to: number, attrs: string, ou
     summary = summaryLine[1];
     start++;
   }
-  const close = findDetailsEnd(lines, start, to);
+  const known = reader.closes.get(open);
+  const close = known === undefined ? findDetailsEnd(reader, start, to) : known === UNCLOSED ? to : known;
   let end = close;
   while (start < end && isBlank(lines[start])) start++;
   while (end > start && isBlank(lines[end - 1])) end--;
+  return { summary, start, end, next: Math.min(close + 1, to) };
+}
 
-  const nested: BlockElement[] = [];
-  readBlocks(reader, start, end, nested);
-  const body = flattenNested(reader, nested);
-  if (body.length === 0) body.push(paragraph(''));
-
+function readDetails(reader: Reader, open: number, to: number, attrs: string, out: BlockElement[]): number {
+  const { summary, start, end, next } = detailsLines(reader, open, to);
+  const collapsed = !detailsIsOpen(attrs);
+  const body = readFlatBody(reader, start, end);
   if (detailsIsSource(attrs, summary)) {
     out.push({ type: 'source', collapsed, children: body });
   } else {
@@ -194,32 +214,45 @@ function readDetails(reader: Reader, from: number, to: number, attrs: string, ou
       children: [{ type: 'toggle-summary', children: parseInlineText(summary) }, ...body],
     });
   }
-  return Math.min(close + 1, to);
+  return next;
 }
 
-/** Details blocks do not nest: a nested one gives way to a notice and its content. */
-function flattenNested(reader: Reader, blocks: BlockElement[]): BlockElement[] {
-  if (!blocks.some((b) => b.type === 'toggle' || b.type === 'source')) return blocks;
-  reader.flattened = true;
-  const flat: BlockElement[] = [];
-  for (const block of blocks) {
-    if (block.type === 'toggle') {
-      flat.push(paragraph(NESTED_TOGGLE_NOTICE));
-      for (const child of block.children) {
-        flat.push(child.type === 'toggle-summary' ? { type: 'paragraph', children: child.children } : child);
-      }
-    } else if (block.type === 'source') {
-      flat.push(paragraph(NESTED_TOGGLE_NOTICE), ...block.children);
-    } else {
-      flat.push(block);
+/**
+ * The blocks of a details body. Details blocks do not nest: a nested one gives way to a notice, its
+ * summary (a toggle's) and its body, read the same way. Nested bodies are kept on a stack of line
+ * ranges rather than by recursion, so that no depth of nesting can overflow the call stack.
+ */
+function readFlatBody(reader: Reader, from: number, to: number): BlockElement[] {
+  const { lines } = reader;
+  const out: BlockElement[] = [];
+  const ranges = [{ i: from, to }];
+  while (ranges.length) {
+    const range = ranges[ranges.length - 1];
+    if (range.i >= range.to) {
+      ranges.pop();
+      continue;
     }
+    const line = lines[range.i];
+    const open = mayOpenStructure(line) ? DETAILS_OPEN_RE.exec(line) : null;
+    if (!open) {
+      range.i = readPlain(lines, range.i, range.to, out);
+      continue;
+    }
+    reader.flattened = true;
+    const nested = detailsLines(reader, range.i, range.to);
+    range.i = nested.next;
+    out.push(paragraph(NESTED_TOGGLE_NOTICE));
+    if (!detailsIsSource(open[1], nested.summary)) out.push(paragraph(nested.summary));
+    if (nested.start < nested.end) ranges.push({ i: nested.start, to: nested.end });
+    else out.push(paragraph(''));
   }
-  return flat;
+  if (out.length === 0) out.push(paragraph(''));
+  return out;
 }
 
 /** The top-level blocks before question items are grouped, with the first line of each. */
 export function parseTopLevel(lines: string[]): { blocks: BlockElement[]; starts: number[]; flattened: boolean } {
-  const reader: Reader = { lines, flattened: false };
+  const reader: Reader = { lines, flattened: false, closes: new Map() };
   const blocks: BlockElement[] = [];
   const starts: number[] = [];
   readBlocks(reader, 0, lines.length, blocks, starts);

@@ -84,6 +84,33 @@ describe('loading the data folder', () => {
   });
 });
 
+describe('the start order: the embedding cache first, then the box', () => {
+  it('reads the index once for both, and afresh when the start is retried', async () => {
+    const fs = new MemoryFileSystem();
+    fs.put(`${DATA}/index.json`, JSON.stringify({ schemaVersion: 2, placements: [placement('a')], links: [], sections: [] }));
+    fs.put(`${DATA}/cards/a.md`, buildCardFile(testCard('a')));
+    const read = vi.spyOn(fs, 'readTextFile');
+    const indexReads = () => read.mock.calls.filter(([path]) => path === `${DATA}/index.json`).length;
+    const { adapter } = fileStoreFixture({ fs });
+    await adapter.loadEmbeddings();
+    expect((await settle(adapter.loadAll())).placements).toEqual([placement('a')]);
+    expect(indexReads()).toBe(1);
+    await settle(adapter.loadAll());
+    expect(indexReads()).toBe(2);
+  });
+
+  it('sets an unparsable index aside once and still reports that the box had one', async () => {
+    const fs = new MemoryFileSystem();
+    fs.put(`${DATA}/index.json`, '{"placements":');
+    const { adapter, toast } = fileStoreFixture({ fs });
+    expect(await adapter.loadEmbeddings()).toEqual([]);
+    const loaded = await settle(adapter.loadAll());
+    expect(loaded).toMatchObject({ hadIndexFile: true, placements: [] });
+    expect(fs.list(DATA).filter((name) => name.startsWith('index.json.corrupt-'))).toHaveLength(1);
+    expect(toast).toHaveBeenCalledOnce();
+  });
+});
+
 describe('an unparsable index', () => {
   it('is set aside, reported with a folder action, and the board starts empty', async () => {
     const fs = new MemoryFileSystem();

@@ -127,6 +127,21 @@ describe('initApp', () => {
     expect(deps.loadEmbeddingCache).toHaveBeenCalledOnce();
   });
 
+  it('loads the embedding cache before the box, and fails the start when it cannot', async () => {
+    const adapter = createBrowserAdapter();
+    const order: string[] = [];
+    const loadAll = adapter.loadAll.bind(adapter);
+    vi.spyOn(adapter, 'loadAll').mockImplementation(() => (order.push('box'), loadAll()));
+    const loadEmbeddingCache = vi
+      .fn(async () => void order.push('cache'))
+      .mockRejectedValueOnce(new Error('找不到選定的資料夾'));
+    const { initApp } = startWith(adapter, { loadEmbeddingCache });
+    await expect(initApp()).rejects.toThrow('找不到選定的資料夾');
+    expect(order).toEqual([]);
+    await initApp();
+    expect(order).toEqual(['cache', 'box']);
+  });
+
   it('shares one start between callers and starts afresh after a failure', async () => {
     const adapter = createBrowserAdapter();
     const loadAll = vi.spyOn(adapter, 'loadAll').mockRejectedValueOnce(new Error('EACCES'));

@@ -1,3 +1,4 @@
+import { cardBounds } from '../canvas/camera';
 import type { Box, Placement, Section } from './types';
 
 export const SECTION_BBOX_PADDING = 80;
@@ -15,24 +16,21 @@ export function cardsInSection(section: Section, placements: ReadonlyMap<string,
   return ids;
 }
 
-/** The box around the listed placements grown by `padding` on every side; null when none is placed. */
+/**
+ * The box around the listed placements grown by `padding` on every side; null when none is placed.
+ * A damaged row with non-finite numbers is left out, so a new section never gets a NaN frame.
+ */
 export function bboxOfPlacements(
   ids: Iterable<string>,
   placements: ReadonlyMap<string, Placement>,
   padding = SECTION_BBOX_PADDING,
 ): Box | null {
-  let minX = Infinity;
-  let minY = Infinity;
-  let maxX = -Infinity;
-  let maxY = -Infinity;
-  for (const id of ids) {
-    const p = placements.get(id);
-    if (!p) continue;
-    minX = Math.min(minX, p.x);
-    minY = Math.min(minY, p.y);
-    maxX = Math.max(maxX, p.x + p.width);
-    maxY = Math.max(maxY, p.y + p.height);
-  }
-  if (minX === Infinity) return null;
-  return { x: minX - padding, y: minY - padding, width: maxX - minX + 2 * padding, height: maxY - minY + 2 * padding };
+  const bounds = cardBounds(Array.from(ids, (id) => placements.get(id)).filter((p) => p !== undefined));
+  if (!bounds) return null;
+  return {
+    x: bounds.minX - padding,
+    y: bounds.minY - padding,
+    width: bounds.maxX - bounds.minX + 2 * padding,
+    height: bounds.maxY - bounds.minY + 2 * padding,
+  };
 }

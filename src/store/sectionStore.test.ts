@@ -66,5 +66,8 @@ describe('section geometry', () => {
     expect(bboxOfPlacements(['a', 'b', 'unplaced'], placements)).toEqual({ x: -80, y: -80, width: 510, height: 410 });
     expect(bboxOfPlacements(['a'], placements, 0)).toEqual({ x: 0, y: 0, width: 100, height: 100 });
     expect(bboxOfPlacements(['unplaced'], placements)).toBeNull();
+    const damaged = new Map([...placements, ['bad', makePlacement('bad', Number.NaN, 0, 100, 100)]]);
+    expect(bboxOfPlacements(['a', 'bad'], damaged, 0)).toEqual({ x: 0, y: 0, width: 100, height: 100 });
+    expect(bboxOfPlacements(['bad'], damaged)).toBeNull();
   });
 });

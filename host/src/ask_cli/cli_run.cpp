@@ -11,6 +11,7 @@
 
 #include "registry.hpp"
 #include "utf8.hpp"
+#include "utf8_chunker.hpp"
 
 namespace tavik::ask_cli {
 namespace fs = std::filesystem;

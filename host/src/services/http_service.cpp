@@ -4,8 +4,8 @@
 #include "args.hpp"
 #include "base64.hpp"
 #include "http_client.hpp"
+#include "latin1.hpp"
 #include "service_modules.hpp"
-#include "utf8.hpp"
 
 namespace tavik::services {
 namespace {

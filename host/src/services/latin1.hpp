@@ -5,12 +5,6 @@
 
 namespace tavik::services {
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF. NUL is a valid character.
-bool isValidUtf8(std::string_view bytes);
-
-// Replaces every invalid sequence by U+FFFD, for names and paths that must become JSON text.
-std::string toValidUtf8(std::string_view bytes);
-
 // HTTP header values and reason phrases are bytes; as text each byte is the character of the same
 // number (U+0000 to U+00FF), the way browsers expose them.
 std::string latin1ToUtf8(std::string_view bytes);

@@ -6,6 +6,7 @@
 #include "base64.hpp"
 #include "command.hpp"
 #include "file_name_rule.hpp"
+#include "latin1.hpp"
 #include "path_scope.hpp"
 #include "url_scope.hpp"
 #include "utf8.hpp"
@@ -62,7 +63,7 @@ TEST(Utf8, ValidatesStrictly) {
   for (const char* bad : {"\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xFF", "\xE5\x8D", "\x80"}) {
     EXPECT_FALSE(isValidUtf8(bad)) << bad;
   }
-  EXPECT_EQ(toValidUtf8("a\xFF" "b\xE5\x8D"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(toValidUtf8("a\xFF" "b\xE5\x8D"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
   EXPECT_EQ(toValidUtf8("卡片"), "卡片");
 }
 

@@ -3,7 +3,7 @@ import { act, cleanup, fireEvent, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useUiStore } from '../../app/ui';
 import { jumpToCard } from '../../canvas/cameraFlights';
-import { useCardStore } from '../../store';
+import { answerQuestionOnCard, startQuestionLinkDraft, useCardStore } from '../../store';
 import { makeCard, makePlacement, resetStores } from '../../store/testFixtures';
 import { jumpToReferencedCard } from './jumpToReferencedCard';
 import { openExternal } from './links';
@@ -12,6 +12,11 @@ import { QaHead } from './QaHead';
 import { TableView } from './TableView';
 
 vi.mock('../../canvas/cameraFlights', () => ({ jumpToCard: vi.fn() }));
+vi.mock('../../store', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../../store')>()),
+  startQuestionLinkDraft: vi.fn(),
+  answerQuestionOnCard: vi.fn(),
+}));
 vi.mock('./links', async (importOriginal) => ({
   ...(await importOriginal<typeof import('./links')>()),
   openExternal: vi.fn(async () => {}),
@@ -22,6 +27,8 @@ beforeEach(() => {
   useUiStore.setState({ fullscreenCardId: null });
   vi.mocked(jumpToCard).mockClear();
   vi.mocked(openExternal).mockClear();
+  vi.mocked(startQuestionLinkDraft).mockClear();
+  vi.mocked(answerQuestionOnCard).mockClear();
 });
 afterEach(cleanup);
 
@@ -120,6 +127,9 @@ describe('blocks', () => {
       '7. two',
       '',
       '- [x] done',
+    '```',
+    '',
+    '```',
       '<details>',
       '<summary>**S**</summary>',
       'body',
@@ -132,6 +142,7 @@ describe('blocks', () => {
     expect([...container.querySelectorAll('.vellora-numbered-marker')].map((m) => m.textContent)).toEqual(['1.', '1.', '2.']);
     expect((container.querySelectorAll('.vellora-edit-numbered')[1] as HTMLElement).style.marginLeft).toBe('1.4em');
     expect(container.querySelector('p > br')).not.toBeNull();
+    expect(container.querySelector('pre > code > br')).not.toBeNull();
     expect(container.querySelector('.vellora-edit-todo.is-checked input')).toHaveProperty('checked', true);
     const [folded, open] = [...container.querySelectorAll('details.vellora-toggle-view')] as HTMLDetailsElement[];
     expect([folded.open, folded.hasAttribute('data-scroll-region'), folded.querySelector('summary strong')?.textContent]).toEqual([false, false, 'S']);
@@ -159,6 +170,30 @@ describe('blocks', () => {
     expect(pane.querySelector('.vellora-qa-count')?.textContent).toBe('1 / 2');
     expect(pane.querySelectorAll('.vellora-question.is-answered')).toHaveLength(1);
     expect(pane.querySelectorAll('.vellora-question-link')).toHaveLength(2);
+  });
+});
+
+describe('question answer handles', () => {
+  it('sit on unindented questions of the set only and answer the question they number', () => {
+    const md = '- [?] a\n  - [?] sub\n<details open>\n<summary>s</summary>\n\n- [?] in a toggle\n\n</details>\n- [?] b';
+    const onCardPointerDown = vi.fn();
+    const { container } = render(
+      <div onPointerDown={onCardPointerDown}>
+        <MarkdownView md={md} />
+      </div>,
+    );
+    const handles = [...container.querySelectorAll('.vellora-question-link')];
+    expect(handles.map((h) => h.closest('.vellora-question')?.textContent)).toEqual(['a', 'b']);
+    expect(handles[1].getAttribute('title')).toBe('拖到一張卡上,把它當作這題的答案');
+
+    fireEvent.pointerDown(handles[1], { button: 2 });
+    expect(startQuestionLinkDraft).not.toHaveBeenCalled();
+    fireEvent.pointerDown(handles[1], { button: 0 });
+    expect(onCardPointerDown).toHaveBeenCalledTimes(1);
+    const [[from, onDrop]] = vi.mocked(startQuestionLinkDraft).mock.calls;
+    expect(from).toBe(handles[1]);
+    onDrop('answer1', 'card001');
+    expect(vi.mocked(answerQuestionOnCard).mock.calls).toEqual([['card001', 2, 'answer1']]);
   });
 });
 

@@ -48,16 +48,19 @@ function SplitBody({ tree }: { tree: readonly BlockElement[] }) {
   );
 }
 
-/** Numbered items are numbered over the list they are drawn in. */
-function renderBlocks(blocks: readonly MdNode[]): ReactNode[] {
-  return blocks.map((block, i) => renderBlock(block, blocks, i));
+/**
+ * Numbered items are numbered over the list they are drawn in. Only the question set's own items
+ * are numbered questions: one inside a details block is no question the card can have answered.
+ */
+function renderBlocks(blocks: readonly MdNode[], inQuestionSet = false): ReactNode[] {
+  return blocks.map((block, i) => renderBlock(block, blocks, i, inQuestionSet));
 }
 
 function indentStyle(indent: number) {
   return indent > 0 ? { marginLeft: `${indent * 1.4}em` } : undefined;
 }
 
-function renderBlock(block: MdNode, list: readonly MdNode[], index: number): ReactNode {
+function renderBlock(block: MdNode, list: readonly MdNode[], index: number, inQuestionSet = false): ReactNode {
   if (!('type' in block)) return <p key={index}>{renderInline([block])}</p>;
   switch (block.type) {
     case 'heading-1':
@@ -71,7 +74,7 @@ function renderBlock(block: MdNode, list: readonly MdNode[], index: number): Rea
     case 'code-block':
       return (
         <pre key={index}>
-          <code>{leafText(block.children)}</code>
+          <code>{leafText(block.children) || <br />}</code>
         </pre>
       );
     case 'divider':
@@ -107,7 +110,7 @@ function renderBlock(block: MdNode, list: readonly MdNode[], index: number): Rea
         </div>
       );
     case 'question-item':
-      return <QuestionItem key={index} block={block} n={questionNumber(list, index)} />;
+      return <QuestionItem key={index} block={block} n={inQuestionSet ? questionNumber(list, index) : 0} />;
     case 'question-set':
       return <QuestionSet key={index} blocks={block.children} />;
     case 'toggle':
@@ -156,7 +159,7 @@ function QuestionSet({ blocks }: { blocks: readonly BlockElement[] }) {
     <div className="vellora-qa">
       <QaHead total={total} done={done} />
       <div className="vellora-qa-list" {...SCROLL_REGION}>
-        {renderBlocks(blocks)}
+        {renderBlocks(blocks, true)}
       </div>
     </div>
   );

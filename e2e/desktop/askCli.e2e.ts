@@ -1,0 +1,122 @@
+// The command-line tool bridge in the real program: a fake claude in the fresh home streams through
+// the page's channel, a cancel ends its whole tree, and closing the program ends the trees still running.
+import { existsSync, readFileSync } from 'node:fs';
+import { chmod, mkdir, writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { launch, startDisplay, waitFor, type Display, type RunningProgram } from './harness';
+
+let display: Display;
+let program: RunningProgram;
+
+// The fake claude runs the script named by the prompt, so each test brings its own behaviour.
+const FAKE_CLAUDE = '#!/bin/sh\nscript=$(cat)\nexec /bin/sh "$HOME/$script"\n';
+
+async function writeScript(name: string, body: string) {
+  await writeFile(join(program.profile.home, name), body);
+}
+
+/** Starts a run from the page; its events and its answer collect in window.runs[reqId]. */
+function startRun(reqId: string, prompt: string) {
+  return program.evaluate<null>(`
+    const run = { events: [], eventsAtAnswer: -1 };
+    (window.runs ??= {})[${JSON.stringify(reqId)}] = run;
+    const channel = window.__TAVIK__.channel((event) => run.events.push(event));
+    window.__TAVIK__
+      .invoke('ask_cli_stream', { provider: 'claude', model: null, prompt: ${JSON.stringify(prompt)},
+        reqId: ${JSON.stringify(reqId)}, onEvent: '__CHANNEL__:' + channel })
+      .then((answer) => { run.answer = answer; run.eventsAtAnswer = run.events.length; },
+            (error) => { run.error = String(error); });
+    return null;`);
+}
+
+interface Run {
+  events: Array<Record<string, unknown>>;
+  eventsAtAnswer: number;
+  answer?: unknown;
+  error?: string;
+}
+
+const readRun = (reqId: string) => program.evaluate<Run>(`return window.runs[${JSON.stringify(reqId)}];`);
+const answered = (run: Run) => 'answer' in run || run.error !== undefined;
+const cancel = (reqId: string) =>
+  program.evaluate<unknown>(`return await window.__TAVIK__.invoke('cancel_ask_cli', { reqId: ${JSON.stringify(reqId)} });`);
+
+function running(pid: number): boolean {
+  try {
+    return readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1]?.[0] !== 'Z';
+  } catch {
+    return false;
+  }
+}
+
+async function waitForPids(file: string): Promise<number[]> {
+  const path = join(program.profile.home, file);
+  await waitFor(async () => existsSync(path) && readFileSync(path, 'utf8').trim().split('\n').length === 3, Boolean);
+  return readFileSync(path, 'utf8').trim().split('\n').map(Number);
+}
+
+// A tool with a grandchild in its group and one that left for a session of its own.
+const TREE = (pids: string) => `sleep 1000 & echo $! >> "$HOME/${pids}"
+setsid sleep 1000 & echo $! >> "$HOME/${pids}"
+echo $$ >> "$HOME/${pids}"
+echo started
+wait
+`;
+
+beforeAll(async () => {
+  display = await startDisplay();
+  program = await launch({ display });
+  await mkdir(join(program.profile.home, '.local/bin'), { recursive: true });
+  await writeFile(join(program.profile.home, '.local/bin/claude'), FAKE_CLAUDE);
+  await chmod(join(program.profile.home, '.local/bin/claude'), 0o755);
+  await program.firstPaint;
+});
+
+afterAll(async () => {
+  await program?.stop();
+  await program?.profile.remove();
+  display?.stop();
+});
+
+describe('the command-line tool bridge in the real program', () => {
+  it('streams the output whole and in order, then one done event before the call resolves with null', async () => {
+    // 答 is E7 AD 94: its bytes reach the host in two reads.
+    await writeScript('split.sh', `printf 'a\\347\\255'; sleep 0.2; printf '\\224b'`);
+    await startRun('split', 'split.sh');
+    const run = await waitFor(() => readRun('split'), answered);
+
+    expect(run).toEqual({
+      events: [{ kind: 'chunk', data: 'a' }, { kind: 'chunk', data: '答b' }, { kind: 'done', exit_code: 0 }],
+      answer: null,
+      eventsAtAnswer: 3,
+    });
+  });
+
+  it('cancels a run with its whole tree; the run reports the exit and a second cancel answers null', async () => {
+    await writeScript('tree.sh', TREE('cancelled.pids'));
+    await startRun('tree', 'tree.sh');
+    const pids = await waitForPids('cancelled.pids');
+    await waitFor(() => readRun('tree'), (run) => run.events.length > 0);
+
+    expect(await cancel('tree')).toBeNull();
+    const run = await waitFor(() => readRun('tree'), answered);
+    expect(run.events).toEqual([
+      { kind: 'chunk', data: 'started\n' },
+      { kind: 'error', message: 'claude exit Some(137); stderr=<empty>' },
+    ]);
+    expect(run.answer).toBeNull();
+    expect(await waitFor(async () => pids.filter(running), (left) => left.length === 0)).toEqual([]);
+    expect(await cancel('tree')).toBeNull();
+  });
+
+  it('ends the trees of the runs still going when the program closes', async () => {
+    await writeScript('left.sh', TREE('left.pids'));
+    await startRun('left', 'left.sh');
+    const pids = await waitForPids('left.pids');
+
+    const exit = await program.stop();
+    expect(exit).toEqual({ code: 0, signal: null });
+    expect(await waitFor(async () => pids.filter(running), (left) => left.length === 0)).toEqual([]);
+  });
+});

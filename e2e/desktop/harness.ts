@@ -259,6 +259,35 @@ export async function topLevelWindows(display: Display): Promise<XWindow[]> {
   return windows;
 }
 
+/** The X client message a window manager sends when the user closes a window. */
+const WM_DELETE_WINDOW_SCRIPT = `
+import ctypes, sys
+x = ctypes.CDLL('libX11.so.6')
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+d = x.XOpenDisplay(sys.argv[1].encode())
+class Event(ctypes.Structure):
+    _fields_ = [('type', ctypes.c_int), ('serial', ctypes.c_ulong), ('send_event', ctypes.c_int),
+                ('display', ctypes.c_void_p), ('window', ctypes.c_ulong), ('message_type', ctypes.c_ulong),
+                ('format', ctypes.c_int), ('data', ctypes.c_long * 5), ('pad', ctypes.c_long * 12)]
+window = int(sys.argv[2], 16)
+e = Event(type=33, window=window, message_type=x.XInternAtom(d, b'WM_PROTOCOLS', 0), format=32)
+e.data[0] = x.XInternAtom(d, b'WM_DELETE_WINDOW', 0)
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XSendEvent(d, window, 0, 0, ctypes.byref(e))
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XFlush(d)
+`;
+
+/** Asks the top-level window with this title to close, as a window manager does when the user closes it. */
+export async function requestWindowClose(display: Display, title = 'Tavik'): Promise<void> {
+  const window = (await topLevelWindows(display)).find((w) => w.title === title);
+  if (!window) throw new Error(`no top-level window titled ${title}`);
+  await execFileAsync('python3', ['-c', WM_DELETE_WINDOW_SCRIPT, display.name, window.id]);
+}
+
 /** Polls `read` until `accept` holds or the time is up; answers the last value read. */
 export async function waitFor<T>(read: () => Promise<T>, accept: (value: T) => boolean, ms = 10_000): Promise<T> {
   const deadline = Date.now() + ms;

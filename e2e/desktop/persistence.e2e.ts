@@ -1,20 +1,16 @@
 // The data folder as the real program keeps it: first start, autosave, flush on close, corrupt index.
-import { execFile } from 'node:child_process';
 import { mkdir, readFile, readdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { promisify } from 'node:util';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import {
   launch,
+  requestWindowClose,
   startDisplay,
-  topLevelWindows,
   waitFor,
   type Display,
   type Profile,
   type RunningProgram,
 } from './harness';
-
-const execFileAsync = promisify(execFile);
 
 let display: Display;
 beforeAll(async () => {
@@ -56,32 +52,6 @@ async function editCard(program: RunningProgram, text: string): Promise<string> 
     return id;`);
 }
 
-/** Asks the window to close as a window manager does: a WM_DELETE_WINDOW client message. */
-async function requestWindowClose(): Promise<void> {
-  const [window] = (await topLevelWindows(display)).filter((w) => w.title === 'Tavik');
-  const script = `
-import ctypes, sys
-x = ctypes.CDLL('libX11.so.6')
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x.XInternAtom.restype = ctypes.c_ulong
-x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-d = x.XOpenDisplay(sys.argv[1].encode())
-class Event(ctypes.Structure):
-    _fields_ = [('type', ctypes.c_int), ('serial', ctypes.c_ulong), ('send_event', ctypes.c_int),
-                ('display', ctypes.c_void_p), ('window', ctypes.c_ulong), ('message_type', ctypes.c_ulong),
-                ('format', ctypes.c_int), ('data', ctypes.c_long * 5), ('pad', ctypes.c_long * 12)]
-window = int(sys.argv[2], 16)
-e = Event(type=33, window=window, message_type=x.XInternAtom(d, b'WM_PROTOCOLS', 0), format=32)
-e.data[0] = x.XInternAtom(d, b'WM_DELETE_WINDOW', 0)
-x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-x.XSendEvent(d, window, 0, 0, ctypes.byref(e))
-x.XFlush.argtypes = [ctypes.c_void_p]
-x.XFlush(d)
-`;
-  await execFileAsync('python3', ['-c', script, display.name, window.id]);
-}
-
 describe('the data folder of the desktop program', () => {
   it('seeds four welcome cards, a schema-2 index and one start-up log line on a first start', async () => {
     const program = await start();
@@ -108,7 +78,7 @@ describe('the data folder of the desktop program', () => {
 
   it.each([
     ['SIGTERM', (program: RunningProgram) => void program.process.kill('SIGTERM')],
-    ['a window close', () => requestWindowClose()],
+    ['a window close', () => requestWindowClose(display)],
   ])('flushes a pending edit before the process exits on %s', async (_name, close) => {
     const program = await start();
     const id = await editCard(program, '# 關窗前的修改');

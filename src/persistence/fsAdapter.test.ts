@@ -174,6 +174,21 @@ describe('the start-up check', () => {
     expect(fs.writes.filter((w) => w.op !== 'mkdir')).toEqual([]);
   });
 
+  it('lets a read-only data folder start, only logging the failed backup and stamp', async () => {
+    const fs = new MemoryFileSystem();
+    const text = JSON.stringify({ schemaVersion: 2, appVersion: '0.1.0', placements: [placement('a')], links: [], sections: [] });
+    fs.put(`${DATA}/index.json`, text);
+    fs.put(`${DATA}/cards/a.md`, buildCardFile(testCard('a')));
+    for (const op of ['mkdir', 'writeTextFile', 'rename', 'copyFile', 'remove'] as const) fs.failOn(op, () => true, { message: 'EROFS' });
+    const { adapter, toast } = fileStoreFixture({ fs, appVersion: '0.2.0' });
+    const loaded = await settle(adapter.loadAll());
+    expect(loaded.cards.map((card) => card.id)).toEqual(['a']);
+    expect(toast).not.toHaveBeenCalled();
+    expect(console.error).toHaveBeenCalledWith('[dataSafety] 自動備份失敗', expect.any(Error));
+    expect(console.error).toHaveBeenCalledWith('[fsAdapter] 版本戳記寫入失敗(下次 autosave 會再寫)', expect.any(Error));
+    expect(fs.read(`${DATA}/index.json`)).toBe(text);
+  });
+
   it('fails the start when the moved embeddings cannot be written', async () => {
     const fs = new MemoryFileSystem();
     fs.put(`${DATA}/index.json`, JSON.stringify({ embeddings: [{ cardId: 'a', vecB64: '' }] }));

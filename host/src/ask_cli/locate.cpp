@@ -1,8 +1,11 @@
 #include "locate.hpp"
 
+#include <elf.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 namespace tavik::ask_cli {
@@ -54,6 +57,26 @@ bool equalsCodexIgnoringAsciiCase(const std::string& name) {
     if (c != kCodex[i]) return false;
   }
   return true;
+}
+
+// The ELF identification, type and machine: enough to tell which machine a binary is built for.
+using ElfHead = std::array<char, EI_NIDENT + 4>;
+
+std::optional<ElfHead> elfHeadOf(const fs::path& file) {
+  ElfHead head{};
+  std::ifstream in(file, std::ios::binary);
+  if (!in.read(head.data(), head.size()) || std::memcmp(head.data(), ELFMAG, SELFMAG) != 0) return std::nullopt;
+  return head;
+}
+
+// The package ships the binaries of every platform under one name; only this machine's can run.
+bool runsOnThisMachine(const fs::path& file) {
+  static const auto own = elfHeadOf("/proc/self/exe");
+  const auto head = elfHeadOf(file);
+  const auto same = [&](std::size_t at, std::size_t length) {
+    return std::memcmp(head->data() + at, own->data() + at, length) == 0;
+  };
+  return own && head && same(EI_CLASS, 1) && same(EI_DATA, 1) && same(EI_NIDENT + 2, 2);
 }
 
 }  // namespace
@@ -112,7 +135,8 @@ std::optional<fs::path> find_native_exe(const fs::path& dir, std::uint8_t depth)
     std::error_code entryEc;
     if (it->is_directory(entryEc)) {
       folders.push_back(it->path());
-    } else if (!entryEc && equalsCodexIgnoringAsciiCase(it->path().filename().string())) {
+    } else if (!entryEc && equalsCodexIgnoringAsciiCase(it->path().filename().string()) &&
+               runsOnThisMachine(it->path())) {
       return it->path();
     }
   }

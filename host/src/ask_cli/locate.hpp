@@ -31,8 +31,8 @@ std::vector<std::filesystem::path> knownToolDirs(const ToolEnv& env);
 // The first known folder holding a file of that name.
 std::optional<std::filesystem::path> find_in_known_dirs(std::string_view name, const ToolEnv& env);
 
-// A file named "codex" (ASCII letters compared without case) at or below dir: every folder's own
-// entries are looked at before its sub-folders, down to eight levels below the starting folder.
+// A binary of this machine named "codex" (ASCII letters compared without case) at or below dir:
+// every folder's own entries are looked at before its sub-folders, down to eight levels below dir.
 std::optional<std::filesystem::path> find_native_exe(const std::filesystem::path& dir, std::uint8_t depth);
 
 // The program to start for codex: the native binary inside its npm package, the package's command

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -76,12 +77,27 @@ TEST(Locate, NothingSetGivesTheBareNames) {
   EXPECT_EQ(find_codex(none), "codex");
 }
 
+// The head of a binary built for this machine, and the same head for another machine.
+std::string nativeBinary() {
+  std::ifstream self("/proc/self/exe", std::ios::binary);
+  std::string head(64, '\0');
+  self.read(head.data(), static_cast<std::streamsize>(head.size()));
+  return head;
+}
+
+std::string foreignBinary() {
+  auto head = nativeBinary();
+  head[18] = static_cast<char>(head[18] ^ 0x7F);  // e_machine
+  return head;
+}
+
 TEST(Locate, NativeCodexIsSearchedDepthFirstWithinNineLevels) {
   struct Row {
     const char* name;
     std::vector<std::string> files;  // relative to the package folder
     std::vector<std::string> folders;
     std::string expected;  // relative to the package folder, empty for none
+    std::vector<std::string> foreign = {};  // binaries for other machines
   };
   const std::string eight = "1/2/3/4/5/6/7/8/";
   for (const auto& row : std::vector<Row>{
@@ -91,10 +107,17 @@ TEST(Locate, NativeCodexIsSearchedDepthFirstWithinNineLevels) {
            {"other names do not count", {"bin/codex.js", "codex-x"}, {}, ""},
            {"a folder named codex is searched", {"codex/codex"}, {}, "codex/codex"},
            {"own entries before sub-folders", {"a/b/codex", "codex"}, {"a", "z"}, "codex"},
+           {"other machines' binaries are passed over",
+            {"vendor/this-machine/codex/codex"},
+            {},
+            "vendor/this-machine/codex/codex",
+            {"codex", "vendor/other-machine/codex/codex"}},
+           {"only other machines' binaries", {}, {}, "", {"vendor/other-machine/codex/codex"}},
        }) {
     TempDir package;
     for (const auto& folder : row.folders) fs::create_directories(package.path() / folder);
-    for (const auto& file : row.files) writeFile(package.path() / file, "bin", true);
+    for (const auto& file : row.files) writeFile(package.path() / file, nativeBinary(), true);
+    for (const auto& file : row.foreign) writeFile(package.path() / file, foreignBinary(), true);
     const auto found = find_native_exe(package.path(), 0);
     if (row.expected.empty())
       EXPECT_EQ(found, std::nullopt) << row.name;
@@ -118,7 +141,7 @@ TEST(Locate, CodexPrefersTheNativeBinaryThenTheWrapperThenKnownFolders) {
            {"bare name", {}, "codex"},
        }) {
     TempDir home;
-    for (const auto& file : row.files) writeFile(home.path() / file, "#!/bin/sh\n", true);
+    for (const auto& file : row.files) writeFile(home.path() / file, file == native ? nativeBinary() : "#!/bin/sh\n", true);
     auto env = homeOnly(home.path());
     env.npmPrefix = (home.path() / "prefix").string();
     const auto expected = row.expected == "codex" ? row.expected : (home.path() / row.expected).string();

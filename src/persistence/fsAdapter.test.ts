@@ -252,16 +252,23 @@ describe('saving', () => {
     expect(await adapter.loadEmbeddings()).toEqual([]);
   });
 
-  it('writes nothing once the write barrier is set', async () => {
-    const { fs, adapter, barrier } = fileStoreFixture();
+  it('writes nothing once the write barrier is set, not even rounds scheduled before it', async () => {
+    const { fs, adapter, barrier, files } = fileStoreFixture();
     await settle(adapter.loadAll());
-    barrier.set();
     const before = fs.writes.length;
+    const pending = [
+      adapter.savePlacements([placement('b')], []),
+      adapter.saveEmbeddings([{ cardId: 'b', mdHash: 'h', generatedAt: 1, vec: Float32Array.of(1) }], []),
+    ];
+    barrier.set();
     await settle(
       Promise.all([
+        ...pending,
         adapter.saveCards([testCard('a')], []),
         adapter.savePlacements([placement('a')], []),
         adapter.saveEmbeddings([{ cardId: 'a', mdHash: 'h', generatedAt: 1, vec: Float32Array.of(1) }], []),
+        files.flushIndex(),
+        files.flushEmbeddings(),
       ]),
     );
     expect(fs.writes.length).toBe(before);

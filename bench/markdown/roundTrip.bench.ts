@@ -26,7 +26,7 @@ const inline = () =>
 
 function card(i: number): string {
   const lines = [`# 卡片 ${i}`, inline(), ''];
-  lines.push(`## ${phrase(2)}`, `- ${inline()}`, `  - ${phrase(2)}`, `1. ${phrase(2)}`);
+  lines.push(`## ${phrase(2)}`, `### ${phrase(1)}`, `- ${inline()}`, `  - ${phrase(2)}`, `1. ${phrase(2)}`);
   lines.push(`- [ ] ${phrase(2)}`, `- [x] ${phrase(1)}`, `> ${phrase(3)}`, '---');
   lines.push('```ts', `const n = ${i};`, '```');
   lines.push('| 欄 | 值 |', '|:--|--:|', `| ${phrase(1)} | ${i} |`);

@@ -27,7 +27,11 @@ export async function readCardFiles(entries: readonly DirEntry[], deps: CardLoad
     const id = name.slice(0, -3);
     if (isConflictCopy(id)) return { conflict: true };
     try {
-      return { card: parseCardFile(id, await deps.fs.readTextFile(await deps.cardPath(name))) };
+      const text = await deps.fs.readTextFile(await deps.cardPath(name));
+      // This program never writes an empty card file: it is a sync placeholder or a failed write, and
+      // showing it as an empty card would invite a save or delete over the real text.
+      if (text === '') throw new Error('empty file');
+      return { card: parseCardFile(id, text) };
     } catch (error) {
       console.error('[cardLoader] 讀卡失敗', name, error);
       return { failed: true };

@@ -41,18 +41,20 @@ describe('loading the data folder', () => {
     fs.put(`${DATA}/cards/${id} (1).md`, 'theirs');
     fs.put(`${DATA}/cards/locked.md`, 'still here');
     fs.put(`${DATA}/cards/locked.md.tmp`, 'half');
+    fs.put(`${DATA}/cards/placeholder.md`, '');
     fs.put(`${DATA}/.versions/gone/1.md`, 'old');
     fs.failOn('readTextFile', `${DATA}/cards/locked.md`);
     const { adapter, toast } = fileStoreFixture({ fs });
     const loaded = await settle(adapter.loadAll());
     expect(loaded.cards.map((card) => card.md)).toEqual(['mine']);
-    expect(loaded.readFailures).toBe(1);
+    expect(loaded.readFailures).toBe(2);
     expect(toast.mock.calls).toEqual([
-      ['1 張卡片讀取失敗(常見原因:雲端同步未完成、檔案被鎖住)。卡片檔仍在磁碟上,請確認同步完成後重開 app。', 'error'],
+      ['2 張卡片讀取失敗(常見原因:雲端同步未完成、檔案被鎖住)。卡片檔仍在磁碟上,請確認同步完成後重開 app。', 'error'],
       ['略過 1 個同步衝突副本檔(cards/ 內檔名帶尾碼的 .md)', 'info'],
     ]);
     await settle(adapter.saveCards([testCard(id, 'edited')], []));
     expect(fs.read(`${DATA}/cards/locked.md`)).toBe('still here');
+    expect(fs.read(`${DATA}/cards/placeholder.md`)).toBe('');
     expect(fs.read(`${DATA}/cards/${id} (1).md`)).toBe('theirs');
     expect(fs.dirs.has(`${DATA}/.versions/gone`)).toBe(true);
   });

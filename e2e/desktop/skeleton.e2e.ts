@@ -26,12 +26,12 @@ describe('the desktop program', () => {
 
   beforeAll(async () => {
     // The page's build folder and the build's compressed copies are hidden from the program: all it
-    // may serve is what was compiled into it.
+    // may serve is what was compiled into it. A user namespace lets a developer who is not root mount.
     program = await launch({
       display,
       wrap: (command) => [
-        'unshare', '--mount', '--propagation', 'private', 'sh', '-c',
-        'for d in "$0" "$1"; do [ -d "$d" ] && mount -t tmpfs none "$d"; done; shift; exec "$@"',
+        'unshare', '--user', '--map-root-user', '--mount', '--propagation', 'private', 'sh', '-c',
+        'for d in "$0" "$1"; do if [ -d "$d" ]; then mount -t tmpfs none "$d" || exit 1; fi; done; shift; exec "$@"',
         DIST_DIR, `${BUILD_DIR}/embedded_assets`, ...command,
       ],
     });
@@ -165,10 +165,12 @@ describe('the desktop program', () => {
     expect(await tavikWindows()).toHaveLength(1);
   });
 
-  it('sends a second launch back with exit code 0 and keeps one window', async () => {
-    const second = await runToEnd(display.name, program.profile);
-    expect(second.code).toBe(0);
-    expect(second.ms).toBeLessThan(3_000);
+  it('sends a second launch back with exit code 0 and keeps one window, also one without a display', async () => {
+    for (const displayName of [display.name, undefined]) {
+      const second = await runToEnd(displayName, program.profile);
+      expect(second).toMatchObject({ code: 0, output: '' });
+      expect(second.ms).toBeLessThan(3_000);
+    }
     expect(await tavikWindows()).toHaveLength(1);
     expect(program.process.exitCode).toBeNull();
   });

@@ -353,7 +353,7 @@ std::string launchNotice() {
 }  // namespace
 
 std::unique_ptr<App> createApp(AppSetup setup) {
-  if (!gtk_init_check(nullptr, nullptr)) throw StartupError("building the application failed: cannot open the display");
+  // The lock comes before the display: a later launch ends with 0 even where it could not open a window.
   const std::string folder = g_get_user_runtime_dir();
   g_mkdir_with_parents(folder.c_str(), 0700);
   std::unique_ptr<InstanceLock> lock;
@@ -366,6 +366,7 @@ std::unique_ptr<App> createApp(AppSetup setup) {
     notifyRunningInstance(folder, setup.applicationId, launchNotice());
     return nullptr;
   }
+  if (!gtk_init_check(nullptr, nullptr)) throw StartupError("building the application failed: cannot open the display");
   return std::make_unique<GtkAppImpl>(std::move(setup), std::move(lock));
 }
 

@@ -63,6 +63,7 @@ describe('card file', () => {
       { metadata: {}, createdAt: READ_AT, updatedAt: READ_AT },
     ],
     ['metadata given as text', '---\nmetadata: "tags"\n---\nx', { metadata: {} }],
+    ['times too large for a number', '---\ncreatedAt: 1e999\nupdatedAt: -1e999\n---\nx', { createdAt: READ_AT, updatedAt: READ_AT }],
     ['lines without a usable colon', '---\n: 1\nnonsense\n__proto__: {"polluted":true}\n---\nx', { md: 'x', metadata: {} }],
     ['a numeric luhmannId', '---\nluhmannId: 42\n---\nx', { luhmannId: '42' }],
     ['a byte-order mark before the front matter', '\uFEFF---\nupdatedAt: 3\n---\nx', { md: 'x', updatedAt: 3 }],

@@ -101,6 +101,23 @@ describe('the start order: the embedding cache first, then the box', () => {
     expect(indexReads()).toBe(2);
   });
 
+  it('never hands a retry the index read of a start that failed, so the board is not stamped empty', async () => {
+    const fs = new MemoryFileSystem();
+    const text = JSON.stringify({ schemaVersion: 2, appVersion: '0.2.0', placements: [placement('a')], links: [], sections: [] });
+    fs.put(`${DATA}/index.json`, text);
+    fs.put(`${DATA}/cards/a.md`, buildCardFile(testCard('a')));
+    let locked = true;
+    const exists = fs.exists.bind(fs);
+    vi.spyOn(fs, 'exists').mockImplementation(async (path) => !locked && exists(path));
+    fs.failOn('mkdir', () => locked, { message: 'EACCES' });
+    const { adapter } = fileStoreFixture({ fs, appVersion: '0.2.0' });
+    await adapter.loadEmbeddings();
+    await expect(adapter.loadAll()).rejects.toThrow('EACCES');
+    locked = false;
+    expect((await settle(adapter.loadAll())).placements).toEqual([placement('a')]);
+    expect(fs.read(`${DATA}/index.json`)).toBe(text);
+  });
+
   it('sets an unparsable index aside once and still reports that the box had one', async () => {
     const fs = new MemoryFileSystem();
     fs.put(`${DATA}/index.json`, '{"placements":');

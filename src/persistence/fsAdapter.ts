@@ -53,8 +53,10 @@ export function createFileStore(deps: FileStoreDeps) {
 
   const adapter: StorageAdapter = {
     async loadAll() {
-      const cardsFolder = await ensureFolders();
+      // Taken before anything can fail: a retried start must read the index afresh, never get a
+      // read made while the folder was unreachable and stamp that empty index over the real one.
       const { index, hadIndexFile } = await files.takeIndexRead();
+      const cardsFolder = await ensureFolders();
       await safety.runUpgradeCheck(files);
       const { cards, readFailures } = await readCardFiles(await listCardFiles(cardsFolder), {
         fs,

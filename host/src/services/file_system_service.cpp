@@ -30,13 +30,16 @@ void registerFileSystemService(Dispatcher& dispatcher, std::shared_ptr<const Pat
     return Json();
   });
   add("fs.remove", [=](const Args& a, const PathScope& s) {
-    const std::string path = s.admit(a.text("path"));
-    removePath(path, optionalFlag(a, "recursive"));
+    const std::string given = a.text("path");
+    const bool recursive = optionalFlag(a, "recursive");
+    const std::string path = recursive ? s.admitWithContents(given) : s.admit(given);
+    removePath(path, recursive);
     return Json();
   });
   add("fs.rename", [](const Args& a, const PathScope& s) {
-    const std::string from = s.admit(a.text("oldPath"));
-    const std::string to = s.admit(a.text("newPath"));
+    // A folder moves with its contents; the target it replaces goes with its own.
+    const std::string from = s.admitWithContents(a.text("oldPath"));
+    const std::string to = s.admitWithContents(a.text("newPath"));
     renamePath(from, to);
     return Json();
   });

@@ -48,22 +48,47 @@ PathPattern PathPattern::withEverythingBeneath() const {
   return pattern;
 }
 
-bool PathPattern::matches(const std::vector<std::string>& path) const {
-  // reachable[j]: the pattern's elements so far can consume exactly the first j path elements.
+namespace {
+
+// Given which path prefixes a pattern prefix can consume exactly (reachable[j]: the first j path
+// elements), the same for that pattern prefix followed by `element`.
+std::vector<bool> consume(const std::vector<bool>& reachable, const std::optional<std::string>& element,
+                          const std::vector<std::string>& path) {
+  std::vector<bool> next(path.size() + 1, false);
+  for (size_t j = 0; j <= path.size(); ++j) {
+    if (!element) {
+      next[j] = reachable[j] || (j > 0 && next[j - 1]);
+    } else if (j > 0) {
+      next[j] = reachable[j - 1] && path[j - 1] == *element;
+    }
+  }
+  return next;
+}
+
+std::vector<bool> start(const std::vector<std::string>& path) {
   std::vector<bool> reachable(path.size() + 1, false);
   reachable[0] = true;
-  for (const auto& element : elements_) {
-    std::vector<bool> next(path.size() + 1, false);
-    for (size_t j = 0; j <= path.size(); ++j) {
-      if (!element) {
-        next[j] = reachable[j] || (j > 0 && next[j - 1]);
-      } else if (j > 0) {
-        next[j] = reachable[j - 1] && path[j - 1] == *element;
-      }
-    }
-    reachable = std::move(next);
-  }
+  return reachable;
+}
+
+}  // namespace
+
+bool PathPattern::matches(const std::vector<std::string>& path) const {
+  std::vector<bool> reachable = start(path);
+  for (const auto& element : elements_) reachable = consume(reachable, element, path);
   return reachable[path.size()];
+}
+
+bool PathPattern::matchesAtOrBeneath(const std::vector<std::string>& path) const {
+  // Once some pattern prefix consumes the whole path, the rest of the pattern matches a
+  // continuation of it: its names appended, its "**" taken as nothing.
+  std::vector<bool> reachable = start(path);
+  if (reachable[path.size()]) return true;
+  for (const auto& element : elements_) {
+    reachable = consume(reachable, element, path);
+    if (reachable[path.size()]) return true;
+  }
+  return false;
 }
 
 PathScope::PathScope(std::vector<PathPattern> allow, std::vector<PathPattern> deny)
@@ -91,11 +116,18 @@ PathScope PathScope::forApp(const ScopeFolders& folders) {
   return PathScope(std::move(allow), std::move(deny));
 }
 
-std::string PathScope::admit(std::string_view path) const {
+std::string PathScope::admit(std::string_view path) const { return check(path, false); }
+
+std::string PathScope::admitWithContents(std::string_view path) const { return check(path, true); }
+
+std::string PathScope::check(std::string_view path, bool withContents) const {
   const auto elements = splitAbsolutePath(path);
-  auto matches = [&](const PathPattern& pattern) { return pattern.matches(*elements); };
-  if (!elements || !std::any_of(allow_.begin(), allow_.end(), matches) ||
-      std::any_of(deny_.begin(), deny_.end(), matches)) {
+  auto allows = [&](const PathPattern& pattern) { return pattern.matches(*elements); };
+  auto denies = [&](const PathPattern& pattern) {
+    return withContents ? pattern.matchesAtOrBeneath(*elements) : pattern.matches(*elements);
+  };
+  if (!elements || !std::any_of(allow_.begin(), allow_.end(), allows) ||
+      std::any_of(deny_.begin(), deny_.end(), denies)) {
     throw CommandError("不允許存取這個路徑: " + std::string(path));
   }
   return joinElements(*elements);

@@ -23,6 +23,9 @@ class PathPattern {
   PathPattern withEverythingBeneath() const;                                  // pattern/**
 
   bool matches(const std::vector<std::string>& elements) const;
+  // Whether the pattern matches something at or beneath the path: the path itself or a path that
+  // continues it.
+  bool matchesAtOrBeneath(const std::vector<std::string>& elements) const;
 
  private:
   std::vector<std::optional<std::string>> elements_;  // nullopt stands for "**"
@@ -48,8 +51,13 @@ class PathScope {
 
   // The normalised path when it matches an allow pattern and no deny pattern; throws CommandError.
   std::string admit(std::string_view path) const;
+  // As admit, for operations that take a folder's contents along (recursive remove, rename): also
+  // refused when something denied lies beneath the path, which the operation would reach.
+  std::string admitWithContents(std::string_view path) const;
 
  private:
+  std::string check(std::string_view path, bool withContents) const;
+
   std::vector<PathPattern> allow_;
   std::vector<PathPattern> deny_;
 };

@@ -153,6 +153,7 @@ TEST_F(ServicesTest, FileSystemWorksInsideTheScope) {
 TEST_F(ServicesTest, FileSystemRefusesPathsOutsideTheScopeAndDoesNothing) {
   dir_.write("Tavik/vellora/cards/a.md", "x");
   dir_.write("secret.txt", "secret");
+  dir_.write("data/app/webview/localstorage", "page data");
   const std::string outside = dir_ / "secret.txt";
   const std::string refused = "不允許存取這個路徑: ";
   struct Case {
@@ -171,6 +172,8 @@ TEST_F(ServicesTest, FileSystemRefusesPathsOutsideTheScopeAndDoesNothing) {
       {"fs.copy_file", {{"fromPath", outside}, {"toPath", card("cards/b.md")}}, refused + outside},
       {"fs.copy_file", {{"fromPath", card("cards/a.md")}, {"toPath", dir_ / "copy.md"}}, refused + (dir_ / "copy.md")},
       {"fs.remove", {{"path", dir_.str()}, {"recursive", true}}, refused + dir_.str()},
+      {"fs.remove", {{"path", dir_ / "data/app"}, {"recursive", true}}, refused + (dir_ / "data/app")},
+      {"fs.rename", {{"oldPath", dir_ / "data/app"}, {"newPath", dir_ / "config/app/moved"}}, refused + (dir_ / "data/app")},
       {"fs.read_text_file", {}, "invalid args `path` for command `fs.read_text_file`: command fs.read_text_file missing required key path"},
       {"fs.write_text_file", {{"path", card("cards/a.md")}, {"data", 5}}, "invalid args `data` for command `fs.write_text_file`: invalid type: integer `5`, expected a string"},
       {"fs.mkdir", {{"path", card("x")}, {"recursive", "yes"}}, "invalid args `recursive` for command `fs.mkdir`: invalid type: string \"yes\", expected a boolean"},
@@ -178,6 +181,7 @@ TEST_F(ServicesTest, FileSystemRefusesPathsOutsideTheScopeAndDoesNothing) {
   for (const auto& c : cases) EXPECT_EQ(call(c.command, c.args), error(c.expected)) << c.command << c.args;
   EXPECT_EQ(dir_.read("secret.txt"), "secret");
   EXPECT_EQ(dir_.read("Tavik/vellora/cards/a.md"), "x");
+  EXPECT_EQ(dir_.read("data/app/webview/localstorage"), "page data");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "Tavik/index.json"));
   EXPECT_FALSE(std::filesystem::exists(card("cards/b.md")));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "copy.md"));

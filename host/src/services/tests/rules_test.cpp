@@ -89,11 +89,12 @@ struct ScopeCase {
   bool admitted;
 };
 
-void expectScope(const PathScope& scope, const std::vector<ScopeCase>& cases) {
+void expectScope(const PathScope& scope, const std::vector<ScopeCase>& cases,
+                 std::string (PathScope::*check)(std::string_view) const = &PathScope::admit) {
   for (const auto& c : cases) {
     bool admitted = true;
     try {
-      scope.admit(c.path);
+      (scope.*check)(c.path);
     } catch (const CommandError& error) {
       admitted = false;
       EXPECT_EQ(std::string(error.what()), std::string("不允許存取這個路徑: ") + c.path);
@@ -134,6 +135,24 @@ TEST(PathScope, AdmitsTheDataFolderAndTheApplicationFolders) {
                   {"/etc/passwd", false},
                   {"/", false},
               });
+}
+
+TEST(PathScope, RefusesFoldersWhoseContentsReachTheWebViewFolder) {
+  // Removing or moving a folder with its contents reaches everything beneath it.
+  expectScope(PathScope::forApp(folders("/home/u")),
+              {
+                  {"/home/u/.local/share/app.tavik", false},
+                  {"/home/u/.local/share/app.tavik/webview", false},
+                  {"/home/u/.local/share/app.tavik/webview/x", false},
+                  {"/home/u/.cache/app.tavik", false},
+                  {"/home/u/.local/share/app.tavik/logs", true},
+                  {"/home/u/.local/share/app.tavik/webview2", true},
+                  {"/home/u/.config/app.tavik", true},
+                  {"/home/u/Tavik/vellora", true},
+                  {"/home/u/Tavik/vellora/cards/a.md", true},
+                  {"/home/u/Tavik", false},
+              },
+              &PathScope::admitWithContents);
 }
 
 TEST(PathScope, TakesGlobCharactersOfTheFoldersLiterally) {

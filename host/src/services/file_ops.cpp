@@ -15,7 +15,11 @@ namespace tavik::services {
 namespace {
 
 CommandError failure(std::string_view step, const std::string& path, const std::string& cause) {
-  return CommandError(std::string(step) + " " + toValidUtf8(path) + " failed: " + cause);
+  // An error's text ends at its first NUL, so a NUL in the path is shown as U+FFFD like other
+  // unreadable bytes.
+  std::string shown = toValidUtf8(path);
+  for (size_t at; (at = shown.find('\0')) != std::string::npos;) shown.replace(at, 1, "\uFFFD");
+  return CommandError(std::string(step) + " " + shown + " failed: " + cause);
 }
 
 CommandError failure(std::string_view step, const std::string& path, const std::error_code& error) {
@@ -43,6 +47,14 @@ class FileDescriptor {
 };
 
 std::error_code lastError() { return {errno, std::generic_category()}; }
+
+// The system reads a path up to its first NUL, so a name holding one would land in another file.
+int openPath(std::string_view step, const std::string& path, int flags) {
+  if (path.find('\0') != std::string::npos) throw failure(step, path, std::make_error_code(std::errc::invalid_argument));
+  const int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) throw failure(step, path, lastError());
+  return fd;
+}
 
 }  // namespace
 
@@ -81,8 +93,7 @@ Json listFolder(const std::string& path) {
 }
 
 std::string readFile(const std::string& path) {
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) throw failure("read", path, lastError());
+  FileDescriptor fd(openPath("read", path, O_RDONLY | O_CLOEXEC));
   std::string bytes;
   char buffer[65536];
   for (;;) {
@@ -101,8 +112,7 @@ std::string readTextFile(const std::string& path) {
 }
 
 void writeFile(const std::string& path, std::string_view bytes) {
-  FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (fd.get() < 0) throw failure("write", path, lastError());
+  FileDescriptor fd(openPath("write", path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC));
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;

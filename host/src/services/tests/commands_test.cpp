@@ -269,6 +269,15 @@ TEST_F(ServicesTest, FolderWriteStopsAtTheFirstFailureAndRemembersTheFolderForSh
   EXPECT_EQ(call("pick_folder_write_texts", {{"title", "t"}, {"files", Json::array()}}), nullptr);
 }
 
+TEST_F(ServicesTest, FolderWriteFailsOnANameHoldingNulRatherThanWritingAShorterName) {
+  std::filesystem::create_directories(dir_ / "export");
+  dialogs_->answers = {dir_ / "export"};
+  const std::string name("a.md\0.txt", 9);
+  EXPECT_EQ(call("pick_folder_write_texts", {{"title", "t"}, {"files", Json::array({{name, "x"}})}}),
+            error("write " + (dir_ / "export/a.md\uFFFD.txt") + " failed: Invalid argument"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ / "export"));
+}
+
 TEST_F(ServicesTest, ShellOpenHandsOnlyAdmittedTargetsToTheDesktop) {
   std::filesystem::create_directories(dir_ / "Tavik/vellora");
   EXPECT_EQ(call("shell.open", {{"path", "https://example.com/?q=$(rm -rf ~)"}}), nullptr);

@@ -44,6 +44,8 @@ void registerOwnCommands(Dispatcher& dispatcher, std::shared_ptr<DialogCommands>
   dispatcher.addOwn("store_endpoint_key", RunsOn::TaskPool, [keyStore](const Json& json, const CallContext& context) {
     const std::string key = Args("store_endpoint_key", json, context).text("key");
     if (key.empty()) throw CommandError("API Key 不能是空的");
+    // The keyring takes the key as a C string: it would keep only the part before a NUL.
+    if (key.find('\0') != std::string::npos) throw CommandError("API Key 不能含有 NUL 字元");
     keyStore->store(key);
     return Json();
   });

@@ -314,6 +314,8 @@ TEST_F(ServicesTest, EndpointKeyCommands) {
   EXPECT_EQ(call("read_endpoint_key"), nullptr);
   EXPECT_EQ(call("delete_endpoint_key"), nullptr);
   EXPECT_EQ(call("store_endpoint_key", {{"key", ""}}), error("API Key 不能是空的"));
+  EXPECT_EQ(call("store_endpoint_key", {{"key", std::string("sk-1\0x", 6)}}), error("API Key 不能含有 NUL 字元"));
+  EXPECT_EQ(call("read_endpoint_key"), nullptr);
   EXPECT_EQ(call("store_endpoint_key", {}), error("invalid args `key` for command `store_endpoint_key`: command store_endpoint_key missing required key key"));
   EXPECT_EQ(call("store_endpoint_key", {{"key", "sk-1"}}), nullptr);
   EXPECT_EQ(call("read_endpoint_key"), "sk-1");

@@ -87,6 +87,8 @@ export interface RunningProgram {
   evaluate<T>(body: string): Promise<T>;
   /** title, width, height and visibility of a window, or null when it does not exist. */
   windowState(label?: string): Promise<WindowState | null>;
+  /** Asks the window for a size; the window system answers later, so poll windowState for the result. */
+  resizeWindow(width: number, height: number, label?: string): Promise<void>;
   /** Resolves once the page has painted (two frames after DOMContentLoaded). */
   firstPaint: Promise<void>;
   /** SIGTERM, then SIGKILL when it does not end within a few seconds. */
@@ -201,6 +203,9 @@ export async function launch(options: LaunchOptions): Promise<RunningProgram> {
     exited,
     evaluate: (body) => hooks.request({ eval: body }),
     windowState: (label = 'main') => hooks.request({ window: label }),
+    resizeWindow: async (width, height, label = 'main') => {
+      await hooks.request({ window: label, resize: [width, height] });
+    },
     firstPaint: paintedOrEnded,
     async stop() {
       if (child.exitCode === null && child.signalCode === null) {

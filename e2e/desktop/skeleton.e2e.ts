@@ -165,6 +165,18 @@ describe('the desktop program', () => {
     expect(await tavikWindows()).toHaveLength(1);
   });
 
+  it('can be made smaller, but not below 500 x 400', async () => {
+    // The window system answers a resize later: wait until the size has changed.
+    const resize = async (width: number, height: number) => {
+      const before = await program.windowState();
+      await program.resizeWindow(width, height);
+      return waitFor(program.windowState, (s) => s?.width !== before?.width || s?.height !== before?.height, 3_000);
+    };
+    expect(await resize(900, 600)).toMatchObject({ width: 900, height: 600 });
+    expect(await resize(300, 200)).toMatchObject({ width: 500, height: 400 });
+    expect(await resize(1280, 800)).toMatchObject({ width: 1280, height: 800 });
+  });
+
   it('sends a second launch back with exit code 0 and keeps one window, also one without a display', async () => {
     for (const displayName of [display.name, undefined]) {
       const second = await runToEnd(displayName, program.profile);

@@ -93,7 +93,14 @@ void handleRequest(Connection* connection, const std::string& line) {
   }
   Json id = request.value("id", Json(nullptr));
   if (request.contains("window")) {
-    answer(connection, {{"id", id}, {"value", windowState(*connection->app, request["window"].get<std::string>())}});
+    const std::string label = request["window"].get<std::string>();
+    const Json size = request.value("resize", Json());
+    if (size.is_array() && size.size() == 2 && size[0].is_number_integer() && size[1].is_number_integer()) {
+      if (WebKitWebView* view = connection->app->webView(label)) {
+        gtk_window_resize(GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view))), size[0].get<int>(), size[1].get<int>());
+      }
+    }
+    answer(connection, {{"id", id}, {"value", windowState(*connection->app, label)}});
     return;
   }
   WebKitWebView* view = connection->app->webView("main");

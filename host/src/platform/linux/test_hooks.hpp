@@ -11,7 +11,9 @@ namespace tavik {
 //   after the page's DOMContentLoaded;
 // - with TAVIK_TEST_HOOK=<socket path>, a local socket taking one JSON request per line:
 //   {"id", "eval": "<async function body>"} -> {"id", "value"} or {"id", "error"} (run in the page),
-//   {"id", "window": "<label>"} -> {"id", "value": {"title", "width", "height", "visible"}} or null.
+//   {"id", "window": "<label>"} -> {"id", "value": {"title", "width", "height", "visible"}} or null;
+//   with "resize": [width, height] the window is asked to take that size first (it answers the size
+//   it had, the new one comes with the window system's reply).
 RunExtensions testHooks();
 
 }  // namespace tavik

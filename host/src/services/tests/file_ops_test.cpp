@@ -118,6 +118,13 @@ TEST(OpenRule, AdmitsLinksTheDataFolderAndTheLatestExportFolder) {
       {"http://localhost:8080", true},
       {"mailto:someone@example.com", true},
       {"tel:0912345678", true},
+      {"https://中文.tw/卡片", true},
+      {"mailto:張三@example.com", true},
+      {"https://_x", true},
+      {"https://-x.com", false},
+      {"https://。x", false},
+      {"https://中", false},  // one word character and nothing after it
+      {"mailto:", false},
       {"https://", false},
       {"https://x", false},  // needs one more character after the word character
       {"javascript:alert(1)", false},

@@ -91,7 +91,9 @@ it(`reading ${FILES} files of ${FILE_BYTES} bytes, ${IN_FLIGHT} in flight`, asyn
         return performance.now() - start;`),
     );
   }
-  console.log(`read ${FILES} files: median ${median(times).toFixed(1)} ms (rounds: ${times.map((t) => t.toFixed(0)).join(', ')})`);
+  console.log(
+    `read ${FILES} files: median ${median(times).toFixed(1)} ms (target < 300 ms; rounds: ${times.map((t) => t.toFixed(0)).join(', ')})`,
+  );
 });
 
 it(`an HTTP download of ${DOWNLOAD_BYTES / 1024 / 1024} MB from 127.0.0.1, streamed to the page`, async () => {

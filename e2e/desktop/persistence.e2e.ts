@@ -104,5 +104,30 @@ describe('the data folder of the desktop program', () => {
     expect(await readFile(join(folder, setAside[0]), 'utf8')).toBe('{"placements": [');
     expect(await cardFiles(profile)).toHaveLength(4);
   });
+
+  it('starts on files it cannot read, says what it skipped, and leaves them as they were', async () => {
+    const first = await start();
+    const profile = first.profile;
+    running.splice(running.indexOf(first), 1);
+    await first.stop();
+    const folder = dataFolder(profile);
+    const notUtf8 = Buffer.from([0x23, 0x20, 0xff, 0xfe, 0x0a]);
+    await writeFile(join(folder, 'cards', 'latin1.md'), notUtf8);
+    await writeFile(join(folder, 'cards', 'placeholder.md'), '');
+    await writeFile(join(folder, 'cards', 'handmade.md'), '---\n沒有收尾的分隔線之後的筆記');
+    await writeFile(join(folder, 'data-dir-pointer.txt'), join(profile.home, 'gone'));
+    const second = await start(profile);
+    expect(second.output()).toMatch(/\[startup\] cards=5 /);
+    const shown = await waitFor(
+      () => second.evaluate<string>('return document.body.innerText'),
+      (text) => text.includes('2 張卡片讀取失敗') && text.includes('gone'),
+    );
+    expect(shown).toContain('2 張卡片讀取失敗');
+    expect(await second.evaluate<string[]>('return window.__tavikTest.cardIds()')).toContain('handmade');
+    const id = await editCard(second, '# 之後的修改');
+    await waitFor(() => readCard(profile, id), (t) => t.includes('之後的修改'), 5_000);
+    expect(await readFile(join(folder, 'cards', 'latin1.md'))).toEqual(notUtf8);
+    expect(await readFile(join(folder, 'cards', 'placeholder.md'), 'utf8')).toBe('');
+  });
 });
 

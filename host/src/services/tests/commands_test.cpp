@@ -217,16 +217,10 @@ TEST_F(ServicesTest, DialogCommandsRefuseBadArgumentsBeforeAnyChooserOpens) {
       {"save_file_dialog", {{"defaultName", "a"}, {"filters", Json::array()}, {"contentsB64", "eA"}}, "base64 decode failed: length 2 is not a multiple of 4"},
       {"save_file_dialog", {{"defaultName", "a"}, {"filters", Json::array()}, {"contentsB64", "eA==\n"}}, "base64 decode failed: length 5 is not a multiple of 4"},
       {"save_file_dialog", {{"defaultName", "a"}, {"filters", Json::array()}, {"contentsB64", "eA==eA=="}}, "base64 decode failed: padding at offset 2 before the end"},
-      {"open_file_dialog_read", {{"title", "t"}, {"filters", Json::parse(R"([["a",["b"],"c"]])")}}, ""},
+      {"open_file_dialog_read", {{"title", "t"}, {"filters", Json::parse(R"([["a",["b"],"c"]])")}}, "invalid args `filters` for command `open_file_dialog_read`: invalid length 3, expected struct DialogFilter with 2 elements"},
       {"pick_folder_write_texts", {{"title", "t"}, {"files", Json::parse(R"([{"name":"ok.md","content":""},{"name":"CON.md","content":""}])")}}, "非法檔名: CON.md"},
   };
-  for (const auto& c : cases) {
-    const Json answer = call(c.command, c.args);
-    ASSERT_TRUE(answer.contains("error")) << c.command << c.args;
-    if (!c.expected.empty()) {
-      EXPECT_EQ(answer, error(c.expected));
-    }
-  }
+  for (const auto& c : cases) EXPECT_EQ(call(c.command, c.args), error(c.expected)) << c.command << c.args;
   for (const char* name : {"CON.md", "com1", "Lpt9.txt", "nul.tar.gz", "aux", "a:b.md", "", "..", "a/b"}) {
     EXPECT_EQ(call("pick_folder_write_texts", {{"title", "t"}, {"files", Json::array({{name, "x"}})}}),
               error(std::string("非法檔名: ") + name));

@@ -11,7 +11,9 @@ export default defineConfig({
     assetsInlineLimit: 0,
     sourcemap: false,
   },
-  server: { port: 5173, strictPort: true },
+  // The desktop host's development build loads the page as tavik://localhost/, which has no port of
+  // its own: the hot-reload socket must name the server's.
+  server: { port: 5173, strictPort: true, hmr: { clientPort: 5173 } },
   test: {
     include: ['src/**/*.test.ts', 'src/**/*.test.tsx', 'bench/**/*.test.ts'],
     environment: 'node',

@@ -1,6 +1,7 @@
 # Compresses every file of the page's production build with brotli and links the results into the
 # executable with the assembler's .incbin, so that tens of megabytes of assets cost no compile time.
-# Each file is compressed again only when it changes; a new or removed file re-runs the configure step.
+# Each file is compressed again only when its content changes (a page build rewrites every file, and
+# the largest take a minute to compress); a new or removed file re-runs the configure step.
 
 function(tavik_embed_assets target dist_dir)
   set(work_dir ${CMAKE_CURRENT_BINARY_DIR}/embedded_assets)
@@ -19,14 +20,21 @@ function(tavik_embed_assets target dist_dir)
     if(file MATCHES "[\"\\\\\n]")
       message(FATAL_ERROR "Cannot embed ${file}: its name holds a quote, backslash or line break.")
     endif()
+    set(staged ${work_dir}/plain/${file})
     set(output ${work_dir}/${file}.br)
     get_filename_component(output_dir ${output} DIRECTORY)
+    # The copy keeps its time when the content is the same, and Ninja then skips the compression.
+    add_custom_command(
+      OUTPUT ${staged}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${dist_dir}/${file} ${staged}
+      DEPENDS ${dist_dir}/${file}
+      VERBATIM)
     # --no-copy-stat: a copied (older) time would leave the output out of date for ever.
     add_custom_command(
       OUTPUT ${output}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
-      COMMAND ${BROTLI_EXECUTABLE} --quality=11 --force --no-copy-stat --output=${output} ${dist_dir}/${file}
-      DEPENDS ${dist_dir}/${file}
+      COMMAND ${BROTLI_EXECUTABLE} --quality=11 --force --no-copy-stat --output=${output} ${staged}
+      DEPENDS ${staged}
       COMMENT "Compressing ${file}"
       VERBATIM)
     list(APPEND compressed ${output})

@@ -52,6 +52,14 @@ async function editCard(program: RunningProgram, text: string): Promise<string> 
     return id;`);
 }
 
+/** A profile whose data folder a first start has seeded, with that program ended. */
+async function seededProfile(): Promise<Profile> {
+  const first = await start();
+  running.splice(running.indexOf(first), 1);
+  await first.stop();
+  return first.profile;
+}
+
 describe('the data folder of the desktop program', () => {
   it('seeds four welcome cards, a schema-2 index and one start-up log line on a first start', async () => {
     const program = await start();
@@ -89,10 +97,7 @@ describe('the data folder of the desktop program', () => {
   });
 
   it('sets a corrupt index aside and still loads every card', async () => {
-    const first = await start();
-    const profile = first.profile;
-    running.splice(running.indexOf(first), 1);
-    await first.stop();
+    const profile = await seededProfile();
     const folder = dataFolder(profile);
     await mkdir(folder, { recursive: true });
     await writeFile(join(folder, 'index.json'), '{"placements": [');
@@ -106,10 +111,7 @@ describe('the data folder of the desktop program', () => {
   });
 
   it('starts on files it cannot read, says what it skipped, and leaves them as they were', async () => {
-    const first = await start();
-    const profile = first.profile;
-    running.splice(running.indexOf(first), 1);
-    await first.stop();
+    const profile = await seededProfile();
     const folder = dataFolder(profile);
     const notUtf8 = Buffer.from([0x23, 0x20, 0xff, 0xfe, 0x0a]);
     await writeFile(join(folder, 'cards', 'latin1.md'), notUtf8);

@@ -10,7 +10,7 @@ DEBIAN_PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev brotli nlohmann-json3-dev libcurl4-openssl-dev libsecret-1-dev
   libgtest-dev
   # running and testing the desktop program; every text of the program is Traditional Chinese
-  fonts-noto-cjk xvfb xauth x11-utils dbus-x11 gnome-keyring libgl1-mesa-dri webkit2gtk-driver imagemagick
+  fonts-noto-cjk xvfb xauth x11-utils dbus-x11 gnome-keyring libgl1-mesa-dri python3
   # page tests
   chromium
 )

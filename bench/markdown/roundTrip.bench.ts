@@ -1,6 +1,8 @@
 // Card text benchmark: parse and serialise a generated corpus of 10,000 cards (about 5 MB) that holds
 // every block kind. Run: npx vitest bench --run bench/markdown
 // Target: the whole round trip under 500 ms (10 MB/s or better). The run prints the figures.
+// A second task round-trips a few long lines built to defeat the link search (pasted data, minified
+// text); target: under 100 ms for all of them.
 import { afterAll, bench, describe } from 'vitest';
 import { seededRandom } from '../../src/lib/seededRandom';
 import { mdToSlate } from '../../src/card/markdown/parse';
@@ -39,27 +41,52 @@ function card(i: number): string {
 const corpus = Array.from({ length: COUNT }, (_, i) => card(i));
 const bytes = corpus.reduce((sum, md) => sum + Buffer.byteLength(md, 'utf8'), 0);
 
-function roundTripAll(): void {
-  for (const md of corpus) {
+const LINE = 100_000;
+const adversarial = [
+  // Every "[" reaches the one far "]", which no "(" follows.
+  '['.repeat(LINE - 6) + ']x](y)',
+  // Link openings whose target never closes.
+  '[x]('.repeat(LINE / 4),
+  // Addresses that never close.
+  '<http://'.repeat(LINE / 8),
+  '[a <https://b'.repeat(LINE / 13),
+];
+
+function roundTripAll(cards: readonly string[]): void {
+  for (const md of cards) {
     if (slateToMd(mdToSlate(md)) !== md) throw new Error('round trip changed a card');
   }
 }
 
 let fastest = Infinity;
+let fastestAdversarial = Infinity;
 
 describe(`card text, ${COUNT} cards, ${(bytes / 1e6).toFixed(1)} MB`, () => {
   bench(
     'parse and serialise every card',
     () => {
       const start = performance.now();
-      roundTripAll();
+      roundTripAll(corpus);
       fastest = Math.min(fastest, performance.now() - start);
     },
     { iterations: 10, warmupIterations: 2 },
   );
 });
 
+describe(`card text, ${adversarial.length} adversarial lines of ${LINE / 1000} KB`, () => {
+  bench(
+    'parse and serialise every line',
+    () => {
+      const start = performance.now();
+      roundTripAll(adversarial);
+      fastestAdversarial = Math.min(fastestAdversarial, performance.now() - start);
+    },
+    { iterations: 5, warmupIterations: 1 },
+  );
+});
+
 afterAll(() => {
   const mbPerSecond = bytes / 1e6 / (fastest / 1000);
   console.log(`[bench markdown] round trip of ${COUNT} cards (${(bytes / 1e6).toFixed(2)} MB): ${fastest.toFixed(0)} ms, ${mbPerSecond.toFixed(1)} MB/s (target < 500 ms)`);
+  console.log(`[bench markdown] round trip of ${adversarial.length} adversarial ${LINE / 1000} KB lines: ${fastestAdversarial.toFixed(0)} ms (target < 100 ms)`);
 });

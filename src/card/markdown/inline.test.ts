@@ -36,6 +36,13 @@ describe('parseInlineText', () => {
     ],
     ['angle form needs http(s)', '<ftp://a>', [{ text: '<ftp://a>' }]],
     ['link target stops at whitespace', '[a](b c)', [{ text: '[a](b c)' }]],
+    ['empty link text or target is text', '[](x) [a]() <http://>', [{ text: '[](x) [a]() <http://>' }]],
+    ['link text runs from the first of several openers', '[[a](b)', [{ text: '' }, link('b', '[a') as InlineNode, { text: '' }]],
+    [
+      'an address cut by whitespace leaves the next one readable',
+      '<http://a <https://b>',
+      [{ text: '<http://a ' }, link('https://b', 'https://b') as InlineNode, { text: '' }],
+    ],
   ])('%s', (_name, text, expected) => {
     expect(parseInlineText(text)).toEqual(expected);
   });

@@ -1,5 +1,6 @@
 // Inline content of one line: marked text runs, card references and links.
 import type { CSSProperties } from 'react';
+import { linkFinder } from './inlineLinks';
 import type { HighlightColor, InlineNode, LinkElement, TextLeaf } from './types';
 
 export const HIGHLIGHT_BG: Record<HighlightColor, string> = {
@@ -34,28 +35,20 @@ export const MAX_MARK_DEPTH = 6;
 
 type Marks = Omit<TextLeaf, 'text'>;
 
-// One alternation per construct, in precedence order: at one position the first that matches wins.
-function inlinePattern(bracketLink: string): RegExp {
-  return new RegExp(
-    [
-      /\*\*\*([^\n]+?)\*\*\*/.source,
-      /\*\*([^\n]+?)\*\*/.source,
-      /==(?:\[([gybpo])\])?([^\n=]+)==/.source,
-      /~~([^\n~]+)~~/.source,
-      /\*([^\n*]+)\*/.source,
-      /`([^`\n]+)`/.source,
-      /\[\[([A-Za-z0-9_-]{6,})\]\]/.source,
-      bracketLink,
-      /<(https?:\/\/[^>\s]+)>/.source,
-    ].join('|'),
-    'g',
-  );
-}
-
-const INLINE_RE = inlinePattern(/\[([^\]\n]+)\]\(([^)\s]+)\)/.source);
-// Without "](" in the text no bracket link can match, and trying one from every "[" would scan to the
-// end of a long line each time. The same two groups, never matching.
-const INLINE_WITHOUT_LINKS_RE = inlinePattern(/(?!)()()/.source);
+// One alternation per mark construct and the card reference, in precedence order: at one position
+// the first that matches wins. Links come after all of them and are found by `linkFinder`.
+const MARK_RE = new RegExp(
+  [
+    /\*\*\*([^\n]+?)\*\*\*/.source,
+    /\*\*([^\n]+?)\*\*/.source,
+    /==(?:\[([gybpo])\])?([^\n=]+)==/.source,
+    /~~([^\n~]+)~~/.source,
+    /\*([^\n*]+)\*/.source,
+    /`([^`\n]+)`/.source,
+    /\[\[([A-Za-z0-9_-]{6,})\]\]/.source,
+  ].join('|'),
+  'g',
+);
 
 const ANGLE_LINK_RE = /^https?:\/\/[^>\s]+$/;
 
@@ -105,15 +98,27 @@ function parseInlineInto(text: string, marks: Marks, depth: number, result: Inli
     pushText(out, text, marks);
     return;
   }
-  const pattern = text.includes('](') ? INLINE_RE : INLINE_WITHOUT_LINKS_RE;
+  const nextLink = linkFinder(text);
   let pos = 0;
+  // A found construct stays the leftmost one until the read passes its start: whether one matches at
+  // a position does not depend on where the search began.
+  let mark = nextMark(text, pos);
+  let link = nextLink(pos);
   for (;;) {
-    pattern.lastIndex = pos;
-    const m = pattern.exec(text);
+    if (mark && mark.index < pos) mark = nextMark(text, pos);
+    if (link && link.index < pos) link = nextLink(pos);
+    // At one position a card reference comes before a link.
+    if (link && (!mark || link.index < mark.index)) {
+      pushText(out, text.slice(pos, link.index), marks);
+      out.push(linkElement(link.url, link.text));
+      pos = link.end;
+      continue;
+    }
+    const m = mark;
     if (!m) break;
     pushText(out, text.slice(pos, m.index), marks);
     pos = m.index + m[0].length;
-    if (m[8] === undefined && m[9] === undefined && m[11] === undefined) result.marked = true;
+    if (m[8] === undefined) result.marked = true;
     if (m[1] !== undefined) parseInlineInto(m[1], { ...marks, bold: true, italic: true }, depth + 1, result);
     else if (m[2] !== undefined) parseInlineInto(m[2], { ...marks, bold: true }, depth + 1, result);
     else if (m[4] !== undefined) {
@@ -125,11 +130,14 @@ function parseInlineInto(text: string, marks: Marks, depth: number, result: Inli
     } else if (m[5] !== undefined) parseInlineInto(m[5], { ...marks, strikethrough: true }, depth + 1, result);
     else if (m[6] !== undefined) parseInlineInto(m[6], { ...marks, italic: true }, depth + 1, result);
     else if (m[7] !== undefined) out.push({ text: m[7], ...marks, code: true });
-    else if (m[8] !== undefined) out.push({ type: 'card-ref', targetId: m[8], children: [{ text: '' }] });
-    else if (m[9] !== undefined) out.push(linkElement(m[10], m[9]));
-    else out.push(linkElement(m[11], m[11]));
+    else out.push({ type: 'card-ref', targetId: m[8], children: [{ text: '' }] });
   }
   pushText(out, text.slice(pos), marks);
+}
+
+function nextMark(text: string, from: number): RegExpExecArray | null {
+  MARK_RE.lastIndex = from;
+  return MARK_RE.exec(text);
 }
 
 function linkElement(url: string, text: string): LinkElement {

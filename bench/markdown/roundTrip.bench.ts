@@ -11,7 +11,7 @@ import { slateToMd } from '../../src/card/markdown/serialize';
 const COUNT = 10_000;
 
 const rand = seededRandom(7);
-const pick = <T,>(list: readonly T[]): T => list[Math.floor(rand() * list.length)];
+const pick = <T>(list: readonly T[]): T => list[Math.floor(rand() * list.length)];
 const idOf = (i: number) => `card-${String(i).padStart(6, '0')}`;
 
 const WORDS = ['卡片', '想法', 'note', '盒子', 'linking', '知識', 'idea', '整理', 'review', '白板'];
@@ -87,6 +87,10 @@ describe(`card text, ${adversarial.length} adversarial lines of ${LINE / 1000} K
 
 afterAll(() => {
   const mbPerSecond = bytes / 1e6 / (fastest / 1000);
-  console.log(`[bench markdown] round trip of ${COUNT} cards (${(bytes / 1e6).toFixed(2)} MB): ${fastest.toFixed(0)} ms, ${mbPerSecond.toFixed(1)} MB/s (target < 500 ms)`);
-  console.log(`[bench markdown] round trip of ${adversarial.length} adversarial ${LINE / 1000} KB lines: ${fastestAdversarial.toFixed(0)} ms (target < 100 ms)`);
+  console.log(
+    `[bench markdown] round trip of ${COUNT} cards (${(bytes / 1e6).toFixed(2)} MB): ${fastest.toFixed(0)} ms, ${mbPerSecond.toFixed(1)} MB/s (target < 500 ms)`,
+  );
+  console.log(
+    `[bench markdown] round trip of ${adversarial.length} adversarial ${LINE / 1000} KB lines: ${fastestAdversarial.toFixed(0)} ms (target < 100 ms)`,
+  );
 });

@@ -26,7 +26,13 @@ for (let i = 0; i < COUNT; i++) {
   const refs = [pick(), pick()];
   const md = `# 卡片 ${i}\n- 一段想法 #主題${i % 50}\n- 參考 [[${refs[0]}]] 與 [[${refs[1]}]]\n${'內容'.repeat(40)}`;
   cards.push({ id: idOf(i), md, metadata: { tags: [`主題${i % 50}`] }, createdAt: i, updatedAt: i });
-  placements.push({ cardId: idOf(i), x: (i % COLUMNS) * STEP_X, y: Math.floor(i / COLUMNS) * STEP_Y, width: 480, height: 320 });
+  placements.push({
+    cardId: idOf(i),
+    x: (i % COLUMNS) * STEP_X,
+    y: Math.floor(i / COLUMNS) * STEP_Y,
+    width: 480,
+    height: 320,
+  });
   if (i % 10 < 7) links.push({ id: `link-${i}`, fromId: idOf(i), toId: pick(), type: 'manual', createdAt: i });
   else links.push({ id: `wiki-${i}`, fromId: idOf(i), toId: refs[0], type: 'wikilink', createdAt: i });
 }

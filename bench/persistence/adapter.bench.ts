@@ -23,14 +23,27 @@ function generatedBox(): MemoryFileSystem {
   for (let i = 0; i < COUNT; i++) {
     const id = idOf(i);
     const md = `# 卡片 ${i}\n- 第一點 ${'內容'.repeat(20)}\n- 第二點 #tag${i % 50}\n\n一段較長的說明文字,${'測試'.repeat(60)}`;
-    const card: Card = { id, md, metadata: { tags: [`t${i % 30}`] }, createdAt: 1_700_000_000_000, updatedAt: 1_700_000_000_000 + i };
+    const card: Card = {
+      id,
+      md,
+      metadata: { tags: [`t${i % 30}`] },
+      createdAt: 1_700_000_000_000,
+      updatedAt: 1_700_000_000_000 + i,
+    };
     fs.put(`${DATA}/cards/${id}.md`, buildCardFile(card));
     placements.push({ cardId: id, x: (i % 100) * 520, y: Math.floor(i / 100) * 360, width: 480, height: 320 });
   }
   const links = Array.from({ length: COUNT - 1 }, (_, i) => ({
-    id: `link-${i}`, fromId: idOf(i), toId: idOf(i + 1), type: 'manual', createdAt: 1_700_000_000_000,
+    id: `link-${i}`,
+    fromId: idOf(i),
+    toId: idOf(i + 1),
+    type: 'manual',
+    createdAt: 1_700_000_000_000,
   }));
-  fs.put(`${DATA}/index.json`, JSON.stringify({ schemaVersion: 2, appVersion: '0.1.0', placements, links, sections: [] }));
+  fs.put(
+    `${DATA}/index.json`,
+    JSON.stringify({ schemaVersion: 2, appVersion: '0.1.0', placements, links, sections: [] }),
+  );
   return fs;
 }
 
@@ -75,9 +88,13 @@ async function bytesForChange(change: (box: BoxSnapshot) => BoxSnapshot): Promis
 describe('data folder of 5,000 cards', () => {
   const fs = generatedBox();
 
-  bench('loadAll', async () => {
-    await fileStore(fs).adapter.loadAll();
-  }, { iterations: 10, warmupIterations: 2 });
+  bench(
+    'loadAll',
+    async () => {
+      await fileStore(fs).adapter.loadAll();
+    },
+    { iterations: 10, warmupIterations: 2 },
+  );
 });
 
 const movedId = idOf(1234);

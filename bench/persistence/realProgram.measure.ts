@@ -6,7 +6,15 @@
 import { mkdir, readdir, stat, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { afterAll, beforeAll, it } from 'vitest';
-import { freshProfile, launch, startDisplay, waitFor, type Display, type Profile, type RunningProgram } from '../../e2e/desktop/harness';
+import {
+  freshProfile,
+  launch,
+  startDisplay,
+  waitFor,
+  type Display,
+  type Profile,
+  type RunningProgram,
+} from '../../e2e/desktop/harness';
 import { buildCardFile } from '../../src/persistence/cardFile';
 
 const COUNT = 5_000;
@@ -22,11 +30,18 @@ async function fillDataFolder(profile: Profile): Promise<string> {
   for (let i = 0; i < COUNT; i++) {
     const md = `# 卡片 ${i}\n- 第一點 ${'內容'.repeat(20)}\n- 第二點\n\n${'一段說明文字,'.repeat(30)}`;
     const at = 1_700_000_000_000 + i;
-    await writeFile(join(data, 'cards', `${idOf(i)}.md`), buildCardFile({ id: idOf(i), md, metadata: {}, createdAt: at, updatedAt: at }));
+    await writeFile(
+      join(data, 'cards', `${idOf(i)}.md`),
+      buildCardFile({ id: idOf(i), md, metadata: {}, createdAt: at, updatedAt: at }),
+    );
     placements.push({ cardId: idOf(i), x: (i % 100) * 520, y: Math.floor(i / 100) * 360, width: 480, height: 320 });
   }
   const links = Array.from({ length: COUNT - 1 }, (_, i) => ({
-    id: `link-${i}`, fromId: idOf(i), toId: idOf(i + 1), type: 'manual', createdAt: 1_700_000_000_000,
+    id: `link-${i}`,
+    fromId: idOf(i),
+    toId: idOf(i + 1),
+    type: 'manual',
+    createdAt: 1_700_000_000_000,
   }));
   await writeFile(join(data, 'index.json'), JSON.stringify({ schemaVersion: 2, placements, links, sections: [] }));
   return data;
@@ -71,7 +86,10 @@ async function startAndWaitReady(): Promise<{ program: RunningProgram; readyMs: 
   const program = await launch({ display, profile });
   await program.firstPaint;
   await waitFor(
-    () => program.evaluate<boolean>(`return !!window.__tavikTest && !document.body.innerText.includes('載入中')`).catch(() => false),
+    () =>
+      program
+        .evaluate<boolean>(`return !!window.__tavikTest && !document.body.innerText.includes('載入中')`)
+        .catch(() => false),
     (ready) => ready,
     60_000,
   );

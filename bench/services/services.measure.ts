@@ -117,5 +117,7 @@ it(`an HTTP download of ${DOWNLOAD_BYTES / 1024 / 1024} MB from 127.0.0.1, strea
     if (bytes !== DOWNLOAD_BYTES) throw new Error(`downloaded ${bytes} bytes`);
     rates.push(bytes / 1024 / 1024 / (ms / 1000));
   }
-  console.log(`HTTP download: median ${median(rates).toFixed(1)} MB/s (rounds: ${rates.map((r) => r.toFixed(1)).join(', ')})`);
+  console.log(
+    `HTTP download: median ${median(rates).toFixed(1)} MB/s (rounds: ${rates.map((r) => r.toFixed(1)).join(', ')})`,
+  );
 });

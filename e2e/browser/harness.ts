@@ -1,11 +1,30 @@
 // Serves the production build with Vite's preview server and opens it in Debian's Chromium.
 import { spawn, type ChildProcess } from 'node:child_process';
+import { createServer } from 'node:net';
 import { join, resolve } from 'node:path';
 import { chromium, type Browser, type Page } from 'playwright-core';
 
 const ROOT = resolve(import.meta.dirname, '../..');
-const PORT = 4173;
-export const PAGE_URL = `http://127.0.0.1:${PORT}/`;
+let url = '';
+
+/** The preview server's address; set once `startPreviewServer` (or `openPage`) has resolved. */
+export function pageUrl(): string {
+  return url;
+}
+
+/** A port nobody listens on now, so several checkouts can run their suites side by side. */
+function freePort(): Promise<number> {
+  return new Promise((resolvePort, reject) => {
+    const probe = createServer();
+    probe.once('error', reject);
+    probe.listen(0, '127.0.0.1', () => {
+      const address = probe.address();
+      probe.close(() =>
+        typeof address === 'object' && address ? resolvePort(address.port) : reject(new Error('no port')),
+      );
+    });
+  });
+}
 
 export interface BrowserSession {
   browser: Browser;
@@ -31,12 +50,22 @@ let server: ChildProcess | undefined;
 
 export async function startPreviewServer(): Promise<void> {
   if (server) return;
+  const port = await freePort();
+  url = `http://127.0.0.1:${port}/`;
   server = spawn(
     process.execPath,
-    [join(ROOT, 'node_modules/vite/bin/vite.js'), 'preview', '--host', '127.0.0.1', '--port', String(PORT), '--strictPort'],
+    [
+      join(ROOT, 'node_modules/vite/bin/vite.js'),
+      'preview',
+      '--host',
+      '127.0.0.1',
+      '--port',
+      String(port),
+      '--strictPort',
+    ],
     { cwd: ROOT, stdio: 'ignore' },
   );
-  await waitForServer(PAGE_URL, 20_000);
+  await waitForServer(url, 20_000);
 }
 
 export function stopPreviewServer(): void {
@@ -51,8 +80,13 @@ export async function openPage(): Promise<BrowserSession> {
     executablePath: '/usr/bin/chromium',
     headless: true,
     args: [
-      '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync',
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
     ],
   });
   const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });

@@ -1,5 +1,5 @@
 import { afterAll, describe, expect, it } from 'vitest';
-import { openPage, PAGE_URL, stopPreviewServer } from './harness';
+import { openPage, pageUrl, stopPreviewServer } from './harness';
 
 afterAll(stopPreviewServer);
 
@@ -9,7 +9,7 @@ describe('the page in a plain browser', () => {
     const logs: string[] = [];
     session.page.on('console', (m) => logs.push(m.text()));
     try {
-      await session.page.goto(PAGE_URL);
+      await session.page.goto(pageUrl());
       expect(await session.page.locator('html').getAttribute('data-host')).toBe('browser');
       await expect.poll(() => logs.some((line) => line.startsWith('[startup] cards=4 '))).toBe(true);
       expect(logs).toContain('[startup] 瀏覽器版啟動:資料只存在記憶體中');

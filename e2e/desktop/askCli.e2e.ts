@@ -40,7 +40,9 @@ interface Run {
 const readRun = (reqId: string) => program.evaluate<Run>(`return window.runs[${JSON.stringify(reqId)}];`);
 const answered = (run: Run) => 'answer' in run || run.error !== undefined;
 const cancel = (reqId: string) =>
-  program.evaluate<unknown>(`return await window.__TAVIK__.invoke('cancel_ask_cli', { reqId: ${JSON.stringify(reqId)} });`);
+  program.evaluate<unknown>(
+    `return await window.__TAVIK__.invoke('cancel_ask_cli', { reqId: ${JSON.stringify(reqId)} });`,
+  );
 
 function running(pid: number): boolean {
   try {
@@ -87,7 +89,11 @@ describe('the command-line tool bridge in the real program', () => {
     const run = await waitFor(() => readRun('split'), answered);
 
     expect(run).toEqual({
-      events: [{ kind: 'chunk', data: 'a' }, { kind: 'chunk', data: '答b' }, { kind: 'done', exit_code: 0 }],
+      events: [
+        { kind: 'chunk', data: 'a' },
+        { kind: 'chunk', data: '答b' },
+        { kind: 'done', exit_code: 0 },
+      ],
       answer: null,
       eventsAtAnswer: 3,
     });
@@ -97,7 +103,10 @@ describe('the command-line tool bridge in the real program', () => {
     await writeScript('tree.sh', TREE('cancelled.pids'));
     await startRun('tree', 'tree.sh');
     const pids = await waitForPids('cancelled.pids');
-    await waitFor(() => readRun('tree'), (run) => run.events.length > 0);
+    await waitFor(
+      () => readRun('tree'),
+      (run) => run.events.length > 0,
+    );
 
     expect(await cancel('tree')).toBeNull();
     const run = await waitFor(() => readRun('tree'), answered);
@@ -106,7 +115,12 @@ describe('the command-line tool bridge in the real program', () => {
       { kind: 'error', message: 'claude exit Some(137); stderr=<empty>' },
     ]);
     expect(run.answer).toBeNull();
-    expect(await waitFor(async () => pids.filter(running), (left) => left.length === 0)).toEqual([]);
+    expect(
+      await waitFor(
+        async () => pids.filter(running),
+        (left) => left.length === 0,
+      ),
+    ).toEqual([]);
     expect(await cancel('tree')).toBeNull();
   });
 
@@ -117,6 +131,11 @@ describe('the command-line tool bridge in the real program', () => {
 
     const exit = await program.stop();
     expect(exit).toEqual({ code: 0, signal: null });
-    expect(await waitFor(async () => pids.filter(running), (left) => left.length === 0)).toEqual([]);
+    expect(
+      await waitFor(
+        async () => pids.filter(running),
+        (left) => left.length === 0,
+      ),
+    ).toEqual([]);
   });
 });

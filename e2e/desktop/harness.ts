@@ -136,7 +136,7 @@ class HookClient {
     }
     this.socket.on('data', (chunk) => {
       this.buffer += chunk.toString('utf8');
-      for (let end; (end = this.buffer.indexOf('\n')) >= 0; ) {
+      for (let end; (end = this.buffer.indexOf('\n')) >= 0;) {
         const answer = JSON.parse(this.buffer.slice(0, end));
         this.buffer = this.buffer.slice(end + 1);
         this.waiting.get(answer.id)?.(answer);
@@ -228,7 +228,10 @@ export function runToEnd(
   timeoutMs = 15_000,
 ): Promise<Exit & { output: string; ms: number }> {
   const started = Date.now();
-  const child = spawn(join(BUILD_DIR, binary), [], { env: programEnv(display, profile), stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = spawn(join(BUILD_DIR, binary), [], {
+    env: programEnv(display, profile),
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
   let output = '';
   child.stdout!.on('data', (c: Buffer) => (output += c.toString()));
   child.stderr!.on('data', (c: Buffer) => (output += c.toString()));

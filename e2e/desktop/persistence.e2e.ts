@@ -34,7 +34,11 @@ async function start(profile?: Profile): Promise<RunningProgram> {
   const program = await launch({ display, profile });
   running.push(program);
   await program.firstPaint;
-  const output = await waitFor(async () => program.output(), (text) => STARTUP_LINE.test(text), 20_000);
+  const output = await waitFor(
+    async () => program.output(),
+    (text) => STARTUP_LINE.test(text),
+    20_000,
+  );
   if (!STARTUP_LINE.test(output)) throw new Error(`no start-up line:\n${output}`);
   return program;
 }
@@ -79,7 +83,11 @@ describe('the data folder of the desktop program', () => {
     const program = await start();
     const editedAt = Date.now();
     const id = await editCard(program, '# 改過了\n- 新的一點');
-    const text = await waitFor(() => readCard(program.profile, id), (t) => t.includes('改過了'), 5_000);
+    const text = await waitFor(
+      () => readCard(program.profile, id),
+      (t) => t.includes('改過了'),
+      5_000,
+    );
     expect(text).toContain('# 改過了\n- 新的一點');
     expect(Date.now() - editedAt).toBeGreaterThanOrEqual(900);
   });
@@ -127,9 +135,12 @@ describe('the data folder of the desktop program', () => {
     expect(shown).toContain('2 張卡片讀取失敗');
     expect(await second.evaluate<string[]>('return window.__tavikTest.cardIds()')).toContain('handmade');
     const id = await editCard(second, '# 之後的修改');
-    await waitFor(() => readCard(profile, id), (t) => t.includes('之後的修改'), 5_000);
+    await waitFor(
+      () => readCard(profile, id),
+      (t) => t.includes('之後的修改'),
+      5_000,
+    );
     expect(await readFile(join(folder, 'cards', 'latin1.md'))).toEqual(notUtf8);
     expect(await readFile(join(folder, 'cards', 'placeholder.md'), 'utf8')).toBe('');
   });
 });
-

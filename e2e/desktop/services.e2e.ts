@@ -42,7 +42,12 @@ describe('the dialog commands with scripted choosers', () => {
   let profile: Profile;
   let script: string;
   const asked = async () =>
-    existsSync(`${script}.log`) ? (await readFile(`${script}.log`, 'utf8')).trim().split('\n').map((l) => JSON.parse(l)) : [];
+    existsSync(`${script}.log`)
+      ? (await readFile(`${script}.log`, 'utf8'))
+          .trim()
+          .split('\n')
+          .map((l) => JSON.parse(l))
+      : [];
   const answer = (answers: object[]) => writeFile(script, JSON.stringify(answers));
   const out = (name: string) => join(profile.home, 'out', name);
 
@@ -51,7 +56,11 @@ describe('the dialog commands with scripted choosers', () => {
     script = join(profile.home, 'dialogs.json');
     await mkdir(join(profile.home, 'out'));
     await answer([]);
-    program = await launch({ display, profile, wrap: (command) => ['env', `TAVIK_TEST_DIALOGS=${script}`, ...command] });
+    program = await launch({
+      display,
+      profile,
+      wrap: (command) => ['env', `TAVIK_TEST_DIALOGS=${script}`, ...command],
+    });
     await program.firstPaint;
   });
   afterAll(async () => {
@@ -63,9 +72,13 @@ describe('the dialog commands with scripted choosers', () => {
     const bytes = Buffer.from([0x50, 0x4b, 0x03, 0x04, 0x00, 0xff, 0x0a]);
     await answer([{ path: out('backup.zip') }, { cancel: true }]);
     const filters = [{ name: '備份檔', extensions: ['zip'] }];
-    expect(await call(program, 'save_file_dialog', { defaultName: 'tavik.zip', filters, contentsB64: b64(bytes) })).toEqual({ ok: true });
+    expect(
+      await call(program, 'save_file_dialog', { defaultName: 'tavik.zip', filters, contentsB64: b64(bytes) }),
+    ).toEqual({ ok: true });
     expect(await readFile(out('backup.zip'))).toEqual(bytes);
-    expect(await call(program, 'save_file_dialog', { defaultName: 'x.zip', filters, contentsB64: b64('x') })).toEqual({ ok: false });
+    expect(await call(program, 'save_file_dialog', { defaultName: 'x.zip', filters, contentsB64: b64('x') })).toEqual({
+      ok: false,
+    });
     expect((await asked()).slice(-2)).toEqual([
       { kind: 'save', defaultName: 'tavik.zip', filters },
       { kind: 'save', defaultName: 'x.zip', filters },
@@ -83,13 +96,19 @@ describe('the dialog commands with scripted choosers', () => {
 
   it('refuses an illegal name or bad base64 before any chooser opens', async () => {
     const before = (await asked()).length;
-    const files = [{ name: 'a.md', content: 'x' }, { name: 'Lpt9.txt', content: 'y' }];
-    expect(await call(program, 'pick_folder_write_texts', { title: '匯出', files })).toEqual({ error: '非法檔名: Lpt9.txt' });
+    const files = [
+      { name: 'a.md', content: 'x' },
+      { name: 'Lpt9.txt', content: 'y' },
+    ];
+    expect(await call(program, 'pick_folder_write_texts', { title: '匯出', files })).toEqual({
+      error: '非法檔名: Lpt9.txt',
+    });
     expect(await call(program, 'save_file_dialog', { defaultName: 'a', filters: [], contentsB64: 'eA==\n' })).toEqual({
       error: 'base64 decode failed: length 5 is not a multiple of 4',
     });
     expect(await call(program, 'save_file_dialog', { defaultName: 'a', filters: [] })).toEqual({
-      error: 'invalid args `contentsB64` for command `save_file_dialog`: command save_file_dialog missing required key contentsB64',
+      error:
+        'invalid args `contentsB64` for command `save_file_dialog`: command save_file_dialog missing required key contentsB64',
     });
     expect((await asked()).length).toBe(before);
     expect(existsSync(out('a.md'))).toBe(false);
@@ -112,11 +131,15 @@ describe('the dialog commands with scripted choosers', () => {
     const folder = out('export-ok');
     await mkdir(folder);
     await answer([{ path: folder }]);
-    expect(await call(program, 'pick_folder_write_texts', { title: '匯出', files: [['a.md', 'A']] })).toEqual({ ok: folder });
+    expect(await call(program, 'pick_folder_write_texts', { title: '匯出', files: [['a.md', 'A']] })).toEqual({
+      ok: folder,
+    });
     expect(await readFile(join(folder, 'a.md'), 'utf8')).toBe('A');
     // Admitted: whether a file manager exists here is the desktop's business, not the rule's.
     expect(await call(program, 'shell.open', { path: folder })).not.toEqual({ error: `不允許打開這個位址: ${folder}` });
-    expect(await call(program, 'shell.open', { path: out('backup.zip') })).toEqual({ error: `不允許打開這個位址: ${out('backup.zip')}` });
+    expect(await call(program, 'shell.open', { path: out('backup.zip') })).toEqual({
+      error: `不允許打開這個位址: ${out('backup.zip')}`,
+    });
   });
 });
 
@@ -141,7 +164,11 @@ describe('the file system, HTTP and the key store through the page bridge', () =
     origin = `http://127.0.0.1:${(server.address() as { port: number }).port}`;
     profile = await freshProfile();
     // A private D-Bus session with an unlocked keyring for the program.
-    program = await launch({ display, profile, wrap: (command) => [IN_DBUS_SESSION, 'env', `HOME=${profile.home}`, ...command] });
+    program = await launch({
+      display,
+      profile,
+      wrap: (command) => [IN_DBUS_SESSION, 'env', `HOME=${profile.home}`, ...command],
+    });
     await program.firstPaint;
   });
   afterAll(async () => {
@@ -153,7 +180,9 @@ describe('the file system, HTTP and the key store through the page bridge', () =
   it('reads and writes inside a data folder and refuses the rest', async () => {
     const data = join(profile.home, 'Tavik/vellora');
     expect(await call(program, 'fs.mkdir', { path: `${data}/cards`, recursive: true })).toEqual({ ok: null });
-    expect(await call(program, 'fs.write_text_file', { path: `${data}/cards/a.md`, data: '卡片\n' })).toEqual({ ok: null });
+    expect(await call(program, 'fs.write_text_file', { path: `${data}/cards/a.md`, data: '卡片\n' })).toEqual({
+      ok: null,
+    });
     expect(await call(program, 'fs.read_text_file', { path: `${data}/cards/a.md` })).toEqual({ ok: '卡片\n' });
     expect(await call(program, 'fs.read_dir', { path: `${data}/cards` })).toEqual({
       ok: [{ name: 'a.md', isFile: true, isDirectory: false, isSymlink: false }],
@@ -163,7 +192,9 @@ describe('the file system, HTTP and the key store through the page bridge', () =
       error: `read ${data}/cards/big5.md failed: stream did not contain valid UTF-8`,
     });
     const outside = join(profile.home, 'Tavik/index.json');
-    expect(await call(program, 'fs.write_text_file', { path: outside, data: 'x' })).toEqual({ error: `不允許存取這個路徑: ${outside}` });
+    expect(await call(program, 'fs.write_text_file', { path: outside, data: 'x' })).toEqual({
+      error: `不允許存取這個路徑: ${outside}`,
+    });
     expect(await call(program, 'fs.read_text_file', { path: `${data}/../../.bashrc` })).toEqual({
       error: `不允許存取這個路徑: ${data}/../../.bashrc`,
     });
@@ -209,10 +240,15 @@ describe('ending the program', () => {
       await program.firstPaint;
       void call(program, 'dialog.open', { directory: true, title: '選擇資料夾' });
       void program
-        .evaluate(`const rid = await window.__TAVIK__.invoke('http.fetch', { method: 'GET', url: ${JSON.stringify(url)} });
-                   return await window.__TAVIK__.invoke('http.fetch_send', { rid });`)
+        .evaluate(
+          `const rid = await window.__TAVIK__.invoke('http.fetch', { method: 'GET', url: ${JSON.stringify(url)} });
+                   return await window.__TAVIK__.invoke('http.fetch_send', { rid });`,
+        )
         .catch(() => {});
-      await waitFor(() => topLevelWindows(display), (windows) => windows.some((w) => w.title === '選擇資料夾'));
+      await waitFor(
+        () => topLevelWindows(display),
+        (windows) => windows.some((w) => w.title === '選擇資料夾'),
+      );
       const started = Date.now();
       expect(await program.stop()).toEqual({ code: 0, signal: null });
       expect(Date.now() - started).toBeLessThan(3_000);

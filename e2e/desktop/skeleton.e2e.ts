@@ -30,9 +30,18 @@ describe('the desktop program', () => {
     program = await launch({
       display,
       wrap: (command) => [
-        'unshare', '--user', '--map-root-user', '--mount', '--propagation', 'private', 'sh', '-c',
+        'unshare',
+        '--user',
+        '--map-root-user',
+        '--mount',
+        '--propagation',
+        'private',
+        'sh',
+        '-c',
         'for d in "$0" "$1"; do if [ -d "$d" ]; then mount -t tmpfs none "$d" || exit 1; fi; done; shift; exec "$@"',
-        DIST_DIR, `${BUILD_DIR}/embedded_assets`, ...command,
+        DIST_DIR,
+        `${BUILD_DIR}/embedded_assets`,
+        ...command,
       ],
     });
     await program.firstPaint;
@@ -105,7 +114,9 @@ describe('the desktop program', () => {
       return [await post('{"cmd":'), await post(42), await post({ cmd: 'test_echo' })];
     `);
     for (const answer of answers) expect(JSON.parse(answer).error).toMatch(/^malformed command message: /);
-    expect(await program.evaluate(`return window.__TAVIK__.invoke('test_echo', { still: 'up' })`)).toEqual({ still: 'up' });
+    expect(await program.evaluate(`return window.__TAVIK__.invoke('test_echo', { still: 'up' })`)).toEqual({
+      still: 'up',
+    });
   });
 
   it('answers paths outside the asset table with the start page under the policy', async () => {

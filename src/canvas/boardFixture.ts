@@ -5,10 +5,12 @@ import { useCardStore, useEditingStore, useSelectionStore, type Placement } from
 import { useCameraStore } from './cameraStore';
 
 export function setWindowSize(width: number, height: number): void {
-  (window as unknown as { happyDOM: { setViewport(v: { width: number; height: number }): void } }).happyDOM.setViewport({
-    width,
-    height,
-  });
+  (window as unknown as { happyDOM: { setViewport(v: { width: number; height: number }): void } }).happyDOM.setViewport(
+    {
+      width,
+      height,
+    },
+  );
 }
 
 export function placeCards(placements: Placement[]): void {

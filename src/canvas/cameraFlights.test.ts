@@ -76,7 +76,12 @@ describe('autoDuration', () => {
   const centre = { x: 640, y: 400 };
   it.each([
     ['a pan of 800 board pixels', { x: 0, y: 0, zoom: 1 }, { x: -800, y: 0, zoom: 1 }, 300],
-    ['doubling the zoom about the centre', { x: 0, y: 0, zoom: 1 }, { x: -640, y: -400, zoom: 2 }, 200 + 120 * Math.LN2],
+    [
+      'doubling the zoom about the centre',
+      { x: 0, y: 0, zoom: 1 },
+      { x: -640, y: -400, zoom: 2 },
+      200 + 120 * Math.LN2,
+    ],
     ['a trip of 16 board pixels', { x: 0, y: 0, zoom: 1 }, { x: 0, y: 16, zoom: 1 }, 240],
     ['a long trip', { x: 0, y: 0, zoom: 1 }, { x: 1e6, y: 0, zoom: 1 }, 420],
     ['a pan of 400 board pixels at zoom 0.5', { x: 0, y: 0, zoom: 0.5 }, { x: -400, y: 0, zoom: 0.5 }, 250],
@@ -279,7 +284,9 @@ describe('smoothZoomBy', () => {
 
   it('reaches its target on fast displays even where one step is lost to rounding', () => {
     // A 144 Hz display: frames 7 ms apart make steps near the target smaller than the rounding.
-    vi.stubGlobal('requestAnimationFrame', (step: FrameRequestCallback) => setTimeout(() => step(performance.now()), 7));
+    vi.stubGlobal('requestAnimationFrame', (step: FrameRequestCallback) =>
+      setTimeout(() => step(performance.now()), 7),
+    );
     vi.stubGlobal('cancelAnimationFrame', (id: number) => clearTimeout(id));
     useCameraStore.setState({ zoom: 0.1 });
     smoothZoomBy(1.003, 0, 0);

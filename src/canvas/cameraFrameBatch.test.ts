@@ -32,7 +32,10 @@ describe('createCameraFrameBatch', () => {
     expect(zoomAt.mock.calls[0][2]).toBeCloseTo(2.2, 12);
     batch.pan(1, 1);
     vi.advanceTimersByTime(FRAME_MS);
-    expect(panBy.mock.calls).toEqual([[9, 0], [1, 1]]);
+    expect(panBy.mock.calls).toEqual([
+      [9, 0],
+      [1, 1],
+    ]);
   });
 
   it('applies nothing for a zero offset or a factor of exactly 1', () => {

@@ -38,7 +38,9 @@ export const useLinkDraft = create<LinkDraftState>()((set, get) => ({
   setOnDrop: (callback) => set((s) => (s.fromId === null ? s : { onDrop: callback })),
   move: (x, y) => set((s) => (s.toX === x && s.toY === y ? s : { toX: x, toY: y })),
   setHoverTarget: (id, kind) =>
-    set((s) => (s.hoverTargetId === id && s.hoverTargetKind === kind ? s : { hoverTargetId: id, hoverTargetKind: kind })),
+    set((s) =>
+      s.hoverTargetId === id && s.hoverTargetKind === kind ? s : { hoverTargetId: id, hoverTargetKind: kind },
+    ),
   end: () => {
     const { fromId, fromKind, onDrop } = get();
     if (fromId === null) return null;

@@ -40,7 +40,9 @@ export function applyHistoryAction(action: HistoryAction, direction: Direction):
   const undo = direction === 'undo';
   switch (action.kind) {
     case 'movePlacements':
-      cards().moveManyTo(action.cards.map((m) => (undo ? { id: m.id, x: m.fromX, y: m.fromY } : { id: m.id, x: m.toX, y: m.toY })));
+      cards().moveManyTo(
+        action.cards.map((m) => (undo ? { id: m.id, x: m.fromX, y: m.fromY } : { id: m.id, x: m.toX, y: m.toY })),
+      );
       return;
 
     case 'resizeCard': {

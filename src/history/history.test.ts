@@ -37,7 +37,12 @@ beforeEach(() => {
   resetStores();
   history().clear();
   cards().hydrate(
-    [makeCard('card-a', 'A links [[card-b]]', { metadata: { manualHeight: false } }), makeCard('card-b', 'B'), makeCard('card-c', 'C', { metadata: { color: 'red' } }), makeCard('card-lib', 'L')],
+    [
+      makeCard('card-a', 'A links [[card-b]]', { metadata: { manualHeight: false } }),
+      makeCard('card-b', 'B'),
+      makeCard('card-c', 'C', { metadata: { color: 'red' } }),
+      makeCard('card-lib', 'L'),
+    ],
     [makePlacement('card-a', 0, 0), makePlacement('card-b', 600, 0), makePlacement('card-c', 0, 600)],
   );
   links().hydrate([makeLink('ab', 'card-a', 'card-b'), makeLink('sc', 'sec-1', 'card-c', { fromKind: 'section' })]);
@@ -53,104 +58,187 @@ const link = (id: string) => links().links.get(id)!;
 
 // Each case makes its change the way its caller does and records it.
 const kinds: [HistoryAction['kind'], () => void][] = [
-  ['movePlacements', () => {
-    cards().moveManyTo([{ id: 'card-a', x: 50, y: 60 }, { id: 'card-b', x: 70, y: 80 }]);
-    pushHistory({ kind: 'movePlacements', cards: [
-      { id: 'card-a', fromX: 0, fromY: 0, toX: 50, toY: 60 },
-      { id: 'card-b', fromX: 600, fromY: 0, toX: 70, toY: 80 },
-    ] });
-  }],
-  ['resizeCard', () => {
-    cards().setPlacementBox('card-a', 1, 2, 300, 200);
-    cards().setMetadata('card-a', { manualHeight: true });
-    pushHistory({ kind: 'resizeCard', id: 'card-a', before: { x: 0, y: 0, width: 480, height: 320 }, after: { x: 1, y: 2, width: 300, height: 200 }, beforeManualHeight: false, afterManualHeight: true });
-  }],
-  ['addCard', () => {
-    cards().addCard(NEW_PLAIN, NEW_BOX);
-    pushHistory({ kind: 'addCard', card: NEW_PLAIN, placement: NEW_BOX });
-  }],
-  ['removeCards', () => {
-    const entries = [{ card: cards().cards.get('card-b')!, placement: cards().placements.get('card-b')! }, { card: cards().cards.get('card-lib')!, placement: null }];
-    const affectedLinks = [...links().linkIdsByNodeId.get('card-b')!].map(link);
-    links().removeLinksForCards(['card-b', 'card-lib']);
-    cards().removeCards(['card-b', 'card-lib']);
-    pushHistory({ kind: 'removeCards', entries, affectedLinks });
-  }],
-  ['setMetadataBatch', () => {
-    applyMetadataBatch([
-      { id: 'card-c', before: { color: 'red' }, after: { color: null } },
-      { id: 'card-a', before: { tags: undefined }, after: { tags: ['t'] } },
-    ]);
-  }],
-  ['shiftSection', () => {
-    const cardIds = sections().beginMoveSection('sec-1');
-    sections().shiftSection('sec-1', 10, 20);
-    cards().batchMove(cardIds, 10, 20);
-    pushHistory({ kind: 'shiftSection', id: 'sec-1', dx: 10, dy: 20, cardIds });
-  }],
-  ['resizeSection', () => {
-    sections().resizeSection('sec-1', 0, 0, 50, 50);
-    pushHistory({ kind: 'resizeSection', id: 'sec-1', before: { x: -100, y: -100, width: 1400, height: 600 }, after: { x: 0, y: 0, width: 50, height: 50 } });
-  }],
-  ['addSection', () => {
-    const section = makeSection('sec-2', 5000, 5000);
-    sections().addSection(section);
-    pushHistory({ kind: 'addSection', section });
-  }],
-  ['removeSection', () => {
-    const section = sections().sections.get('sec-1')!;
-    const affectedLinks = [link('sc')];
-    links().removeLinksForSection('sec-1');
-    sections().removeSection('sec-1');
-    pushHistory({ kind: 'removeSection', section, affectedLinks });
-  }],
-  ['addLink', () => {
-    const l = makeLink('bc', 'card-b', 'card-c');
-    links().addLink(l);
-    pushHistory({ kind: 'addLink', link: l });
-  }],
-  ['removeLink', () => {
-    const l = link('ab');
-    links().removeLink('ab');
-    pushHistory({ kind: 'removeLink', link: l });
-  }],
-  ['reverseLink', () => {
-    const before = link('sc');
-    const after: Link = { ...before, fromId: 'card-c', toId: 'sec-1', fromKind: undefined, toKind: 'section' };
-    links().removeLink('sc');
-    links().addLink(after);
-    pushHistory({ kind: 'reverseLink', before, after });
-  }],
-  ['setCollapsed', () => {
-    cards().setCollapsed('card-a', true);
-    pushHistory({ kind: 'setCollapsed', id: 'card-a', from: false, to: true });
-  }],
-  ['spawnAiCard', () => {
-    const ai = [makeLink('ai_card-a_card-new', 'card-a', 'card-new'), makeLink('ai_card-b_card-new', 'card-b', 'card-new')];
-    cards().addCard(NEW_PLAIN, NEW_BOX);
-    links().addLinks(ai);
-    pushHistory({ kind: 'spawnAiCard', card: NEW_PLAIN, placement: NEW_BOX, links: ai });
-  }],
-  ['addCards', () => {
-    const entries = [{ card: { ...NEW, md: 'copy [[card-b]] [[card-new]]' }, placement: NEW_BOX }];
-    cards().addCardsWithPlacements(entries);
-    syncWikilinks('card-new', entries[0].card.md);
-    pushHistory({ kind: 'addCards', entries });
-  }],
-  ['setMd', () => {
-    cards().updateMd('card-a', 'now [[card-c]]');
-    syncWikilinks('card-a', 'now [[card-c]]');
-    pushHistory({ kind: 'setMd', id: 'card-a', beforeMd: 'A links [[card-b]]', afterMd: 'now [[card-c]]' });
-  }],
-  ['dragOutCut', () => {
-    const l = makeLink('dragout_card-a_card-new', 'card-a', 'card-new');
-    cards().updateMd('card-a', 'A [[card-new]]');
-    cards().addCard(NEW, NEW_BOX);
-    links().addLink(l);
-    syncWikilinks('card-a', 'A [[card-new]]');
-    syncWikilinks('card-new', NEW.md);
-    pushHistory({ kind: 'dragOutCut', sourceId: 'card-a', beforeMd: 'A links [[card-b]]', afterMd: 'A [[card-new]]', card: NEW, placement: NEW_BOX, link: l });
-  }],
+  [
+    'movePlacements',
+    () => {
+      cards().moveManyTo([
+        { id: 'card-a', x: 50, y: 60 },
+        { id: 'card-b', x: 70, y: 80 },
+      ]);
+      pushHistory({
+        kind: 'movePlacements',
+        cards: [
+          { id: 'card-a', fromX: 0, fromY: 0, toX: 50, toY: 60 },
+          { id: 'card-b', fromX: 600, fromY: 0, toX: 70, toY: 80 },
+        ],
+      });
+    },
+  ],
+  [
+    'resizeCard',
+    () => {
+      cards().setPlacementBox('card-a', 1, 2, 300, 200);
+      cards().setMetadata('card-a', { manualHeight: true });
+      pushHistory({
+        kind: 'resizeCard',
+        id: 'card-a',
+        before: { x: 0, y: 0, width: 480, height: 320 },
+        after: { x: 1, y: 2, width: 300, height: 200 },
+        beforeManualHeight: false,
+        afterManualHeight: true,
+      });
+    },
+  ],
+  [
+    'addCard',
+    () => {
+      cards().addCard(NEW_PLAIN, NEW_BOX);
+      pushHistory({ kind: 'addCard', card: NEW_PLAIN, placement: NEW_BOX });
+    },
+  ],
+  [
+    'removeCards',
+    () => {
+      const entries = [
+        { card: cards().cards.get('card-b')!, placement: cards().placements.get('card-b')! },
+        { card: cards().cards.get('card-lib')!, placement: null },
+      ];
+      const affectedLinks = [...links().linkIdsByNodeId.get('card-b')!].map(link);
+      links().removeLinksForCards(['card-b', 'card-lib']);
+      cards().removeCards(['card-b', 'card-lib']);
+      pushHistory({ kind: 'removeCards', entries, affectedLinks });
+    },
+  ],
+  [
+    'setMetadataBatch',
+    () => {
+      applyMetadataBatch([
+        { id: 'card-c', before: { color: 'red' }, after: { color: null } },
+        { id: 'card-a', before: { tags: undefined }, after: { tags: ['t'] } },
+      ]);
+    },
+  ],
+  [
+    'shiftSection',
+    () => {
+      const cardIds = sections().beginMoveSection('sec-1');
+      sections().shiftSection('sec-1', 10, 20);
+      cards().batchMove(cardIds, 10, 20);
+      pushHistory({ kind: 'shiftSection', id: 'sec-1', dx: 10, dy: 20, cardIds });
+    },
+  ],
+  [
+    'resizeSection',
+    () => {
+      sections().resizeSection('sec-1', 0, 0, 50, 50);
+      pushHistory({
+        kind: 'resizeSection',
+        id: 'sec-1',
+        before: { x: -100, y: -100, width: 1400, height: 600 },
+        after: { x: 0, y: 0, width: 50, height: 50 },
+      });
+    },
+  ],
+  [
+    'addSection',
+    () => {
+      const section = makeSection('sec-2', 5000, 5000);
+      sections().addSection(section);
+      pushHistory({ kind: 'addSection', section });
+    },
+  ],
+  [
+    'removeSection',
+    () => {
+      const section = sections().sections.get('sec-1')!;
+      const affectedLinks = [link('sc')];
+      links().removeLinksForSection('sec-1');
+      sections().removeSection('sec-1');
+      pushHistory({ kind: 'removeSection', section, affectedLinks });
+    },
+  ],
+  [
+    'addLink',
+    () => {
+      const l = makeLink('bc', 'card-b', 'card-c');
+      links().addLink(l);
+      pushHistory({ kind: 'addLink', link: l });
+    },
+  ],
+  [
+    'removeLink',
+    () => {
+      const l = link('ab');
+      links().removeLink('ab');
+      pushHistory({ kind: 'removeLink', link: l });
+    },
+  ],
+  [
+    'reverseLink',
+    () => {
+      const before = link('sc');
+      const after: Link = { ...before, fromId: 'card-c', toId: 'sec-1', fromKind: undefined, toKind: 'section' };
+      links().removeLink('sc');
+      links().addLink(after);
+      pushHistory({ kind: 'reverseLink', before, after });
+    },
+  ],
+  [
+    'setCollapsed',
+    () => {
+      cards().setCollapsed('card-a', true);
+      pushHistory({ kind: 'setCollapsed', id: 'card-a', from: false, to: true });
+    },
+  ],
+  [
+    'spawnAiCard',
+    () => {
+      const ai = [
+        makeLink('ai_card-a_card-new', 'card-a', 'card-new'),
+        makeLink('ai_card-b_card-new', 'card-b', 'card-new'),
+      ];
+      cards().addCard(NEW_PLAIN, NEW_BOX);
+      links().addLinks(ai);
+      pushHistory({ kind: 'spawnAiCard', card: NEW_PLAIN, placement: NEW_BOX, links: ai });
+    },
+  ],
+  [
+    'addCards',
+    () => {
+      const entries = [{ card: { ...NEW, md: 'copy [[card-b]] [[card-new]]' }, placement: NEW_BOX }];
+      cards().addCardsWithPlacements(entries);
+      syncWikilinks('card-new', entries[0].card.md);
+      pushHistory({ kind: 'addCards', entries });
+    },
+  ],
+  [
+    'setMd',
+    () => {
+      cards().updateMd('card-a', 'now [[card-c]]');
+      syncWikilinks('card-a', 'now [[card-c]]');
+      pushHistory({ kind: 'setMd', id: 'card-a', beforeMd: 'A links [[card-b]]', afterMd: 'now [[card-c]]' });
+    },
+  ],
+  [
+    'dragOutCut',
+    () => {
+      const l = makeLink('dragout_card-a_card-new', 'card-a', 'card-new');
+      cards().updateMd('card-a', 'A [[card-new]]');
+      cards().addCard(NEW, NEW_BOX);
+      links().addLink(l);
+      syncWikilinks('card-a', 'A [[card-new]]');
+      syncWikilinks('card-new', NEW.md);
+      pushHistory({
+        kind: 'dragOutCut',
+        sourceId: 'card-a',
+        beforeMd: 'A links [[card-b]]',
+        afterMd: 'A [[card-new]]',
+        card: NEW,
+        placement: NEW_BOX,
+        link: l,
+      });
+    },
+  ],
 ];
 
 describe('history kinds', () => {
@@ -223,12 +311,15 @@ describe('history details', () => {
     expect(snapshot().links).toContain('wiki card-new>card-a');
   });
 
-  it.each(['addCards', 'spawnAiCard', 'dragOutCut'] as const)('undoing %s while its card is edited ends the editing', (kind) => {
-    kinds.find(([k]) => k === kind)![1]();
-    useEditingStore.getState().setEditing('card-new');
-    history().undo();
-    expect(useEditingStore.getState().editingCardId).toBeNull();
-  });
+  it.each(['addCards', 'spawnAiCard', 'dragOutCut'] as const)(
+    'undoing %s while its card is edited ends the editing',
+    (kind) => {
+      kinds.find(([k]) => k === kind)![1]();
+      useEditingStore.getState().setEditing('card-new');
+      history().undo();
+      expect(useEditingStore.getState().editingCardId).toBeNull();
+    },
+  );
 
   it('undo leaves editing of an unrelated card alone', () => {
     kinds.find(([k]) => k === 'addCards')![1]();
@@ -238,7 +329,12 @@ describe('history details', () => {
   });
 
   it('keeps the last 50 actions; the first can no longer be undone', () => {
-    const actions: HistoryAction[] = Array.from({ length: STACK_LIMIT + 1 }, (_, i) => ({ kind: 'setCollapsed', id: `c${i}`, from: false, to: true }));
+    const actions: HistoryAction[] = Array.from({ length: STACK_LIMIT + 1 }, (_, i) => ({
+      kind: 'setCollapsed',
+      id: `c${i}`,
+      from: false,
+      to: true,
+    }));
     for (const a of actions) pushHistory(a);
     expect(history().past).toHaveLength(STACK_LIMIT);
     expect(history().past[0]).toBe(actions[1]);
@@ -278,7 +374,10 @@ describe('undoSpecific', () => {
   it('undoes an earlier action out of order, leaving later ones in place', () => {
     const removal = deleteB();
     cards().movePlacement('card-c', 5, 5);
-    const move: HistoryAction = { kind: 'movePlacements', cards: [{ id: 'card-c', fromX: 0, fromY: 600, toX: 5, toY: 5 }] };
+    const move: HistoryAction = {
+      kind: 'movePlacements',
+      cards: [{ id: 'card-c', fromX: 0, fromY: 600, toX: 5, toY: 5 }],
+    };
     pushHistory(move);
     expect(history().undoSpecific(removal)).toBe(true);
     expect(cards().cards.has('card-b') && cards().cards.has('card-lib')).toBe(true);

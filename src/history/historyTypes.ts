@@ -34,7 +34,13 @@ export type HistoryAction =
   | { readonly kind: 'addCard'; readonly card: Card; readonly placement: Placement }
   | { readonly kind: 'removeCards'; readonly entries: readonly RemovedCard[]; readonly affectedLinks: readonly Link[] }
   | { readonly kind: 'setMetadataBatch'; readonly entries: readonly MetadataChange[] }
-  | { readonly kind: 'shiftSection'; readonly id: string; readonly dx: number; readonly dy: number; readonly cardIds: readonly string[] }
+  | {
+      readonly kind: 'shiftSection';
+      readonly id: string;
+      readonly dx: number;
+      readonly dy: number;
+      readonly cardIds: readonly string[];
+    }
   | { readonly kind: 'resizeSection'; readonly id: string; readonly before: Box; readonly after: Box }
   | { readonly kind: 'addSection'; readonly section: Section }
   | { readonly kind: 'removeSection'; readonly section: Section; readonly affectedLinks: readonly Link[] }
@@ -42,7 +48,12 @@ export type HistoryAction =
   | { readonly kind: 'removeLink'; readonly link: Link }
   | { readonly kind: 'reverseLink'; readonly before: Link; readonly after: Link }
   | { readonly kind: 'setCollapsed'; readonly id: string; readonly from: boolean; readonly to: boolean }
-  | { readonly kind: 'spawnAiCard'; readonly card: Card; readonly placement: Placement; readonly links: readonly Link[] }
+  | {
+      readonly kind: 'spawnAiCard';
+      readonly card: Card;
+      readonly placement: Placement;
+      readonly links: readonly Link[];
+    }
   | { readonly kind: 'addCards'; readonly entries: readonly CardWithPlacement[] }
   | { readonly kind: 'setMd'; readonly id: string; readonly beforeMd: string; readonly afterMd: string }
   | {

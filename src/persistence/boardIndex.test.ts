@@ -3,14 +3,33 @@ import { b64ToF32, emptyIndex, f32ToB64, parseEmbeddingsFile, parseIndex } from 
 
 describe('board index', () => {
   it.each([
-    ['a schema-2 index', '{"schemaVersion":2,"appVersion":"0.2.1","placements":[{"cardId":"a","x":1,"y":2,"width":3,"height":4,"collapsed":true}],"links":[],"sections":[]}', {
-      schemaVersion: 2, appVersion: '0.2.1', placements: [{ cardId: 'a', x: 1, y: 2, width: 3, height: 4, collapsed: true }], links: [], sections: [],
-    }],
+    [
+      'a schema-2 index',
+      '{"schemaVersion":2,"appVersion":"0.2.1","placements":[{"cardId":"a","x":1,"y":2,"width":3,"height":4,"collapsed":true}],"links":[],"sections":[]}',
+      {
+        schemaVersion: 2,
+        appVersion: '0.2.1',
+        placements: [{ cardId: 'a', x: 1, y: 2, width: 3, height: 4, collapsed: true }],
+        links: [],
+        sections: [],
+      },
+    ],
     ['missing and null members', '{"links":null}', { schemaVersion: 1, placements: [], links: [], sections: [] }],
-    ['a wrongly typed version', '{"schemaVersion":"2","appVersion":3}', { schemaVersion: 1, placements: [], links: [], sections: [] }],
-    ['rows without their key', '{"schemaVersion":2,"links":[{"id":"l","fromId":"a","toId":"b"},null,{"fromId":"a","toId":"b"}]}', {
-      schemaVersion: 2, placements: [], links: [{ id: 'l', fromId: 'a', toId: 'b' }], sections: [],
-    }],
+    [
+      'a wrongly typed version',
+      '{"schemaVersion":"2","appVersion":3}',
+      { schemaVersion: 1, placements: [], links: [], sections: [] },
+    ],
+    [
+      'rows without their key',
+      '{"schemaVersion":2,"links":[{"id":"l","fromId":"a","toId":"b"},null,{"fromId":"a","toId":"b"}]}',
+      {
+        schemaVersion: 2,
+        placements: [],
+        links: [{ id: 'l', fromId: 'a', toId: 'b' }],
+        sections: [],
+      },
+    ],
     [
       'rows the board cannot place or draw',
       '{"schemaVersion":2,"placements":[{"cardId":"a","x":"10","y":0,"width":480,"height":320},{"cardId":"b","x":0,"y":0,"width":480}],' +
@@ -24,7 +43,9 @@ describe('board index', () => {
   });
 
   it('keeps the embedding rows of a schema-1 index aside', () => {
-    const parsed = parseIndex('{"placements":[],"embeddings":[{"cardId":"a","mdHash":"h","generatedAt":1,"vecB64":"AAAAAA=="}]}');
+    const parsed = parseIndex(
+      '{"placements":[],"embeddings":[{"cardId":"a","mdHash":"h","generatedAt":1,"vecB64":"AAAAAA=="}]}',
+    );
     expect(parsed.index).not.toHaveProperty('embeddings');
     expect(parsed.legacyEmbeddings).toEqual([{ cardId: 'a', mdHash: 'h', generatedAt: 1, vecB64: 'AAAAAA==' }]);
   });

@@ -6,7 +6,14 @@ const ID = '0b6c3a52-8d1e-4f0a-9a43-2f1d6c7e9b10';
 const READ_AT = 1_700_000_999_000;
 
 function card(md: string, extra: Partial<Card> = {}): Card {
-  return { id: ID, md, metadata: { tags: ['a'], color: 'blue' }, createdAt: 1_700_000_000_000, updatedAt: 1_700_000_000_500, ...extra };
+  return {
+    id: ID,
+    md,
+    metadata: { tags: ['a'], color: 'blue' },
+    createdAt: 1_700_000_000_000,
+    updatedAt: 1_700_000_000_500,
+    ...extra,
+  };
 }
 
 describe('card file', () => {
@@ -63,8 +70,16 @@ describe('card file', () => {
       { metadata: {}, createdAt: READ_AT, updatedAt: READ_AT },
     ],
     ['metadata given as text', '---\nmetadata: "tags"\n---\nx', { metadata: {} }],
-    ['times too large for a number', '---\ncreatedAt: 1e999\nupdatedAt: -1e999\n---\nx', { createdAt: READ_AT, updatedAt: READ_AT }],
-    ['lines without a usable colon', '---\n: 1\nnonsense\n__proto__: {"polluted":true}\n---\nx', { md: 'x', metadata: {} }],
+    [
+      'times too large for a number',
+      '---\ncreatedAt: 1e999\nupdatedAt: -1e999\n---\nx',
+      { createdAt: READ_AT, updatedAt: READ_AT },
+    ],
+    [
+      'lines without a usable colon',
+      '---\n: 1\nnonsense\n__proto__: {"polluted":true}\n---\nx',
+      { md: 'x', metadata: {} },
+    ],
     ['a numeric luhmannId', '---\nluhmannId: 42\n---\nx', { luhmannId: '42' }],
     ['a byte-order mark before the front matter', '\uFEFF---\nupdatedAt: 3\n---\nx', { md: 'x', updatedAt: 3 }],
   ])('reads %s', (_name, text, expected) => {

@@ -84,7 +84,12 @@ describe('resolving the data folder', () => {
     fs.put(`${LEGACY}/index.json`, '{"schemaVersion":2}');
     expect(await dataDir.resolveDataBase()).toBe('/home/u/Tavik');
     expect(fs.list(`${DEFAULT}/cards`)).toEqual(['a.md']);
-    expect(fs.writes.filter((w) => w.op === 'copyFile').map((w) => w.path).at(-1)).toBe(`${DEFAULT}/index.json`);
+    expect(
+      fs.writes
+        .filter((w) => w.op === 'copyFile')
+        .map((w) => w.path)
+        .at(-1),
+    ).toBe(`${DEFAULT}/index.json`);
     expect(fs.read(`${LEGACY}/cards/a.md`)).toBe('A');
 
     fs.put(`${LEGACY}/cards/b.md`, 'B');
@@ -190,7 +195,13 @@ describe('choosing a data folder', () => {
   });
 
   it('reports a settings store that refuses the choice', async () => {
-    const broken = { getItem: () => null, setItem: () => { throw new Error('quota'); }, removeItem: () => {} };
+    const broken = {
+      getItem: () => null,
+      setItem: () => {
+        throw new Error('quota');
+      },
+      removeItem: () => {},
+    };
     const { dataDir, pickFolder } = setup({ storage: () => broken });
     pickFolder.mockResolvedValue('/mnt/sync');
     expect(await dataDir.chooseDataFolder()).toEqual({ ok: false, changed: false, reason: '無法寫入設定' });

@@ -40,12 +40,24 @@ describe('backups', () => {
   it.each([
     [
       'a pre-restore backup among version backups is newest, so it stays',
-      ['v0.9.1-20241201-000000', 'v0.9.2-20241202-000000', 'v0.9.3-20241203-000000', 'v0.9.4-20241204-000000', 'pre-restore-20241205-000000'],
+      [
+        'v0.9.1-20241201-000000',
+        'v0.9.2-20241202-000000',
+        'v0.9.3-20241203-000000',
+        'v0.9.4-20241204-000000',
+        'pre-restore-20241205-000000',
+      ],
       'v0.9.1-20241201-000000',
     ],
     [
       'a version label that sorts first by name is not removed first',
-      ['v0.10.0-20241205-000000', 'v0.9.1-20241201-000000', 'v0.9.2-20241202-000000', 'v0.9.3-20241203-000000', 'v0.9.4-20241204-000000'],
+      [
+        'v0.10.0-20241205-000000',
+        'v0.9.1-20241201-000000',
+        'v0.9.2-20241202-000000',
+        'v0.9.3-20241203-000000',
+        'v0.9.4-20241204-000000',
+      ],
       'v0.9.1-20241201-000000',
     ],
   ])('prunes to five by time stamp: %s', async (_name, existing, removed) => {
@@ -58,7 +70,14 @@ describe('backups', () => {
 
   it('goes on pruning when one removal fails', async () => {
     const { fs, safety } = fileStoreFixture();
-    const existing = ['v1-20240101-000000', 'v1-20240102-000000', 'v1-20240103-000000', 'v1-20240104-000000', 'v1-20240105-000000', 'v1-20240106-000000'];
+    const existing = [
+      'v1-20240101-000000',
+      'v1-20240102-000000',
+      'v1-20240103-000000',
+      'v1-20240104-000000',
+      'v1-20240105-000000',
+      'v1-20240106-000000',
+    ];
     for (const name of existing) fs.put(`${DATA}/backups/${name}/index.json`, '{}');
     fs.failOn('remove', `${DATA}/backups/${existing[0]}`);
     await safety.backupData('v1');

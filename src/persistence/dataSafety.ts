@@ -85,7 +85,8 @@ export function createDataSafety(deps: DataSafetyDeps) {
       if (await fs.exists(index)) await fs.copyFile(index, await path(`vellora/backups/${name}/index.json`));
       const cards = await path('vellora/cards');
       for (const file of await listNames(cards, 'isFile')) {
-        if (file.endsWith('.md')) await fs.copyFile(await path(`vellora/cards/${file}`), await path(`vellora/backups/${name}/cards/${file}`));
+        if (file.endsWith('.md'))
+          await fs.copyFile(await path(`vellora/cards/${file}`), await path(`vellora/backups/${name}/cards/${file}`));
       }
       await pruneBackups(backups, name);
       return name;

@@ -28,7 +28,14 @@ describe('loading the data folder', () => {
   it('makes the folders of a fresh start and stamps a new index', async () => {
     const { fs, adapter } = fileStoreFixture({ appVersion: '0.2.0' });
     const loaded = await settle(adapter.loadAll());
-    expect(loaded).toEqual({ cards: [], placements: [], links: [], sections: [], readFailures: 0, hadIndexFile: false });
+    expect(loaded).toEqual({
+      cards: [],
+      placements: [],
+      links: [],
+      sections: [],
+      readFailures: 0,
+      hadIndexFile: false,
+    });
     expect(fs.dirs.has(`${DATA}/cards`)).toBe(true);
     expect(indexOf(fs)).toEqual({ schemaVersion: 2, appVersion: '0.2.0', placements: [], links: [], sections: [] });
     expect(fs.dirs.has(`${DATA}/backups`)).toBe(false);
@@ -89,7 +96,10 @@ describe('loading the data folder', () => {
 describe('the start order: the embedding cache first, then the box', () => {
   it('reads the index once for both, and afresh when the start is retried', async () => {
     const fs = new MemoryFileSystem();
-    fs.put(`${DATA}/index.json`, JSON.stringify({ schemaVersion: 2, placements: [placement('a')], links: [], sections: [] }));
+    fs.put(
+      `${DATA}/index.json`,
+      JSON.stringify({ schemaVersion: 2, placements: [placement('a')], links: [], sections: [] }),
+    );
     fs.put(`${DATA}/cards/a.md`, buildCardFile(testCard('a')));
     const read = vi.spyOn(fs, 'readTextFile');
     const indexReads = () => read.mock.calls.filter(([path]) => path === `${DATA}/index.json`).length;
@@ -103,7 +113,13 @@ describe('the start order: the embedding cache first, then the box', () => {
 
   it('never hands a retry the index read of a start that failed, so the board is not stamped empty', async () => {
     const fs = new MemoryFileSystem();
-    const text = JSON.stringify({ schemaVersion: 2, appVersion: '0.2.0', placements: [placement('a')], links: [], sections: [] });
+    const text = JSON.stringify({
+      schemaVersion: 2,
+      appVersion: '0.2.0',
+      placements: [placement('a')],
+      links: [],
+      sections: [],
+    });
     fs.put(`${DATA}/index.json`, text);
     fs.put(`${DATA}/cards/a.md`, buildCardFile(testCard('a')));
     let locked = true;
@@ -168,7 +184,10 @@ describe('the start-up check', () => {
   it('backs up a schema-1 index, moves its embeddings out and stamps the new version', async () => {
     const fs = new MemoryFileSystem();
     const row = { cardId: 'a', mdHash: 'h', generatedAt: 1, vecB64: 'AACAPw==' };
-    fs.put(`${DATA}/index.json`, JSON.stringify({ appVersion: '0.1.0', placements: [placement('a')], embeddings: [row] }));
+    fs.put(
+      `${DATA}/index.json`,
+      JSON.stringify({ appVersion: '0.1.0', placements: [placement('a')], embeddings: [row] }),
+    );
     fs.put(`${DATA}/cards/a.md`, buildCardFile(testCard('a')));
     const { adapter, toast } = fileStoreFixture({ fs, appVersion: '0.2.0' });
     await settle(adapter.loadAll());
@@ -177,7 +196,13 @@ describe('the start-up check', () => {
     expect(fs.list(`${DATA}/backups/${folder}`)).toEqual(['index.json']);
     expect(fs.list(`${DATA}/backups/${folder}/cards`)).toEqual(['a.md']);
     expect(JSON.parse(fs.read(`${DATA}/embeddings.json`)!)).toEqual({ embeddings: [row] });
-    expect(indexOf(fs)).toEqual({ schemaVersion: 2, appVersion: '0.2.0', placements: [placement('a')], links: [], sections: [] });
+    expect(indexOf(fs)).toEqual({
+      schemaVersion: 2,
+      appVersion: '0.2.0',
+      placements: [placement('a')],
+      links: [],
+      sections: [],
+    });
   });
 
   it.each([
@@ -195,10 +220,17 @@ describe('the start-up check', () => {
 
   it('lets a read-only data folder start, only logging the failed backup and stamp', async () => {
     const fs = new MemoryFileSystem();
-    const text = JSON.stringify({ schemaVersion: 2, appVersion: '0.1.0', placements: [placement('a')], links: [], sections: [] });
+    const text = JSON.stringify({
+      schemaVersion: 2,
+      appVersion: '0.1.0',
+      placements: [placement('a')],
+      links: [],
+      sections: [],
+    });
     fs.put(`${DATA}/index.json`, text);
     fs.put(`${DATA}/cards/a.md`, buildCardFile(testCard('a')));
-    for (const op of ['mkdir', 'writeTextFile', 'rename', 'copyFile', 'remove'] as const) fs.failOn(op, () => true, { message: 'EROFS' });
+    for (const op of ['mkdir', 'writeTextFile', 'rename', 'copyFile', 'remove'] as const)
+      fs.failOn(op, () => true, { message: 'EROFS' });
     const { adapter, toast } = fileStoreFixture({ fs, appVersion: '0.2.0' });
     const loaded = await settle(adapter.loadAll());
     expect(loaded.cards.map((card) => card.id)).toEqual(['a']);
@@ -212,7 +244,9 @@ describe('the start-up check', () => {
     const fs = new MemoryFileSystem();
     fs.put(`${DATA}/index.json`, JSON.stringify({ embeddings: [{ cardId: 'a', vecB64: '' }] }));
     fs.failOn('writeTextFile', `${DATA}/embeddings.json.tmp`, { message: 'read-only' });
-    const load = fileStoreFixture({ fs }).adapter.loadAll().catch((error: Error) => error.message);
+    const load = fileStoreFixture({ fs })
+      .adapter.loadAll()
+      .catch((error: Error) => error.message);
     expect(await settle(load)).toBe('read-only');
   });
 });
@@ -248,17 +282,25 @@ describe('saving', () => {
         adapter.saveSections([], []),
       ]),
     );
-    expect(indexOf(fs)).toMatchObject({ placements: [placement('b', 9), placement('c'), placement('d')], links: [link] });
+    expect(indexOf(fs)).toMatchObject({
+      placements: [placement('b', 9), placement('c'), placement('d')],
+      links: [link],
+    });
     expect(fs.writes.slice(writesBefore).map((w) => w.op)).toEqual(['writeTextFile', 'rename']);
   });
 
   it('keeps embedding rows encoded, in first-seen order, and skips rows that do not decode', async () => {
     const { fs, adapter } = fileStoreFixture();
-    fs.put(`${DATA}/embeddings.json`, JSON.stringify({ embeddings: [{ cardId: 'bad', mdHash: 'x', generatedAt: 1, vecB64: '!!' }] }));
+    fs.put(
+      `${DATA}/embeddings.json`,
+      JSON.stringify({ embeddings: [{ cardId: 'bad', mdHash: 'x', generatedAt: 1, vecB64: '!!' }] }),
+    );
     const vec = Float32Array.of(0.5, -1);
     await settle(adapter.saveEmbeddings([{ cardId: 'a', mdHash: 'h1', generatedAt: 2, vec }], []));
     await settle(adapter.saveEmbeddings([{ cardId: 'bad', mdHash: 'h2', generatedAt: 3, vec }], []));
-    expect(JSON.parse(fs.read(`${DATA}/embeddings.json`)!).embeddings.map((r: { cardId: string }) => r.cardId)).toEqual(['bad', 'a']);
+    expect(JSON.parse(fs.read(`${DATA}/embeddings.json`)!).embeddings.map((r: { cardId: string }) => r.cardId)).toEqual(
+      ['bad', 'a'],
+    );
     fs.put(`${DATA}/embeddings.json`, JSON.stringify({ embeddings: [{ cardId: 'bad', vecB64: '!!' }] }));
     const fresh = fileStoreFixture({ fs }).adapter;
     expect(await fresh.loadEmbeddings()).toEqual([]);

@@ -79,7 +79,12 @@ export function createFileStore(deps: FileStoreDeps) {
       const rows: EmbeddingRow[] = [];
       for (const row of (await files.embeddingCache()).values()) {
         try {
-          rows.push({ cardId: row.cardId, mdHash: row.mdHash, generatedAt: row.generatedAt, vec: b64ToF32(row.vecB64) });
+          rows.push({
+            cardId: row.cardId,
+            mdHash: row.mdHash,
+            generatedAt: row.generatedAt,
+            vec: b64ToF32(row.vecB64),
+          });
         } catch {
           console.warn('[fsAdapter] 略過壞掉的 embedding row', row.cardId);
         }
@@ -110,7 +115,12 @@ export function createFileStore(deps: FileStoreDeps) {
 
     saveEmbeddings: (rows, deletedIds) =>
       files.saveEmbeddings(
-        rows.map((row) => ({ cardId: row.cardId, mdHash: row.mdHash, generatedAt: row.generatedAt, vecB64: f32ToB64(row.vec) })),
+        rows.map((row) => ({
+          cardId: row.cardId,
+          mdHash: row.mdHash,
+          generatedAt: row.generatedAt,
+          vecB64: f32ToB64(row.vec),
+        })),
         deletedIds,
       ),
 

@@ -71,7 +71,11 @@ const autosave = createAutosave({
     return { cards, placements, links: useLinkStore.getState().links, sections: useSectionStore.getState().sections };
   },
   subscribe: (listener) => {
-    const stops = [useCardStore.subscribe(listener), useLinkStore.subscribe(listener), useSectionStore.subscribe(listener)];
+    const stops = [
+      useCardStore.subscribe(listener),
+      useLinkStore.subscribe(listener),
+      useSectionStore.subscribe(listener),
+    ];
     return () => stops.forEach((stop) => stop());
   },
   getAdapter: getStorageAdapter,
@@ -90,7 +94,8 @@ export const flushEmbeddingsNow = (): Promise<void> => fileStore.files.flushEmbe
 /** Set by a restore before it clears the folder: no save of the page's stores reaches the disk until reload. */
 export const setWriteBarrier = barrier.set;
 
-export const writeTextFileAtomic = (path: string, text: string): Promise<void> => atomicWrite(hostFileSystem, path, text);
+export const writeTextFileAtomic = (path: string, text: string): Promise<void> =>
+  atomicWrite(hostFileSystem, path, text);
 
 export const cardVersions = fileStore.versions;
 export const backupDataNow = (label: string): Promise<string | null> => fileStore.safety.backupData(label);

@@ -1,13 +1,7 @@
 import type { FileSystem } from '../platform/fileSystem';
 import type { Link, Placement, Section } from '../store/types';
 import { atomicWrite } from './atomicWrite';
-import {
-  emptyIndex,
-  parseEmbeddingsFile,
-  parseIndex,
-  type BoardIndex,
-  type StoredEmbeddingRow,
-} from './boardIndex';
+import { emptyIndex, parseEmbeddingsFile, parseIndex, type BoardIndex, type StoredEmbeddingRow } from './boardIndex';
 import { mergeRows } from './rows';
 import { createScheduledWriter } from './scheduledWriter';
 import type { WriteBarrier } from './writeBarrier';

@@ -4,9 +4,7 @@ import { Channel, invoke } from './bridge';
 
 /** One record of a run's stream. A run ends with one "done" or "error". */
 export type StreamEvent =
-  | { kind: 'chunk'; data: string }
-  | { kind: 'done'; exit_code: number | null }
-  | { kind: 'error'; message: string };
+  { kind: 'chunk'; data: string } | { kind: 'done'; exit_code: number | null } | { kind: 'error'; message: string };
 
 export interface AskCliStreamRequest {
   /** "claude" or "codex"; any other text fails the run. */

@@ -13,23 +13,21 @@ interface Bootstrap {
  * Runs the host's injected bootstrap in a fresh realm whose message handler answers like the host:
  * `host` gets the posted call and returns the reply text (or throws, as WebKit does on failure).
  */
-function startHost(host: (call: { token: string; cmd: string; args: Record<string, unknown> }, text: string) => string) {
+function startHost(
+  host: (call: { token: string; cmd: string; args: Record<string, unknown> }, text: string) => string,
+) {
   const realm: Record<string, unknown> = {
     webkit: {
       messageHandlers: {
         tavik: {
-          postMessage: (text: string) =>
-            new Promise((resolve) => resolve(host(JSON.parse(text), text))),
+          postMessage: (text: string) => new Promise((resolve) => resolve(host(JSON.parse(text), text))),
         },
       },
     },
   };
   realm.window = realm;
   createContext(realm);
-  runInContext(
-    bootstrapSource.replace('__TAVIK_HANDLER__', '"tavik"').replace('__TAVIK_TOKEN__', '"s3cret"'),
-    realm,
-  );
+  runInContext(bootstrapSource.replace('__TAVIK_HANDLER__', '"tavik"').replace('__TAVIK_TOKEN__', '"s3cret"'), realm);
   vi.stubGlobal('__TAVIK__', realm.__TAVIK__);
   return realm.__TAVIK__ as Bootstrap;
 }

@@ -34,7 +34,12 @@ function fakeHost(head: object, pieces: string[], options: { gate?: Promise<void
   return { calls, commands: () => calls.map(([c]) => c) };
 }
 
-const ok = { status: 200, statusText: 'OK', url: 'https://api.test/v1/chat/completions', headers: [['content-type', 'text/event-stream']] };
+const ok = {
+  status: 200,
+  statusText: 'OK',
+  url: 'https://api.test/v1/chat/completions',
+  headers: [['content-type', 'text/event-stream']],
+};
 
 describe('hostFetch', () => {
   beforeEach(() => {
@@ -53,7 +58,10 @@ describe('hostFetch', () => {
       {
         method: 'POST',
         url: 'https://api.test/v1/chat/completions',
-        headers: expect.arrayContaining([['authorization', 'Bearer k'], ['content-type', 'application/json']]),
+        headers: expect.arrayContaining([
+          ['authorization', 'Bearer k'],
+          ['content-type', 'application/json'],
+        ]),
         body: b64('{"model":"m","stream":true}'),
       },
     ]);
@@ -90,7 +98,9 @@ describe('hostFetch', () => {
 
   it('passes a host refusal through unchanged', async () => {
     fakeHost(ok, [], { failSend: '不允許連線到這個網址(只能用 https,或本機的 http): http://192.168.1.2/' });
-    await expect(hostFetch('http://192.168.1.2/')).rejects.toBe('不允許連線到這個網址(只能用 https,或本機的 http): http://192.168.1.2/');
+    await expect(hostFetch('http://192.168.1.2/')).rejects.toBe(
+      '不允許連線到這個網址(只能用 https,或本機的 http): http://192.168.1.2/',
+    );
   });
 
   it('aborting in the middle of the body cancels the request and fails the pending read', async () => {
@@ -109,7 +119,9 @@ describe('hostFetch', () => {
     const host = fakeHost(ok, []);
     const controller = new AbortController();
     controller.abort();
-    await expect(hostFetch('https://api.test/', { signal: controller.signal })).rejects.toMatchObject({ name: 'AbortError' });
+    await expect(hostFetch('https://api.test/', { signal: controller.signal })).rejects.toMatchObject({
+      name: 'AbortError',
+    });
     expect(host.calls).toEqual([]);
   });
 

@@ -48,7 +48,9 @@ describe('window and events', () => {
     });
     expect(invokeMock).toHaveBeenCalledWith('event.listen', expect.objectContaining({ event: 'close-requested' }));
     hostSends(null);
-    await vi.waitFor(() => expect(invokeMock.mock.calls.filter(([c]) => c === 'window.destroy')).toHaveLength(destroys));
+    await vi.waitFor(() =>
+      expect(invokeMock.mock.calls.filter(([c]) => c === 'window.destroy')).toHaveLength(destroys),
+    );
   });
 
   it.each([['light'], ['dark'], [null]] as const)('sets the window theme %s', async (theme) => {

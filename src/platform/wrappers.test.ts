@@ -19,18 +19,68 @@ describe('the service wrappers', () => {
   const filters = [{ name: '備份檔', extensions: ['zip'] }];
   const cases: [string, () => Promise<unknown>, string, Record<string, unknown> | undefined][] = [
     ['exists', () => hostFileSystem.exists('/d/vellora'), 'fs.exists', { path: '/d/vellora' }],
-    ['mkdir makes the parents', () => hostFileSystem.mkdir('/d/vellora/cards'), 'fs.mkdir', { path: '/d/vellora/cards', recursive: true }],
-    ['readTextFile', () => hostFileSystem.readTextFile('/d/vellora/a.md'), 'fs.read_text_file', { path: '/d/vellora/a.md' }],
-    ['writeTextFile', () => hostFileSystem.writeTextFile('/d/vellora/a.md', '卡'), 'fs.write_text_file', { path: '/d/vellora/a.md', data: '卡' }],
-    ['remove takes folders with their contents', () => hostFileSystem.remove('/d/vellora/x'), 'fs.remove', { path: '/d/vellora/x', recursive: true }],
-    ['rename', () => hostFileSystem.rename('/a/vellora/x.tmp', '/a/vellora/x'), 'fs.rename', { oldPath: '/a/vellora/x.tmp', newPath: '/a/vellora/x' }],
-    ['copyFile', () => hostFileSystem.copyFile('/a/vellora/x', '/b/vellora/x'), 'fs.copy_file', { fromPath: '/a/vellora/x', toPath: '/b/vellora/x' }],
+    [
+      'mkdir makes the parents',
+      () => hostFileSystem.mkdir('/d/vellora/cards'),
+      'fs.mkdir',
+      { path: '/d/vellora/cards', recursive: true },
+    ],
+    [
+      'readTextFile',
+      () => hostFileSystem.readTextFile('/d/vellora/a.md'),
+      'fs.read_text_file',
+      { path: '/d/vellora/a.md' },
+    ],
+    [
+      'writeTextFile',
+      () => hostFileSystem.writeTextFile('/d/vellora/a.md', '卡'),
+      'fs.write_text_file',
+      { path: '/d/vellora/a.md', data: '卡' },
+    ],
+    [
+      'remove takes folders with their contents',
+      () => hostFileSystem.remove('/d/vellora/x'),
+      'fs.remove',
+      { path: '/d/vellora/x', recursive: true },
+    ],
+    [
+      'rename',
+      () => hostFileSystem.rename('/a/vellora/x.tmp', '/a/vellora/x'),
+      'fs.rename',
+      { oldPath: '/a/vellora/x.tmp', newPath: '/a/vellora/x' },
+    ],
+    [
+      'copyFile',
+      () => hostFileSystem.copyFile('/a/vellora/x', '/b/vellora/x'),
+      'fs.copy_file',
+      { fromPath: '/a/vellora/x', toPath: '/b/vellora/x' },
+    ],
     ['homeDir', homeDir, 'path.resolve_directory', { directory: 'home' }],
     ['appDataDir', appDataDir, 'path.resolve_directory', { directory: 'appData' }],
-    ['pickFolder', () => pickFolder('選擇資料夾'), 'dialog.open', { directory: true, multiple: false, title: '選擇資料夾' }],
-    ['saveFileDialog', () => saveFileDialog('a.zip', filters, 'UEs='), 'save_file_dialog', { defaultName: 'a.zip', filters, contentsB64: 'UEs=' }],
-    ['openFileDialogRead', () => openFileDialogRead('還原', filters), 'open_file_dialog_read', { title: '還原', filters }],
-    ['pickFolderWriteTexts', () => pickFolderWriteTexts('匯出', [{ name: 'a.md', content: 'x' }]), 'pick_folder_write_texts', { title: '匯出', files: [{ name: 'a.md', content: 'x' }] }],
+    [
+      'pickFolder',
+      () => pickFolder('選擇資料夾'),
+      'dialog.open',
+      { directory: true, multiple: false, title: '選擇資料夾' },
+    ],
+    [
+      'saveFileDialog',
+      () => saveFileDialog('a.zip', filters, 'UEs='),
+      'save_file_dialog',
+      { defaultName: 'a.zip', filters, contentsB64: 'UEs=' },
+    ],
+    [
+      'openFileDialogRead',
+      () => openFileDialogRead('還原', filters),
+      'open_file_dialog_read',
+      { title: '還原', filters },
+    ],
+    [
+      'pickFolderWriteTexts',
+      () => pickFolderWriteTexts('匯出', [{ name: 'a.md', content: 'x' }]),
+      'pick_folder_write_texts',
+      { title: '匯出', files: [{ name: 'a.md', content: 'x' }] },
+    ],
     ['openUrl', () => openUrl('https://example.com'), 'shell.open', { path: 'https://example.com' }],
     ['openFolder', () => openFolder('/d/vellora'), 'shell.open', { path: '/d/vellora' }],
     ['getVersion', getVersion, 'app.version', undefined],
@@ -47,7 +97,9 @@ describe('the service wrappers', () => {
 
   it('lists a folder as name, isFile and isDirectory only', async () => {
     invokeMock.mockResolvedValue([{ name: 'a.md', isFile: true, isDirectory: false, isSymlink: false }]);
-    await expect(hostFileSystem.readDir('/d/vellora/cards')).resolves.toEqual([{ name: 'a.md', isFile: true, isDirectory: false }]);
+    await expect(hostFileSystem.readDir('/d/vellora/cards')).resolves.toEqual([
+      { name: 'a.md', isFile: true, isDirectory: false },
+    ]);
   });
 
   it('passes the host refusal text through unchanged', async () => {

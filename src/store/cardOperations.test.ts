@@ -34,14 +34,26 @@ beforeEach(() => {
     [
       makeCard('card-a', 'A [[card-a]] [[card-b]]', {
         luhmannId: '1a',
-        metadata: { tags: ['t'], color: 'red', aiSummaryOf: ['x'], aiSourceCardId: 'x', aiSourceCardIds: ['x'], aiConvId: 'c', aiMsgId: 'm' },
+        metadata: {
+          tags: ['t'],
+          color: 'red',
+          aiSummaryOf: ['x'],
+          aiSourceCardId: 'x',
+          aiSourceCardIds: ['x'],
+          aiConvId: 'c',
+          aiMsgId: 'm',
+        },
       }),
       makeCard('card-b', 'B'),
       makeCard('card-lib', 'library'),
     ],
     [makePlacement('card-a', 10, 20, 300, 200), { ...makePlacement('card-b', 600, 0), collapsed: true }],
   );
-  links().hydrate([makeLink('ab', 'card-a', 'card-b'), makeLink('ba', 'card-b', 'card-a'), makeLink('lib', 'card-lib', 'card-b')]);
+  links().hydrate([
+    makeLink('ab', 'card-a', 'card-b'),
+    makeLink('ba', 'card-b', 'card-a'),
+    makeLink('lib', 'card-lib', 'card-b'),
+  ]);
 });
 
 afterEach(() => {
@@ -50,7 +62,11 @@ afterEach(() => {
 
 describe('card templates', () => {
   it.each([
-    ['default card', newCardMd(), '# \n- \n<details open data-tavik="source">\n<summary>原文</summary>\n\n\n\n</details>'],
+    [
+      'default card',
+      newCardMd(),
+      '# \n- \n<details open data-tavik="source">\n<summary>原文</summary>\n\n\n\n</details>',
+    ],
     ['blank card', newBlankCardMd(), '# \n'],
     ['question set', newQuestionSetMd(), '# \n\n- [?] '],
   ])('%s', (_name, md, expected) => {
@@ -65,7 +81,9 @@ describe('createCardWithMd', () => {
     expect(cards().cards.get(id)).toEqual({ id, md: 'hello', metadata: {}, createdAt: 5000, updatedAt: 5000 });
     expect(cards().placements.get(id)).toEqual({ cardId: id, x: -139, y: -160, width: 480, height: 320 });
     expect(useNewCardFlash.getState().ids.has(id)).toBe(true);
-    expect(history().past).toEqual([{ kind: 'addCard', card: cards().cards.get(id), placement: cards().placements.get(id) }]);
+    expect(history().past).toEqual([
+      { kind: 'addCard', card: cards().cards.get(id), placement: cards().placements.get(id) },
+    ]);
     expect(useEditingStore.getState()).toMatchObject({ editingCardId: id, caretAtTitle: true });
     expect(jumpToCard).not.toHaveBeenCalled();
   });
@@ -100,7 +118,10 @@ describe('deleteCards', () => {
     expect(links().links.size).toBe(0);
     expect(useEditingStore.getState().editingCardId).toBeNull();
     const action = history().past.at(-1)!;
-    expect(action).toMatchObject({ kind: 'removeCards', entries: [{ card: { id: 'card-a' } }, { card: { id: 'card-b' } }] });
+    expect(action).toMatchObject({
+      kind: 'removeCards',
+      entries: [{ card: { id: 'card-a' } }, { card: { id: 'card-b' } }],
+    });
     expect(action.kind === 'removeCards' && action.affectedLinks.map((l) => l.id).sort()).toEqual(['ab', 'ba', 'lib']);
     expect(lastToast()).toMatchObject({ message: '已刪除 2 張卡片', kind: 'info', action: { label: '復原' } });
   });
@@ -139,15 +160,28 @@ describe('duplicateCards', () => {
       updatedAt: 5000,
     });
     expect(cards().placements.get(copyA)).toEqual({ cardId: copyA, x: 34, y: 44, width: 300, height: 200 });
-    expect(cards().placements.get(copyB)).toEqual({ cardId: copyB, x: 624, y: 24, width: 480, height: 320, collapsed: true });
-    expect(history().past.at(-1)).toMatchObject({ kind: 'addCards', entries: [{ card: { id: copyA } }, { card: { id: copyB } }] });
+    expect(cards().placements.get(copyB)).toEqual({
+      cardId: copyB,
+      x: 624,
+      y: 24,
+      width: 480,
+      height: 320,
+      collapsed: true,
+    });
+    expect(history().past.at(-1)).toMatchObject({
+      kind: 'addCards',
+      entries: [{ card: { id: copyA } }, { card: { id: copyB } }],
+    });
     expect([...useNewCardFlash.getState().ids]).toEqual([copyA, copyB]);
   });
 
   it('gives copies their own wikilinks, a self-reference pointing at the source, and no manual links', () => {
     const [copy] = duplicateCards(['card-a']);
     const fromCopy = [...links().links.values()].filter((l) => l.fromId === copy || l.toId === copy);
-    expect(fromCopy.map((l) => [l.type, l.toId]).sort()).toEqual([['wikilink', 'card-a'], ['wikilink', 'card-b']]);
+    expect(fromCopy.map((l) => [l.type, l.toId]).sort()).toEqual([
+      ['wikilink', 'card-a'],
+      ['wikilink', 'card-b'],
+    ]);
   });
 
   it('returns no ids and records nothing when no card is placed', () => {
@@ -167,14 +201,25 @@ describe('duplicateCards', () => {
 
 describe('createSectionFromSelectionOrCenter', () => {
   beforeEach(() => {
-    (window as unknown as { happyDOM: { setViewport(v: object): void } }).happyDOM.setViewport({ width: 1000, height: 800 });
+    (window as unknown as { happyDOM: { setViewport(v: object): void } }).happyDOM.setViewport({
+      width: 1000,
+      height: 800,
+    });
   });
 
   it('frames two or more selected cards with padding 80 and clears the selection', () => {
     useSelectionStore.getState().set(['card-a', 'card-b']);
     createSectionFromSelectionOrCenter();
     const [section] = useSectionStore.getState().sections.values();
-    expect(section).toMatchObject({ label: '群組', color: '#8b5a71', createdAt: 5000, x: -70, y: -80, width: 1230, height: 480 });
+    expect(section).toMatchObject({
+      label: '群組',
+      color: '#8b5a71',
+      createdAt: 5000,
+      x: -70,
+      y: -80,
+      width: 1230,
+      height: 480,
+    });
     expect(history().past).toEqual([{ kind: 'addSection', section }]);
     expect(useSelectionStore.getState().selectedIds.size).toBe(0);
   });

@@ -58,7 +58,11 @@ describe('card store changes', () => {
     ['moveManyTo', (s) => s.moveManyTo([{ id: 'b', x: 7, y: 8 }]), { cards: false, placements: true }],
     ['setCollapsed', (s) => s.setCollapsed('a', true), { cards: false, placements: true }],
     ['setMetadata', (s) => s.setMetadata('a', { color: 'red' }), { cards: true, placements: false }],
-    ['setMetadataMany', (s) => s.setMetadataMany([{ id: 'a', partial: { color: 'x' } }]), { cards: true, placements: false }],
+    [
+      'setMetadataMany',
+      (s) => s.setMetadataMany([{ id: 'a', partial: { color: 'x' } }]),
+      { cards: true, placements: false },
+    ],
     ['removeCard', (s) => s.removeCard('a'), { cards: true, placements: true }],
     ['removeCards', (s) => s.removeCards(['a', 'lib']), { cards: true, placements: true }],
     [

@@ -130,7 +130,8 @@ export const useCardStore = create<CardState>()((set) => ({
 
   movePlacement: (cardId, x, y) => set((s) => patchPlacements(s, [cardId], (p) => ({ ...p, x, y }))),
 
-  resizePlacement: (cardId, width, height) => set((s) => patchPlacements(s, [cardId], (p) => ({ ...p, width, height }))),
+  resizePlacement: (cardId, width, height) =>
+    set((s) => patchPlacements(s, [cardId], (p) => ({ ...p, width, height }))),
 
   setPlacementBox: (cardId, x, y, width, height) =>
     set((s) => patchPlacements(s, [cardId], (p) => ({ ...p, x, y, width, height }))),
@@ -141,11 +142,17 @@ export const useCardStore = create<CardState>()((set) => ({
   moveManyTo: (moves) =>
     set((s) => {
       const target = new Map(moves.map((m) => [m.id, m]));
-      return patchPlacements(s, target.keys(), (p) => ({ ...p, x: target.get(p.cardId)!.x, y: target.get(p.cardId)!.y }));
+      return patchPlacements(s, target.keys(), (p) => ({
+        ...p,
+        x: target.get(p.cardId)!.x,
+        y: target.get(p.cardId)!.y,
+      }));
     }),
 
   setCollapsed: (cardId, collapsed) =>
-    set((s) => patchPlacements(s, [cardId], (p) => ((p.collapsed ?? false) === collapsed ? null : collapsedAs(p, collapsed)))),
+    set((s) =>
+      patchPlacements(s, [cardId], (p) => ((p.collapsed ?? false) === collapsed ? null : collapsedAs(p, collapsed))),
+    ),
 
   setMetadata: (cardId, partial) =>
     set((s) => {

@@ -97,7 +97,12 @@ describe('z-order', () => {
     s().bringToFront('a');
     s().bringToFront('b');
     s().bringToFront('a');
-    expect(s().order).toEqual(new Map([['a', 3], ['b', 2]]));
+    expect(s().order).toEqual(
+      new Map([
+        ['a', 3],
+        ['b', 2],
+      ]),
+    );
     s().reset();
     expect(s()).toMatchObject({ order: new Map(), counter: 0 });
     expect(countPublications(useCardZOrderStore, () => s().reset())).toBe(0);

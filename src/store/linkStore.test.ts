@@ -1,5 +1,12 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { buildLinkIndexes, linksForNode, replaceWikilinks, useLinkStore, type LinkIndexes, type LinkState } from './linkStore';
+import {
+  buildLinkIndexes,
+  linksForNode,
+  replaceWikilinks,
+  useLinkStore,
+  type LinkIndexes,
+  type LinkState,
+} from './linkStore';
 import { countPublications, makeLink, resetStores } from './testFixtures';
 import type { Link } from './types';
 
@@ -40,7 +47,10 @@ describe('link indexes', () => {
     ['addLink', (s) => s.addLink(makeLink('cd', 'c', 'd'))],
     ['addLink replacing an id', (s) => s.addLink(makeLink('ab', 'b', 'a'))],
     ['addLinks', (s) => s.addLinks([makeLink('x', 'x', 'y'), makeLink('y', 'y', 'x')])],
-    ['addLinks repeating an id', (s) => s.addLinks([makeLink('x', 'x', 'y'), makeLink('x', 'x', 'z'), makeLink('bc', 'c', 'b')])],
+    [
+      'addLinks repeating an id',
+      (s) => s.addLinks([makeLink('x', 'x', 'y'), makeLink('x', 'x', 'z'), makeLink('bc', 'c', 'b')]),
+    ],
     ['removeLink', (s) => s.removeLink('bc')],
     ['removeLinksForCard', (s) => s.removeLinksForCard('a')],
     ['removeLinksForCards', (s) => s.removeLinksForCards(['b', 'zzz'])],
@@ -113,7 +123,11 @@ describe('replaceWikilinks', () => {
 describe('linksForNode', () => {
   it('gives the links of a card or section, or none', () => {
     expect(linksForNode('sec').map((l) => l.id)).toEqual(['s1']);
-    expect(linksForNode('c').map((l) => l.id).sort()).toEqual(['bc', 'w1']);
+    expect(
+      linksForNode('c')
+        .map((l) => l.id)
+        .sort(),
+    ).toEqual(['bc', 'w1']);
     expect(linksForNode('nobody')).toEqual([]);
   });
 });

@@ -9,10 +9,12 @@ import { countPublications, makeCard, makePlacement, resetStores } from './testF
 beforeEach(() => {
   resetStores();
   useLinkDraft.getState().end();
-  useCardStore.getState().hydrate(
-    [makeCard('card-q', '- [?] one\n- [?] two'), makeCard('card-t'), makeCard('card-lib')],
-    [makePlacement('card-q', 100, 200, 400, 300), makePlacement('card-t', 900, 0)],
-  );
+  useCardStore
+    .getState()
+    .hydrate(
+      [makeCard('card-q', '- [?] one\n- [?] two'), makeCard('card-t'), makeCard('card-lib')],
+      [makePlacement('card-q', 100, 200, 400, 300), makePlacement('card-t', 900, 0)],
+    );
 });
 
 function handleInside(cardId: string | null): Element {
@@ -46,7 +48,9 @@ describe('answerQuestionOnCard', () => {
   it('answers question n with a reference that also becomes a wikilink', () => {
     answerQuestionOnCard('card-q', 2, 'card-t');
     expect(useCardStore.getState().cards.get('card-q')!.md).toBe('- [?] one\n- [?] two [[card-t]]');
-    expect([...useLinkStore.getState().links.values()]).toMatchObject([{ fromId: 'card-q', toId: 'card-t', type: 'wikilink' }]);
+    expect([...useLinkStore.getState().links.values()]).toMatchObject([
+      { fromId: 'card-q', toId: 'card-t', type: 'wikilink' },
+    ]);
   });
 
   it.each([

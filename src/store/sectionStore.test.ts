@@ -26,7 +26,11 @@ describe('section store', () => {
   });
 
   it.each([
-    ['updateSection', (s: SectionState) => s.updateSection('s', { label: '想法', color: '#3aa6ff' }), { label: '想法', color: '#3aa6ff' }],
+    [
+      'updateSection',
+      (s: SectionState) => s.updateSection('s', { label: '想法', color: '#3aa6ff' }),
+      { label: '想法', color: '#3aa6ff' },
+    ],
     ['shiftSection', (s: SectionState) => s.shiftSection('s', 10, -5), { x: 10, y: -5 }],
     ['resizeSection', (s: SectionState) => s.resizeSection('s', 1, 2, 3, 4), { x: 1, y: 2, width: 3, height: 4 }],
   ])('%s replaces the section record', (_name, act, expected) => {
@@ -37,10 +41,12 @@ describe('section store', () => {
   });
 
   it('beginMoveSection lists the cards inside now, or none for an unknown section', () => {
-    useCardStore.getState().hydrate(
-      [makeCard('in'), makeCard('out')],
-      [makePlacement('in', 0, 0, 100, 100), makePlacement('out', 1000, 0, 100, 100)],
-    );
+    useCardStore
+      .getState()
+      .hydrate(
+        [makeCard('in'), makeCard('out')],
+        [makePlacement('in', 0, 0, 100, 100), makePlacement('out', 1000, 0, 100, 100)],
+      );
     expect(store().beginMoveSection('s')).toEqual(['in']);
     expect(store().beginMoveSection('nope')).toEqual([]);
   });

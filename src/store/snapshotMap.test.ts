@@ -3,11 +3,28 @@ import { SnapshotMap } from './snapshotMap';
 
 describe('SnapshotMap', () => {
   it('behaves as a read-only Map in insertion order, a changed entry keeping its place', () => {
-    const m = SnapshotMap.ordered([['b', 1], ['a', 2]]).set('c', 3).set('b', 9).delete('a').set('a', 4);
-    expect([...m]).toEqual([['b', 9], ['c', 3], ['a', 4]]);
+    const m = SnapshotMap.ordered([
+      ['b', 1],
+      ['a', 2],
+    ])
+      .set('c', 3)
+      .set('b', 9)
+      .delete('a')
+      .set('a', 4);
+    expect([...m]).toEqual([
+      ['b', 9],
+      ['c', 3],
+      ['a', 4],
+    ]);
     expect([...m.keys()]).toEqual(['b', 'c', 'a']);
     expect([...m.values()]).toEqual([9, 3, 4]);
-    expect(new Map(m)).toEqual(new Map([['b', 9], ['c', 3], ['a', 4]]));
+    expect(new Map(m)).toEqual(
+      new Map([
+        ['b', 9],
+        ['c', 3],
+        ['a', 4],
+      ]),
+    );
     expect(m.size).toBe(3);
     expect(m.get('a')).toBe(4);
     expect(m.has('zz')).toBe(false);
@@ -18,7 +35,10 @@ describe('SnapshotMap', () => {
     const before = SnapshotMap.ordered([['a', 1]]);
     const after = before.set('a', 2).set('b', 3);
     expect([...before]).toEqual([['a', 1]]);
-    expect([...after]).toEqual([['a', 2], ['b', 3]]);
+    expect([...after]).toEqual([
+      ['a', 2],
+      ['b', 3],
+    ]);
   });
 
   it('hands back the same snapshot for changes that change nothing', () => {
@@ -33,7 +53,13 @@ describe('SnapshotMap', () => {
 
   it('calls forEach for every entry whatever the callback returns', () => {
     const seen = vi.fn(() => false);
-    SnapshotMap.ordered([['a', 1], ['b', 2]]).forEach(seen);
-    expect(seen.mock.calls.map((c: unknown[]) => c.slice(0, 2))).toEqual([[1, 'a'], [2, 'b']]);
+    SnapshotMap.ordered([
+      ['a', 1],
+      ['b', 2],
+    ]).forEach(seen);
+    expect(seen.mock.calls.map((c: unknown[]) => c.slice(0, 2))).toEqual([
+      [1, 'a'],
+      [2, 'b'],
+    ]);
   });
 });

@@ -10,12 +10,20 @@ export class SnapshotMap<K, V> implements ReadonlyMap<K, V> {
 
   /** Iterates in insertion order; a changed entry keeps its place, a re-added one goes to the end. */
   static ordered<K, V>(entries: Iterable<readonly [K, V]> = []): SnapshotMap<K, V> {
-    return new SnapshotMap(OrderedMap<K, V>().withMutations((m) => { for (const [k, v] of entries) m.set(k, v); }));
+    return new SnapshotMap(
+      OrderedMap<K, V>().withMutations((m) => {
+        for (const [k, v] of entries) m.set(k, v);
+      }),
+    );
   }
 
   /** Iteration order unspecified; faster to build and change. */
   static unordered<K, V>(entries: Iterable<readonly [K, V]> = []): SnapshotMap<K, V> {
-    return new SnapshotMap(HashMap<K, V>().withMutations((m) => { for (const [k, v] of entries) m.set(k, v); }));
+    return new SnapshotMap(
+      HashMap<K, V>().withMutations((m) => {
+        for (const [k, v] of entries) m.set(k, v);
+      }),
+    );
   }
 
   get size(): number {

@@ -49,7 +49,10 @@ describe('queryBounds', () => {
   });
 
   it('holds one entry per placement after a second hydrate', () => {
-    store().hydrate([makeCard('a'), makeCard('z')], [makePlacement('a', 0, 0, 10, 10), makePlacement('z', 50, 50, 10, 10)]);
+    store().hydrate(
+      [makeCard('a'), makeCard('z')],
+      [makePlacement('a', 0, 0, 10, 10), makePlacement('z', 50, 50, 10, 10)],
+    );
     expect(sorted(queryBounds(everything))).toEqual(['a', 'z']);
     expect(queryBounds({ minX: 90, minY: 90, maxX: 95, maxY: 95 })).toEqual([]);
   });

@@ -8,16 +8,17 @@ import { writeAndSyncWikilinks } from './writePath';
 
 const card = (id: string) => useCardStore.getState().cards.get(id)!;
 const wikiTargets = (fromId: string) =>
-  [...useLinkStore.getState().links.values()].filter((l) => l.type === 'wikilink' && l.fromId === fromId).map((l) => l.toId);
+  [...useLinkStore.getState().links.values()]
+    .filter((l) => l.type === 'wikilink' && l.fromId === fromId)
+    .map((l) => l.toId);
 
 beforeEach(() => {
   resetStores();
   useTagStore.setState({ registeredTags: new Set() });
   vi.useFakeTimers({ now: 1000 });
-  useCardStore.getState().hydrate(
-    [makeCard('card-a', 'old', { metadata: { tags: ['keep'] } }), makeCard('card-b'), makeCard('card-c')],
-    [],
-  );
+  useCardStore
+    .getState()
+    .hydrate([makeCard('card-a', 'old', { metadata: { tags: ['keep'] } }), makeCard('card-b'), makeCard('card-c')], []);
   vi.setSystemTime(2000);
 });
 
@@ -31,7 +32,12 @@ describe('writeAndSyncWikilinks', () => {
     ['a digit-only name stays in the text while unregistered', 'see #2024', 'see #2024', ['keep']],
     ['tags in inline code stay', 'use `#x` #y', 'use `#x`', ['keep', 'y']],
     ['tags in fenced code stay', '```\n#x\n```\n#y', '```\n#x\n```\n', ['keep', 'y']],
-    ['a tag in a link text is taken, the target is skipped', '[#t](http://h.test/#frag)', '[](http://h.test/#frag)', ['keep', 't']],
+    [
+      'a tag in a link text is taken, the target is skipped',
+      '[#t](http://h.test/#frag)',
+      '[](http://h.test/#frag)',
+      ['keep', 't'],
+    ],
   ])('%s', (_name, text, md, tags) => {
     writeAndSyncWikilinks('card-a', text);
     expect(card('card-a')).toMatchObject({ md, metadata: { tags }, updatedAt: 2000 });
@@ -80,7 +86,9 @@ describe('wikilink helpers', () => {
   });
 
   it('syncWikilinks leaves manual links and other cards alone', () => {
-    useLinkStore.getState().hydrate([makeLink('m', 'card-a', 'card-b'), makeLink('w', 'card-c', 'card-b', { type: 'wikilink' })]);
+    useLinkStore
+      .getState()
+      .hydrate([makeLink('m', 'card-a', 'card-b'), makeLink('w', 'card-c', 'card-b', { type: 'wikilink' })]);
     syncWikilinks('card-a', 'nothing here');
     expect([...useLinkStore.getState().links.keys()]).toEqual(['m', 'w']);
   });

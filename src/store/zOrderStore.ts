@@ -18,4 +18,3 @@ export const useCardZOrderStore = create<CardZOrderState>()((set) => ({
     }),
   reset: () => set((s) => (s.order.size === 0 && s.counter === 0 ? s : { order: new Map(), counter: 0 })),
 }));
-

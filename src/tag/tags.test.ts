@@ -63,7 +63,12 @@ describe('consumeInlineTags', () => {
     ['a line holding only a tag becomes empty', 'title\n#t\nbody', 'title\n\nbody', ['t']],
     ['the same tag twice: both go', '#a #a rest', 'rest', ['a']],
     ['only one following blank or tab goes', 'x #a\t\ty', 'x \ty', ['a']],
-    ['trailing blanks are trimmed on every line once a tag was found', 'x #a  \n```\ncode   \n```', 'x\n```\ncode\n```', ['a']],
+    [
+      'trailing blanks are trimmed on every line once a tag was found',
+      'x #a  \n```\ncode   \n```',
+      'x\n```\ncode\n```',
+      ['a'],
+    ],
     ['a tag that was a link whole text leaves it empty', '[#t](http://a.test) x', '[](http://a.test) x', ['t']],
     ['a tag in code stays while the same name outside goes', '`#t` #t', '`#t`', ['t']],
     ['a tag inside a fence stays', '#t\n```\n#t\n```', '\n```\n#t\n```', ['t']],

@@ -71,7 +71,10 @@ export function extractTags(text: string): readonly string[] {
 
 // Registering or unregistering a digit-only name changes which names count, so cached answers go stale.
 function digitOnlyNames(names: ReadonlySet<string>): string {
-  return [...names].filter((n) => DIGITS.test(n)).sort().join('\n');
+  return [...names]
+    .filter((n) => DIGITS.test(n))
+    .sort()
+    .join('\n');
 }
 useTagStore.subscribe((next, prev) => {
   if (digitOnlyNames(next.registeredTags) !== digitOnlyNames(prev.registeredTags)) cache.clear();
@@ -118,7 +121,8 @@ export function consumeInlineTags(text: string): { md: string; tags: string[] } 
     const written = '#' + tag;
     for (let j = current.indexOf(written); j !== -1; j = current.indexOf(written, j + 1)) {
       const end = j + written.length;
-      if (guarded[origin[j]] || !isTagPosition(current, j) || STARTS_WITH_TAG_CHAR.test(current.slice(end, end + 2))) continue;
+      if (guarded[origin[j]] || !isTagPosition(current, j) || STARTS_WITH_TAG_CHAR.test(current.slice(end, end + 2)))
+        continue;
       const stop = current[end] === ' ' || current[end] === '\t' ? end + 1 : end;
       for (let k = j; k < stop; k++) removed[origin[k]] = 1;
     }

@@ -17,7 +17,8 @@ export interface CloseGuardDeps {
   toast: Toast;
 }
 
-const FLUSH_FAILED_TOAST = '關窗前沒能把修改寫進磁碟,視窗先不關,畫面上的內容都還在。確認資料夾可以寫入後再關一次;再按一次關閉就會直接關掉。';
+const FLUSH_FAILED_TOAST =
+  '關窗前沒能把修改寫進磁碟,視窗先不關,畫面上的內容都還在。確認資料夾可以寫入後再關一次;再按一次關閉就會直接關掉。';
 
 /** Writes everything pending before the window goes away; answers the uninstall. */
 export function installCloseGuard(deps: CloseGuardDeps): () => void {

@@ -121,9 +121,14 @@ describe('initApp', () => {
   it('logs one timing line and writes it, dated, as the start-up log in the desktop host', async () => {
     const { deps, initApp } = startWith(createBrowserAdapter());
     await initApp();
-    const line = vi.mocked(console.info).mock.calls.map((c) => String(c[0])).find((l) => l.startsWith('[startup]'));
+    const line = vi
+      .mocked(console.info)
+      .mock.calls.map((c) => String(c[0]))
+      .find((l) => l.startsWith('[startup]'));
     expect(line).toMatch(/^\[startup\] cards=4 embedCache=\d+ms load=\d+ms hydrate=\d+ms total=\d+ms$/);
-    expect(deps.writeStartupLog).toHaveBeenCalledWith(expect.stringMatching(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z \[startup\] .*\n$/));
+    expect(deps.writeStartupLog).toHaveBeenCalledWith(
+      expect.stringMatching(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z \[startup\] .*\n$/),
+    );
     expect(deps.loadEmbeddingCache).toHaveBeenCalledOnce();
   });
 

@@ -37,11 +37,7 @@ describe('appToast', () => {
     void appConfirm('b');
     appToast('c');
     const { toasts, confirms } = useDialogStore.getState();
-    expect([toasts[0].id, confirms[0].id, toasts[1].id]).toEqual([
-      toasts[0].id,
-      toasts[0].id + 1,
-      toasts[0].id + 2,
-    ]);
+    expect([toasts[0].id, confirms[0].id, toasts[1].id]).toEqual([toasts[0].id, toasts[0].id + 1, toasts[0].id + 2]);
   });
 
   it('lets the timer of a toast already dismissed change nothing', () => {

@@ -1,10 +1,5 @@
 export { useUiStore, type UiState, type SidebarTab, type LeftPanelTab, type SettingsTab } from './uiStore';
-export {
-  FULL_CARD_ZOOM_DEFAULT,
-  FULL_CARD_ZOOM_OPTIONS,
-  SOURCE_PANE_MAX_H,
-  type WheelMode,
-} from './keptPrefs';
+export { FULL_CARD_ZOOM_DEFAULT, FULL_CARD_ZOOM_OPTIONS, SOURCE_PANE_MAX_H, type WheelMode } from './keptPrefs';
 export {
   useDialogStore,
   appToast,

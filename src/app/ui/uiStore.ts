@@ -44,7 +44,10 @@ export interface UiState extends KeptPrefs {
 }
 
 export const useUiStore = create<UiState>()((set) => {
-  const keep = <K extends 'leftSidebarWidth' | 'aiPanelWidth' | 'wheelMode' | 'fullCardZoom'>(name: K, value: UiState[K]) => {
+  const keep = <K extends 'leftSidebarWidth' | 'aiPanelWidth' | 'wheelMode' | 'fullCardZoom'>(
+    name: K,
+    value: UiState[K],
+  ) => {
     set({ [name]: value } as Pick<UiState, K>);
     writeKeptPrefLater(name, value);
   };
@@ -69,8 +72,7 @@ export const useUiStore = create<UiState>()((set) => {
     setSelectedTag: (tag) =>
       set(tag === null ? { selectedTag: null } : { selectedTag: tag, sidebarTab: 'tags', sidebarOpen: true }),
     setAskAiCardId: (id) => set(id === null ? { askAiCardId: null } : { askAiCardId: id, askAiMultiIds: null }),
-    setAskAiMultiIds: (ids) =>
-      set(ids === null ? { askAiMultiIds: null } : { askAiMultiIds: ids, askAiCardId: null }),
+    setAskAiMultiIds: (ids) => set(ids === null ? { askAiMultiIds: null } : { askAiMultiIds: ids, askAiCardId: null }),
     setFullscreenCardId: (fullscreenCardId) => {
       // The open editor's text must reach the card store before its view is swapped.
       flushActiveEditor();

@@ -99,10 +99,17 @@ describe('links', () => {
 
 describe('tables', () => {
   it('align columns and pad or cut rows to the header', () => {
-    const { container } = render(<MarkdownView md={'| a | b | c | d |\n|:-:|--:|:--|---|\n| 1 | **2** |\n|1|2|3|4|5'} />);
+    const { container } = render(
+      <MarkdownView md={'| a | b | c | d |\n|:-:|--:|:--|---|\n| 1 | **2** |\n|1|2|3|4|5'} />,
+    );
     const cells = (selector: string) =>
       [...container.querySelectorAll(selector)].map((c) => [c.textContent, (c as HTMLElement).style.textAlign]);
-    expect(cells('table.vellora-table th')).toEqual([['a', 'center'], ['b', 'right'], ['c', 'left'], ['d', '']]);
+    expect(cells('table.vellora-table th')).toEqual([
+      ['a', 'center'],
+      ['b', 'right'],
+      ['c', 'left'],
+      ['d', ''],
+    ]);
     expect([...container.querySelectorAll('tbody tr')].map((r) => [...r.children].map((c) => c.textContent))).toEqual([
       ['1', '**2**', '', ''],
       ['1', '2', '3', '4'],
@@ -127,9 +134,9 @@ describe('blocks', () => {
       '7. two',
       '',
       '- [x] done',
-    '```',
-    '',
-    '```',
+      '```',
+      '',
+      '```',
       '<details>',
       '<summary>**S**</summary>',
       'body',
@@ -139,18 +146,27 @@ describe('blocks', () => {
       '</details>',
     ].join('\n');
     const { container } = render(<MarkdownView md={md} />);
-    expect([...container.querySelectorAll('.vellora-numbered-marker')].map((m) => m.textContent)).toEqual(['1.', '1.', '2.']);
+    expect([...container.querySelectorAll('.vellora-numbered-marker')].map((m) => m.textContent)).toEqual([
+      '1.',
+      '1.',
+      '2.',
+    ]);
     expect((container.querySelectorAll('.vellora-edit-numbered')[1] as HTMLElement).style.marginLeft).toBe('1.4em');
     expect(container.querySelector('p > br')).not.toBeNull();
     expect(container.querySelector('pre > code > br')).not.toBeNull();
     expect(container.querySelector('.vellora-edit-todo.is-checked input')).toHaveProperty('checked', true);
     const [folded, open] = [...container.querySelectorAll('details.vellora-toggle-view')] as HTMLDetailsElement[];
-    expect([folded.open, folded.hasAttribute('data-scroll-region'), folded.querySelector('summary strong')?.textContent]).toEqual([false, false, 'S']);
+    expect([
+      folded.open,
+      folded.hasAttribute('data-scroll-region'),
+      folded.querySelector('summary strong')?.textContent,
+    ]).toEqual([false, false, 'S']);
     expect([open.open, open.hasAttribute('data-scroll-region')]).toEqual([true, true]);
   });
 
   it('split mode draws the title, the notes and the source pane last', () => {
-    const md = '# Title\n1. a\n<details data-tavik="source">\n<summary>原文</summary>\n\nq\n\n</details>\n- [?] why\n1. b';
+    const md =
+      '# Title\n1. a\n<details data-tavik="source">\n<summary>原文</summary>\n\nq\n\n</details>\n- [?] why\n1. b';
     const { container } = render(<MarkdownView md={md} split />);
     const [title, notes, pane] = [...container.children];
     expect(title.className).toBe('vellora-split-title');

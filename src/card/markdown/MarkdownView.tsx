@@ -93,7 +93,9 @@ function renderBlock(block: MdNode, list: readonly MdNode[], index: number, inQu
       return (
         <div
           key={index}
-          className={block.checked ? 'vellora-edit-li vellora-edit-todo is-checked' : 'vellora-edit-li vellora-edit-todo'}
+          className={
+            block.checked ? 'vellora-edit-li vellora-edit-todo is-checked' : 'vellora-edit-li vellora-edit-todo'
+          }
           style={indentStyle(block.indent)}
         >
           <span className="vellora-todo-checkbox">

@@ -2,13 +2,7 @@
 export * from './types';
 export { mdToSlate, mdToSlateReadonly } from './parse';
 export { slateToMd } from './serialize';
-export {
-  DETAILS_CLOSE_RE,
-  DETAILS_OPEN_RE,
-  SUMMARY_LINE_RE,
-  TABLE_ALIGN_RE,
-  detailsIsSource,
-} from './patterns';
+export { DETAILS_CLOSE_RE, DETAILS_OPEN_RE, SUMMARY_LINE_RE, TABLE_ALIGN_RE, detailsIsSource } from './patterns';
 export {
   HIGHLIGHT_BG,
   HIGHLIGHT_CODE,

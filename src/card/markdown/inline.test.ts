@@ -22,7 +22,13 @@ describe('parseInlineText', () => {
     [
       'leftmost construct wins, marks accumulate',
       'a **b *c* d** e',
-      [{ text: 'a ' }, { text: 'b ', bold: true }, { text: 'c', bold: true, italic: true }, { text: ' d', bold: true }, { text: ' e' }],
+      [
+        { text: 'a ' },
+        { text: 'b ', bold: true },
+        { text: 'c', bold: true, italic: true },
+        { text: ' d', bold: true },
+        { text: ' e' },
+      ],
     ],
     [
       'marks are dropped on references and links, link text literal',
@@ -32,12 +38,22 @@ describe('parseInlineText', () => {
     [
       'angle link and adjacent elements get empty leaves between',
       '<https://a.b>[[abcdef]]',
-      [{ text: '' }, link('https://a.b', 'https://a.b') as InlineNode, { text: '' }, ref('abcdef') as InlineNode, { text: '' }],
+      [
+        { text: '' },
+        link('https://a.b', 'https://a.b') as InlineNode,
+        { text: '' },
+        ref('abcdef') as InlineNode,
+        { text: '' },
+      ],
     ],
     ['angle form needs http(s)', '<ftp://a>', [{ text: '<ftp://a>' }]],
     ['link target stops at whitespace', '[a](b c)', [{ text: '[a](b c)' }]],
     ['empty link text or target is text', '[](x) [a]() <http://>', [{ text: '[](x) [a]() <http://>' }]],
-    ['link text runs from the first of several openers', '[[a](b)', [{ text: '' }, link('b', '[a') as InlineNode, { text: '' }]],
+    [
+      'link text runs from the first of several openers',
+      '[[a](b)',
+      [{ text: '' }, link('b', '[a') as InlineNode, { text: '' }],
+    ],
     [
       'an address cut by whitespace leaves the next one readable',
       '<http://a <https://b>',
@@ -62,19 +78,33 @@ describe('parseInlineText', () => {
 
 describe('serializeInlineText', () => {
   it.each<[string, InlineNode[], string]>([
-    ['marks inside out', [{ text: 'x', bold: true, italic: true, strikethrough: true, code: true, highlight: true }], '**==~~*`x`*~~==**'],
+    [
+      'marks inside out',
+      [{ text: 'x', bold: true, italic: true, strikethrough: true, code: true, highlight: true }],
+      '**==~~*`x`*~~==**',
+    ],
     ['highlight colour code', [{ text: 'x', highlight: true, highlightColor: 'blue' }], '==[b]x=='],
     ['underline is not written', [{ text: 'x', underline: true }], 'x'],
     ['empty marked leaf is bare delimiters', [{ text: '', bold: true }], '****'],
     ['link text equal to target', [link('https://a', 'https://a') as InlineNode], '<https://a>'],
     ['link text equal to a non-http target', [link('a.b', 'a.b') as InlineNode], '[a.b](a.b)'],
-    ['neighbours sharing a mark', [{ text: 'a', bold: true }, { text: 'b', bold: true, italic: true }], '**a*****b***'],
+    [
+      'neighbours sharing a mark',
+      [
+        { text: 'a', bold: true },
+        { text: 'b', bold: true, italic: true },
+      ],
+      '**a*****b***',
+    ],
   ])('%s', (_name, nodes, expected) => {
     expect(serializeInlineText(nodes)).toBe(expected);
   });
 
   it('neighbours sharing a mark read back to the same leaves', () => {
-    const nodes: InlineNode[] = [{ text: 'a', bold: true }, { text: 'b', bold: true, italic: true }];
+    const nodes: InlineNode[] = [
+      { text: 'a', bold: true },
+      { text: 'b', bold: true, italic: true },
+    ];
     expect(parseInlineText(serializeInlineText(nodes))).toEqual(nodes);
   });
 });

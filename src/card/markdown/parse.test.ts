@@ -16,10 +16,16 @@ describe('written form comes back unchanged', () => {
     ['code with language', '```ts\nconst a = 1;\n  ```x\n```'],
     ['empty code block', '```\n\n```'],
     ['table as written', '| a | b |\n|:--|--:|\n| 1 | 2 |\n|3'],
-    ['toggle open and collapsed', '<details open>\n<summary>**Sum**</summary>\n\nbody\n- item\n\n</details>\n<details>\n<summary></summary>\n\n\n\n</details>'],
+    [
+      'toggle open and collapsed',
+      '<details open>\n<summary>**Sum**</summary>\n\nbody\n- item\n\n</details>\n<details>\n<summary></summary>\n\n\n\n</details>',
+    ],
     ['source block', '# T\n- n\n<details open data-tavik="source">\n<summary>原文</summary>\n\nquote\n\n</details>'],
     ['default card', '# \n- \n<details open data-tavik="source">\n<summary>原文</summary>\n\n\n\n</details>'],
-    ['question set before source', '# Q\n- [?] one [[abcdef]]\n  - [?] sub\n<details data-tavik="source">\n<summary>原文</summary>\n\nx\n\n</details>'],
+    [
+      'question set before source',
+      '# Q\n- [?] one [[abcdef]]\n  - [?] sub\n<details data-tavik="source">\n<summary>原文</summary>\n\nx\n\n</details>',
+    ],
     ['inline marks', '**b** *i* ~~s~~ `c` ==h== ==[y]y== ***bi*** ~~*si*~~ **==[p]*x*==**'],
     ['references and links', '[[abcdef]] [t](http://x.y) <https://a.b/c?d=1> [x](mailto:a@b)'],
     ['literal delimiters', 'a ** b *c == d ~~ [[abc]] [x] <nope>'],
@@ -66,7 +72,11 @@ describe('other text is normalised', () => {
     ['mark order inside out', '*~~a~~* ==[g]g==', '~~*a*~~ ==g=='],
     ['bracket link equal to its target', '[https://a.b](https://a.b) [a.b](a.b)', '<https://a.b> [a.b](a.b)'],
     ['marks around a reference dropped', '**a [[abcdef]] b**', '**a **[[abcdef]]** b**'],
-    ['CRLF lines', '# T\r\n- a\r\n---\r\n```\r\ncode\r\n```\r\nend\r\n', '# T\r\n- a\r\n---\n```\ncode\r\n```\nend\r\n'],
+    [
+      'CRLF lines',
+      '# T\r\n- a\r\n---\r\n```\r\ncode\r\n```\r\nend\r\n',
+      '# T\r\n- a\r\n---\n```\ncode\r\n```\nend\r\n',
+    ],
   ])('%s', (_name, input, expected) => {
     const once = roundTrip(input);
     expect(once).toBe(expected);
@@ -82,7 +92,11 @@ describe('parse', () => {
   it.each([
     ['ten spaces cap at indent 4', '          - a', { type: 'list-item', indent: 4 }],
     ['three spaces give indent 1', '   - a', { type: 'list-item', indent: 1 }],
-    ['empty box and a space is an empty to-do', '- [ ] ', { type: 'todo-item', checked: false, children: [{ text: '' }] }],
+    [
+      'empty box and a space is an empty to-do',
+      '- [ ] ',
+      { type: 'todo-item', checked: false, children: [{ text: '' }] },
+    ],
     ['empty box without a space is a bullet', '- [ ]', { type: 'list-item', children: [{ text: '[ ]' }] }],
     ['hash without space is a paragraph', '#tag', { type: 'paragraph', children: [{ text: '#tag' }] }],
     ['digits without space are a paragraph', '1.x', { type: 'paragraph' }],

@@ -49,7 +49,8 @@ function parseLine(line: string): BlockElement {
       if (DIVIDER_RE.test(rest.trim())) return { type: 'divider', children: [{ text: '' }] };
       return parseDashItem(rest, indentOf(spaces)) ?? paragraph(line);
     case '*':
-      if (rest[1] === ' ') return { type: 'list-item', indent: indentOf(spaces), children: parseInlineText(rest.slice(2)) };
+      if (rest[1] === ' ')
+        return { type: 'list-item', indent: indentOf(spaces), children: parseInlineText(rest.slice(2)) };
       break;
     default: {
       const numbered = NUMBERED_RE.exec(rest);
@@ -58,7 +59,8 @@ function parseLine(line: string): BlockElement {
         return { type: 'numbered-list-item', indent: indentOf(spaces), children };
       }
       // A divider may follow a tab or other blanks.
-      if (LEADING_BLANK_RE.test(rest) && DIVIDER_RE.test(rest.trim())) return { type: 'divider', children: [{ text: '' }] };
+      if (LEADING_BLANK_RE.test(rest) && DIVIDER_RE.test(rest.trim()))
+        return { type: 'divider', children: [{ text: '' }] };
     }
   }
   return paragraph(line);

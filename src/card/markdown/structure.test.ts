@@ -25,8 +25,16 @@ describe('noteStatus', () => {
     ['second-level heading is no title', `## T\n- note\n${source('q')}`, 'draft'],
     ['indented title counts', `  # T\n- note\n${source('q')}`, 'done'],
     ['bare bullet is no note', `# T\n- \n${source('q')}`, 'draft'],
-    ['note line inside a toggle counts, its title does not', `<details>\n<summary>s</summary>\n# T\n- [x] n\n</details>\n${source('q')}`, 'draft'],
-    ['note in a toggle and a title outside', `# T\n<details>\n<summary>s</summary>\n* n\n</details>\n${source('q')}`, 'done'],
+    [
+      'note line inside a toggle counts, its title does not',
+      `<details>\n<summary>s</summary>\n# T\n- [x] n\n</details>\n${source('q')}`,
+      'draft',
+    ],
+    [
+      'note in a toggle and a title outside',
+      `# T\n<details>\n<summary>s</summary>\n* n\n</details>\n${source('q')}`,
+      'done',
+    ],
     ['question items are notes', `# T\n- [?] why\n${source('q')}`, 'done'],
   ])('%s', (_name, md, expected) => {
     expect(noteStatus(md)).toBe(expected);
@@ -69,7 +77,13 @@ describe('question sets', () => {
   it.each([
     ['appends to the n-th question', '- [?] a\n- [?] b  ', 2, 'target1', '- [?] a\n- [?] b [[target1]]'],
     ['keeps an existing reference', '- [?] a\n- [?] b [[target1]]', 2, 'target1', '- [?] a\n- [?] b [[target1]]'],
-    ['never answers an indented question', '- [?] a\n  - [?] sub\n- [?] b', 2, 'target1', '- [?] a\n  - [?] sub\n- [?] b [[target1]]'],
+    [
+      'never answers an indented question',
+      '- [?] a\n  - [?] sub\n- [?] b',
+      2,
+      'target1',
+      '- [?] a\n  - [?] sub\n- [?] b [[target1]]',
+    ],
     ['too few questions', '- [?] a', 2, 'target1', '- [?] a'],
     [
       'skips question lines in code and details blocks',
@@ -78,7 +92,13 @@ describe('question sets', () => {
       'target1',
       '```\n- [?] code\n```\n<details>\n<summary>s</summary>\n- [?] inside\n</details>\n- [?] real [[target1]]',
     ],
-    ['keeps the line ending of a CRLF text', '- [?] a \r\n- [?] b\r\n', 1, 'target1', '- [?] a [[target1]]\r\n- [?] b\r\n'],
+    [
+      'keeps the line ending of a CRLF text',
+      '- [?] a \r\n- [?] b\r\n',
+      1,
+      'target1',
+      '- [?] a [[target1]]\r\n- [?] b\r\n',
+    ],
   ])('%s', (_name, md, n, target, expected) => {
     expect(answerQuestionInMd(md, n, target)).toBe(expected);
   });

@@ -11,7 +11,12 @@ const FENCE_LINE_RE = /^[ \t]*```/;
 const DIVIDER_LINE_RE = /^[ \t]*-{3,}[ \t]*$/;
 
 function firstNonBlankLine(md: string): string {
-  return md.split('\n').find((line) => !isBlank(line))?.trim() ?? '';
+  return (
+    md
+      .split('\n')
+      .find((line) => !isBlank(line))
+      ?.trim() ?? ''
+  );
 }
 
 /** The first non-blank line without heading marks, a bullet and a quote mark; may be empty. */
@@ -51,5 +56,8 @@ export function stripSourceSections(md: string): string {
       kept.push(line);
     }
   }
-  return kept.join('\n').replace(/\n{3,}/g, '\n\n').trim();
+  return kept
+    .join('\n')
+    .replace(/\n{3,}/g, '\n\n')
+    .trim();
 }

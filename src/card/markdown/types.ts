@@ -117,11 +117,7 @@ export interface SourceElement {
   children: BlockElement[];
 }
 
-export type ListLikeElement =
-  | ListItemElement
-  | NumberedListItemElement
-  | TodoItemElement
-  | QuestionItemElement;
+export type ListLikeElement = ListItemElement | NumberedListItemElement | TodoItemElement | QuestionItemElement;
 
 export type BlockElement =
   | ParagraphElement
@@ -140,11 +136,7 @@ export type MdNode = MdElement | TextLeaf;
 
 /** Blocks whose children are inline content. */
 export type TextBlockElement =
-  | ParagraphElement
-  | HeadingElement
-  | BlockQuoteElement
-  | ListLikeElement
-  | ToggleSummaryElement;
+  ParagraphElement | HeadingElement | BlockQuoteElement | ListLikeElement | ToggleSummaryElement;
 
 export const MAX_INDENT = 4;
 

@@ -37,7 +37,11 @@ export class MemoryFileSystem implements FileSystem {
     options: { times?: number; message?: string } = {},
   ): void {
     const matches =
-      typeof path === 'string' ? (p: string) => p === path : path instanceof RegExp ? (p: string) => path.test(p) : path;
+      typeof path === 'string'
+        ? (p: string) => p === path
+        : path instanceof RegExp
+          ? (p: string) => path.test(p)
+          : path;
     this.failures.push({
       op,
       matches,
@@ -61,7 +65,10 @@ export class MemoryFileSystem implements FileSystem {
   }
 
   list(folder: string): string[] {
-    return [...this.files.keys()].filter((p) => parentOf(p) === folder).map((p) => p.slice(folder.length + 1)).sort();
+    return [...this.files.keys()]
+      .filter((p) => parentOf(p) === folder)
+      .map((p) => p.slice(folder.length + 1))
+      .sort();
   }
 
   async exists(path: string): Promise<boolean> {
@@ -81,10 +88,12 @@ export class MemoryFileSystem implements FileSystem {
     if (!this.dirs.has(path)) throw new Error(`readDir ${path}: no such folder`);
     const entries: DirEntry[] = [];
     for (const dir of this.dirs) {
-      if (dir !== path && parentOf(dir) === path) entries.push({ name: dir.slice(path.length + 1), isFile: false, isDirectory: true });
+      if (dir !== path && parentOf(dir) === path)
+        entries.push({ name: dir.slice(path.length + 1), isFile: false, isDirectory: true });
     }
     for (const file of this.files.keys()) {
-      if (parentOf(file) === path) entries.push({ name: file.slice(path.length + 1), isFile: true, isDirectory: false });
+      if (parentOf(file) === path)
+        entries.push({ name: file.slice(path.length + 1), isFile: true, isDirectory: false });
     }
     return entries.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
   }

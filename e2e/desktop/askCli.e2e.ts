@@ -124,6 +124,35 @@ describe('the command-line tool bridge in the real program', () => {
     expect(await cancel('tree')).toBeNull();
   });
 
+  it('releases the channels of 1,000 streamed runs and 1,000 listen/unlisten pairs', async () => {
+    await writeScript('hello.sh', 'echo hi');
+    const openChannels = () => program.evaluate<number>('return window.__TAVIK__.openChannels();');
+    const before = await openChannels();
+    const outcome = await program.evaluate<{ done: number; listened: number }>(`
+      const bridge = window.__TAVIK__;
+      let done = 0;
+      const runOnce = async (reqId) => {
+        let ended = false;
+        const channel = bridge.channel((event) => (ended ||= event.kind === 'done'));
+        await bridge.invoke('ask_cli_stream', { provider: 'claude', model: null, prompt: 'hello.sh', reqId,
+          onEvent: '__CHANNEL__:' + channel });
+        if (ended) done++;
+      };
+      for (let i = 0; i < 1000; i += 25) {
+        await Promise.all(Array.from({ length: 25 }, (_, k) => runOnce('many-' + (i + k))));
+      }
+      let listened = 0;
+      for (let i = 0; i < 1000; i++) {
+        const channel = bridge.channel(() => {});
+        const eventId = await bridge.invoke('event.listen', { event: 'tick', handler: '__CHANNEL__:' + channel });
+        await bridge.invoke('event.unlisten', { event: 'tick', eventId });
+        listened++;
+      }
+      return { done, listened };`);
+    expect(outcome).toEqual({ done: 1000, listened: 1000 });
+    expect(await waitFor(openChannels, (open) => open <= before)).toBeLessThanOrEqual(before);
+  });
+
   it('ends the trees of the runs still going when the program closes', async () => {
     await writeScript('left.sh', TREE('left.pids'));
     await startRun('left', 'left.sh');

@@ -91,6 +91,8 @@ export interface RunningProgram {
   resizeWindow(width: number, height: number, label?: string): Promise<void>;
   /** Resolves once the page has painted (two frames after DOMContentLoaded). */
   firstPaint: Promise<void>;
+  /** Resolves once the page's start has finished writing to the data folder (welcome cards, log line). */
+  startupWritten(): Promise<void>;
   /** SIGTERM, then SIGKILL when it does not end within a few seconds. */
   stop(): Promise<Exit>;
 }
@@ -207,6 +209,15 @@ export async function launch(options: LaunchOptions): Promise<RunningProgram> {
       await hooks.request({ window: label, resize: [width, height] });
     },
     firstPaint: paintedOrEnded,
+    startupWritten: async () => {
+      await paintedOrEnded;
+      // The test surface appears with the page's first render; its promise settles after the start's writes.
+      await hooks.request({
+        eval: `while (!window.__tavikTest) await new Promise((r) => setTimeout(r, 20));
+               await window.__tavikTest.startupWritten();
+               return null;`,
+      });
+    },
     async stop() {
       if (child.exitCode === null && child.signalCode === null) {
         child.kill('SIGTERM');

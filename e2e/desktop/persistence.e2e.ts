@@ -40,6 +40,7 @@ async function start(profile?: Profile): Promise<RunningProgram> {
     20_000,
   );
   if (!STARTUP_LINE.test(output)) throw new Error(`no start-up line:\n${output}`);
+  await program.startupWritten();
   return program;
 }
 

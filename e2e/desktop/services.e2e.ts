@@ -169,7 +169,7 @@ describe('the file system, HTTP and the key store through the page bridge', () =
       profile,
       wrap: (command) => [IN_DBUS_SESSION, 'env', `HOME=${profile.home}`, ...command],
     });
-    await program.firstPaint;
+    await program.startupWritten();
   });
   afterAll(async () => {
     await program?.stop();
@@ -179,17 +179,17 @@ describe('the file system, HTTP and the key store through the page bridge', () =
 
   it('reads and writes inside a data folder and refuses the rest', async () => {
     const data = join(profile.home, 'Tavik/vellora');
-    expect(await call(program, 'fs.mkdir', { path: `${data}/cards`, recursive: true })).toEqual({ ok: null });
-    expect(await call(program, 'fs.write_text_file', { path: `${data}/cards/a.md`, data: '卡片\n' })).toEqual({
+    expect(await call(program, 'fs.mkdir', { path: `${data}/scratch`, recursive: true })).toEqual({ ok: null });
+    expect(await call(program, 'fs.write_text_file', { path: `${data}/scratch/a.md`, data: '卡片\n' })).toEqual({
       ok: null,
     });
-    expect(await call(program, 'fs.read_text_file', { path: `${data}/cards/a.md` })).toEqual({ ok: '卡片\n' });
-    expect(await call(program, 'fs.read_dir', { path: `${data}/cards` })).toEqual({
+    expect(await call(program, 'fs.read_text_file', { path: `${data}/scratch/a.md` })).toEqual({ ok: '卡片\n' });
+    expect(await call(program, 'fs.read_dir', { path: `${data}/scratch` })).toEqual({
       ok: [{ name: 'a.md', isFile: true, isDirectory: false, isSymlink: false }],
     });
-    await writeFile(join(data, 'cards/big5.md'), Buffer.from([0xa5, 0x64, 0xa4, 0xf9]));
-    expect(await call(program, 'fs.read_text_file', { path: `${data}/cards/big5.md` })).toEqual({
-      error: `read ${data}/cards/big5.md failed: stream did not contain valid UTF-8`,
+    await writeFile(join(data, 'scratch/big5.md'), Buffer.from([0xa5, 0x64, 0xa4, 0xf9]));
+    expect(await call(program, 'fs.read_text_file', { path: `${data}/scratch/big5.md` })).toEqual({
+      error: `read ${data}/scratch/big5.md failed: stream did not contain valid UTF-8`,
     });
     const outside = join(profile.home, 'Tavik/index.json');
     expect(await call(program, 'fs.write_text_file', { path: outside, data: 'x' })).toEqual({

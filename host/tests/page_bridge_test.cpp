@@ -88,6 +88,27 @@ TEST(PageBridge, ChannelMessagesReachThePageInOneOrderedBatch) {
             std::vector<std::string>{R"(window.__TAVIK__.deliver([[7,{"i":0}],[7,{"i":1}],[7,{"i":2}]]))"});
 }
 
+TEST(PageBridge, ReleasesAChannelOnceTheCallHasAnsweredAndNoListenerHoldsIt) {
+  Fixture f;
+  // Answered at once, refused, or not found: the page may forget the channels the call named.
+  f.call(R"({"token":"s3cret","cmd":"echo","args":{"deep":[{"c":"__CHANNEL__:1"}],"not":"__CHANNEL__:x"}})");
+  f.call(R"({"token":"s3cret","cmd":"fs.remove","args":{"c":"__CHANNEL__:2"}})");
+  f.call(R"({"token":"s3cret","cmd":"nope","args":{"c":"__CHANNEL__:3"}})");
+  f.runAll(f.posted);
+  EXPECT_EQ(f.scripts, std::vector<std::string>{"window.__TAVIK__.deliver([],[1,2,3])"});
+
+  // A stream answered while its channel is still held: released after its last message.
+  f.scripts.clear();
+  f.call(R"({"token":"s3cret","cmd":"stream","args":{"onEvent":"__CHANNEL__:7"}})");
+  f.runAll(f.spawned);
+  f.runAll(f.posted);
+  f.kept->send("last");
+  f.kept.reset();
+  f.runAll(f.posted);
+  EXPECT_EQ(f.scripts, (std::vector<std::string>{R"(window.__TAVIK__.deliver([[7,{"i":0}],[7,{"i":1}],[7,{"i":2}]]))",
+                                                 R"(window.__TAVIK__.deliver([[7,"last"]],[7]))"}));
+}
+
 TEST(PageBridge, AfterAResetOldChannelsFallSilent) {
   Fixture f;
   f.call(R"({"token":"s3cret","cmd":"stream","args":{"onEvent":"__CHANNEL__:7"}})");

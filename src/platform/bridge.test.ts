@@ -6,7 +6,8 @@ import { Channel, invoke, isDesktopHost } from './bridge';
 const bootstrapSource = readFileSync(new URL('../../host/src/lib/bootstrap.js', import.meta.url), 'utf8');
 
 interface Bootstrap {
-  deliver(batch: [number, unknown][]): void;
+  deliver(batch: [number, unknown][], released?: number[]): void;
+  openChannels(): number;
 }
 
 /**
@@ -124,6 +125,30 @@ describe('the page bridge', () => {
     ]);
     expect(first).toEqual([1, 2]);
     expect(second).toEqual(['x']);
+  });
+
+  it('forgets the channels the host released, after delivering their last messages', () => {
+    const bootstrap = startHost(() => ok(null));
+    const seen: unknown[] = [];
+    const a = Number(new Channel<unknown>((m) => seen.push(`a${m}`)).toJSON().split(':')[1]);
+    const b = Number(new Channel<unknown>((m) => seen.push(`b${m}`)).toJSON().split(':')[1]);
+    expect(bootstrap.openChannels()).toBe(2);
+    bootstrap.deliver(
+      [
+        [a, 1],
+        [b, 1],
+      ],
+      [a],
+    );
+    bootstrap.deliver(
+      [
+        [a, 2],
+        [b, 2],
+      ],
+      [],
+    );
+    expect(seen).toEqual(['a1', 'b1', 'b2']);
+    expect(bootstrap.openChannels()).toBe(1);
   });
 
   it('cannot be replaced by page scripts', () => {

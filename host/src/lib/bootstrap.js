@@ -1,6 +1,7 @@
 // The host injects this into the app's top frame before any page script runs (bootstrap.cpp fills in
-// the message handler's name and the calls' secret). It defines window.__TAVIK__ = {invoke, channel, deliver},
-// which src/platform/bridge.ts wraps; everything it uses is captured here so page scripts cannot swap it.
+// the message handler's name and the calls' secret). It defines window.__TAVIK__ = {invoke, channel, deliver,
+// openChannels}, which src/platform/bridge.ts wraps; everything it uses is captured here so page scripts cannot
+// swap it.
 (() => {
   'use strict';
   const handler = window.webkit.messageHandlers[__TAVIK_HANDLER__];
@@ -36,7 +37,9 @@
       channels.set(id, onMessage);
       return id;
     },
-    deliver(batch) {
+    // `released` names the channels the host is done with: their calls have answered, or their
+    // listeners were removed, and every message sent on them is in this batch or an earlier one.
+    deliver(batch, released) {
       for (const [id, message] of batch) {
         const onMessage = channels.get(id);
         if (!onMessage) continue;
@@ -46,6 +49,10 @@
           console.error('[bridge] channel handler failed', error);
         }
       }
+      for (const id of released ?? []) channels.delete(id);
+    },
+    openChannels() {
+      return channels.size;
     },
   });
   Object.defineProperty(window, '__TAVIK__', { value: bridge });

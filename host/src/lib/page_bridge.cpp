@@ -1,6 +1,7 @@
 #include "page_bridge.hpp"
 
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <utility>
@@ -24,6 +25,27 @@ class Outbox : public std::enable_shared_from_this<Outbox> {
     std::lock_guard lock(mutex_);
     if (generation != generation_) return;
     pending_.push_back(Json::array({channel, message}));
+    scheduleFlush();
+  }
+
+  // The page may forget the channel once the messages queued before this are delivered.
+  void release(std::uint64_t generation, std::uint64_t channel) {
+    std::lock_guard lock(mutex_);
+    if (generation != generation_) return;
+    released_.push_back(channel);
+    scheduleFlush();
+  }
+
+  void reset() {
+    std::lock_guard lock(mutex_);
+    ++generation_;
+    pending_ = Json::array();
+    released_ = Json::array();
+  }
+
+ private:
+  // Called with mutex_ held.
+  void scheduleFlush() {
     if (flushScheduled_) return;
     flushScheduled_ = true;
     post_([weak = weak_from_this()] {
@@ -31,28 +53,26 @@ class Outbox : public std::enable_shared_from_this<Outbox> {
     });
   }
 
-  void reset() {
-    std::lock_guard lock(mutex_);
-    ++generation_;
-    pending_ = Json::array();
-  }
-
- private:
   void flush() {
     Json batch = Json::array();
+    Json released = Json::array();
     {
       std::lock_guard lock(mutex_);
       std::swap(batch, pending_);
+      std::swap(released, released_);
       flushScheduled_ = false;
     }
-    if (batch.empty()) return;
-    evaluate_("window.__TAVIK__.deliver(" + batch.dump(-1, ' ', false, Json::error_handler_t::replace) + ")");
+    if (batch.empty() && released.empty()) return;
+    std::string script = "window.__TAVIK__.deliver(" + batch.dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (!released.empty()) script += "," + released.dump();
+    evaluate_(script + ")");
   }
 
   PageBridge::PostToMain post_;
   PageBridge::Evaluate evaluate_;
   mutable std::mutex mutex_;
   Json pending_ = Json::array();
+  Json released_ = Json::array();
   bool flushScheduled_ = false;
   std::uint64_t generation_ = 0;
 };
@@ -61,12 +81,20 @@ namespace {
 
 constexpr std::string_view kChannelPrefix = "__CHANNEL__:";
 
-class PageChannel : public Channel {
+// A page channel named in a call. The call holds it until it has answered, and so does every
+// Channel made from it (an event listener's until it is removed); when the last holder lets go, the
+// page is told to release the channel, after the messages sent on it.
+class ChannelLease {
  public:
-  PageChannel(std::weak_ptr<Outbox> outbox, std::uint64_t generation, std::uint64_t id)
+  ChannelLease(std::weak_ptr<Outbox> outbox, std::uint64_t generation, std::uint64_t id)
       : outbox_(std::move(outbox)), generation_(generation), id_(id) {}
+  ChannelLease(const ChannelLease&) = delete;
+  ChannelLease& operator=(const ChannelLease&) = delete;
+  ~ChannelLease() {
+    if (auto outbox = outbox_.lock()) outbox->release(generation_, id_);
+  }
 
-  void send(const Json& message) override {
+  void send(const Json& message) const {
     if (auto outbox = outbox_.lock()) outbox->push(generation_, id_, message);
   }
 
@@ -75,6 +103,33 @@ class PageChannel : public Channel {
   std::uint64_t generation_;
   std::uint64_t id_;
 };
+
+class PageChannel : public Channel {
+ public:
+  explicit PageChannel(std::shared_ptr<const ChannelLease> lease) : lease_(std::move(lease)) {}
+
+  void send(const Json& message) override { lease_->send(message); }
+
+ private:
+  std::shared_ptr<const ChannelLease> lease_;
+};
+
+using Leases = std::map<std::uint64_t, std::shared_ptr<const ChannelLease>>;
+
+// Every channel the call's arguments name, wherever it sits in them.
+void leaseChannels(const Json& value, const std::weak_ptr<Outbox>& outbox, std::uint64_t generation, Leases& leases) {
+  if (value.is_structured()) {
+    for (const Json& item : value) leaseChannels(item, outbox, generation, leases);
+    return;
+  }
+  if (!value.is_string() || !value.get_ref<const std::string&>().starts_with(kChannelPrefix)) return;
+  try {
+    std::uint64_t id = channelId(value);
+    if (!leases.contains(id)) leases.emplace(id, std::make_shared<const ChannelLease>(outbox, generation, id));
+  } catch (const CommandError&) {
+    // Not a channel after all; the command's own argument reader says so if it expected one.
+  }
+}
 
 std::string answerText(const Answer& answer) {
   Json envelope = answer.ok ? Json{{"ok", answer.value}} : Json{{"error", answer.error}};
@@ -118,11 +173,24 @@ void PageBridge::handleMessage(const std::string& text, bool fromAppPage, std::f
     return;
   }
   auto args = message.find("args");
-  CallContext context{[outbox = std::weak_ptr<Outbox>(outbox_), generation = outbox_->generation()](const Json& value) {
-    return std::make_shared<PageChannel>(outbox, generation, channelId(value));
+  Json arguments = args == message.end() ? Json::object() : std::move(*args);
+  std::weak_ptr<Outbox> outbox = outbox_;
+  std::uint64_t generation = outbox_->generation();
+  auto leases = std::make_shared<Leases>();
+  leaseChannels(arguments, outbox, generation, *leases);
+  CallContext context{[outbox, generation, weakLeases = std::weak_ptr<const Leases>(leases)](const Json& value) {
+    std::uint64_t id = channelId(value);
+    auto held = weakLeases.lock();
+    auto found = held ? held->find(id) : Leases::const_iterator();
+    auto lease = held && found != held->end() ? found->second
+                                              : std::make_shared<const ChannelLease>(outbox, generation, id);
+    return std::make_shared<PageChannel>(std::move(lease));
   }};
-  dispatcher_.dispatch(name->get<std::string>(), args == message.end() ? Json::object() : std::move(*args), context,
-                       std::move(answer));
+  dispatcher_.dispatch(name->get<std::string>(), std::move(arguments), context,
+                       [answer = std::move(answer), leases = std::move(leases)](const Answer& a) mutable {
+                         answer(a);
+                         leases.reset();
+                       });
 }
 
 void PageBridge::reset() { outbox_->reset(); }

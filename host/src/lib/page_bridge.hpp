@@ -2,7 +2,7 @@
 // The host's end of the page's bridge: a call arrives as the text
 // {"token", "cmd", "args"} and is answered with {"ok": value} or {"error": text}; channel messages
 // go back in batches, in the order they were sent, by running
-// window.__TAVIK__.deliver([[channelId, message], ...]) in the page.
+// window.__TAVIK__.deliver([[channelId, message], ...], [releasedChannelId, ...]) in the page.
 #include <functional>
 #include <memory>
 #include <string>

@@ -23,6 +23,9 @@ export { restoreOrFitCamera, installCameraMemory } from './cameraMemory';
 export { generateWelcomeData } from './welcomeData';
 export { InitErrorScreen, LoadingScreen, ROOT_ELEMENT_ID } from './StartupScreens';
 
+let startupWritten = () => {};
+const startupWrites = new Promise<void>((resolve) => (startupWritten = resolve));
+
 export const initApp = createInitApp({
   // Until the search keeps its own cache, the rows are only read, which resolves the data folder first.
   loadEmbeddingCache: async () => {
@@ -33,6 +36,7 @@ export const initApp = createInitApp({
   writeStartupLog,
   removeLegacySnapshots,
   startAutosave,
+  onStartupWritten: () => startupWritten(),
 });
 
 export function installAppCloseGuard(): () => void {
@@ -51,7 +55,7 @@ export function installAppCloseGuard(): () => void {
 /** The root's start: the close guard from the first render, then loading, failure or the board. */
 export function AppStart({ brand, children }: { brand?: ReactNode; children: ReactNode }) {
   useEffect(() => {
-    installTestSurface();
+    installTestSurface(() => startupWrites);
     return installAppCloseGuard();
   }, []);
   return (

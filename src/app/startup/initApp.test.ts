@@ -132,6 +132,23 @@ describe('initApp', () => {
     expect(deps.loadEmbeddingCache).toHaveBeenCalledOnce();
   });
 
+  it('says the start has finished writing only once its log line and the old snapshots are settled', async () => {
+    let finishLog = () => {};
+    let failRemoval = (_error: Error) => {};
+    const onStartupWritten = vi.fn();
+    const { initApp } = startWith(createBrowserAdapter(), {
+      writeStartupLog: () => new Promise<void>((resolve) => (finishLog = resolve)),
+      removeLegacySnapshots: () => new Promise<boolean>((_resolve, reject) => (failRemoval = reject)),
+      onStartupWritten,
+    });
+    await initApp();
+    finishLog();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(onStartupWritten).not.toHaveBeenCalled();
+    failRemoval(new Error('busy'));
+    await vi.waitFor(() => expect(onStartupWritten).toHaveBeenCalledOnce());
+  });
+
   it('loads the embedding cache before the box, and fails the start when it cannot', async () => {
     const adapter = createBrowserAdapter();
     const order: string[] = [];

@@ -15,6 +15,8 @@ export interface StartupDeps {
   writeStartupLog: (line: string) => Promise<void>;
   removeLegacySnapshots: () => Promise<boolean>;
   startAutosave: () => void;
+  /** Called once the start's own writes (welcome cards, start-up log line, old snapshots) have settled. */
+  onStartupWritten?: () => void;
 }
 
 /** Inline tags move into the card's tags in the store only; the file keeps them until the card changes. */
@@ -71,13 +73,17 @@ export function createInitApp(deps: StartupDeps) {
       `[startup] cards=${useCardStore.getState().cards.size} embedCache=${ms(t1 - t0)}ms ` +
       `load=${ms(t2 - t1)}ms hydrate=${ms(t3 - t2)}ms total=${ms(t3 - t0)}ms`;
     console.info(line);
+    const writes: Promise<unknown>[] = [];
     if (deps.isDesktop()) {
-      deps.writeStartupLog(`${new Date().toISOString()} ${line}\n`).catch(() => {});
-      deps
-        .removeLegacySnapshots()
-        .then((removed) => removed && console.info('[startup] 清掉舊版的 vellora/snapshots/'))
-        .catch((error: unknown) => console.warn('[startup] 清舊版快照資料夾失敗', error));
+      writes.push(deps.writeStartupLog(`${new Date().toISOString()} ${line}\n`).catch(() => {}));
+      writes.push(
+        deps
+          .removeLegacySnapshots()
+          .then((removed) => removed && console.info('[startup] 清掉舊版的 vellora/snapshots/'))
+          .catch((error: unknown) => console.warn('[startup] 清舊版快照資料夾失敗', error)),
+      );
     }
+    void Promise.all(writes).then(() => deps.onStartupWritten?.());
     deps.startAutosave();
   }
 

@@ -117,7 +117,7 @@ async function stop(child) {
   await once(child, 'exit');
 }
 
-let exitCode = 1;
+let exitCode;
 try {
   await until(() => existsSync(socketPath), 'the test hook socket');
   const page = await connect(socketPath);

@@ -132,7 +132,8 @@ class HookClient {
         });
         break;
       } catch (error) {
-        if (Date.now() > deadline) throw new Error(`test hook socket ${this.path} did not open: ${error}`);
+        if (Date.now() > deadline)
+          throw new Error(`test hook socket ${this.path} did not open: ${error}`, { cause: error });
         await sleep(50);
       }
     }

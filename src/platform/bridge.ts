@@ -20,6 +20,7 @@ export function isDesktopHost(): boolean {
  */
 export function invoke<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
   const bridge = hostBridge();
+  // eslint-disable-next-line @typescript-eslint/prefer-promise-reject-errors -- rejects as the host does, with its text
   if (!bridge) return Promise.reject(`no desktop host for command ${cmd}`);
   return bridge.invoke(cmd, args) as Promise<T>;
 }

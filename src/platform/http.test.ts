@@ -18,10 +18,12 @@ function fakeHost(head: object, pieces: string[], options: { gate?: Promise<void
       case 'http.fetch':
         return 9;
       case 'http.fetch_send':
+        // eslint-disable-next-line @typescript-eslint/only-throw-error -- the host rejects with plain text
         if (options.failSend) throw options.failSend;
         return head;
       case 'http.fetch_read_body':
         await options.gate;
+        // eslint-disable-next-line @typescript-eslint/only-throw-error -- the host rejects with plain text
         if (cancelled) throw 'request cancelled';
         return pieces.length > 0 ? b64(pieces.shift()!) : null;
       case 'http.fetch_cancel':

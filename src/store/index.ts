@@ -1,18 +1,59 @@
-export * from './types';
-export * from './cardStore';
-export * from './linkStore';
-export * from './sectionStore';
-export * from './sectionGeometry';
-export * from './selectionStore';
-export * from './editingStore';
-export * from './zOrderStore';
-export * from './newCardFlash';
-export * from './linkSelection';
-export * from './spatialIndex';
+export {
+  AI_ORIGIN_KEYS,
+  type Bounds,
+  type Box,
+  type Card,
+  type CardMetadata,
+  DEFAULT_CARD_HEIGHT,
+  DEFAULT_CARD_WIDTH,
+  fromKindOf,
+  type Link,
+  type LinkType,
+  NEW_SECTION_LABEL,
+  type NodeKind,
+  type Placement,
+  type Section,
+  SECTION_COLORS,
+  toKindOf,
+} from './types';
+export {
+  type CardState,
+  type CardWithPlacement,
+  type MetadataEntry,
+  type PositionMove,
+  useCardStore,
+} from './cardStore';
+export {
+  buildLinkIndexes,
+  type LinkIndexes,
+  linksForNode,
+  type LinkState,
+  replaceWikilinks,
+  useLinkStore,
+} from './linkStore';
+export { type SectionState, useSectionStore } from './sectionStore';
+export { bboxOfPlacements, cardsInSection, SECTION_BBOX_PADDING } from './sectionGeometry';
+export { type SelectionState, useSelectionStore } from './selectionStore';
+export {
+  activeEditorCardId,
+  type EditingState,
+  flushActiveEditor,
+  insertIntoActiveEditor,
+  registerActiveEditorFlush,
+  registerActiveEditorInsert,
+  type ScreenPoint,
+  unregisterActiveEditorFlush,
+  unregisterActiveEditorInsert,
+  useEditingStore,
+} from './editingStore';
+export { type CardZOrderState, useCardZOrderStore } from './zOrderStore';
+export { FLASH_MS, type NewCardFlashState, useNewCardFlash } from './newCardFlash';
+export { type LinkSelectionState, useLinkSelection } from './linkSelection';
+export { queryBounds } from './spatialIndex';
 export { notePlacementDelta, consumePlacementDelta } from './placementDelta';
-export * from './wikilinks';
-export * from './writePath';
-export * from './cardTemplates';
-export * from './cardOperations';
-export * from './createSection';
-export * from './questionLinks';
+export { extractWikilinkTargets, syncWikilinks } from './wikilinks';
+export { writeAndSyncWikilinks } from './writePath';
+export { newBlankCardMd, newCardMd, newQuestionSetMd } from './cardTemplates';
+export { createCardAt, createCardWithMd, deleteCards, duplicateCards } from './cardOperations';
+export { createSectionFromSelectionOrCenter } from './createSection';
+export { answerQuestionOnCard, startQuestionLinkDraft } from './questionLinks';

@@ -1,5 +1,33 @@
 // The card text format: parser, serializer, structure readings and the read-only renderer.
-export * from './types';
+export {
+  type BlockElement,
+  type BlockQuoteElement,
+  type CardRefElement,
+  type CodeBlockElement,
+  type DividerElement,
+  type HeadingElement,
+  type HeadingType,
+  type HighlightColor,
+  type InlineElement,
+  type InlineNode,
+  type LinkElement,
+  type ListItemElement,
+  type ListLikeElement,
+  MAX_INDENT,
+  type MdElement,
+  type MdNode,
+  type NumberedListItemElement,
+  type ParagraphElement,
+  type QuestionItemElement,
+  type QuestionSetElement,
+  type SourceElement,
+  type TableElement,
+  type TextBlockElement,
+  type TextLeaf,
+  type TodoItemElement,
+  type ToggleElement,
+  type ToggleSummaryElement,
+} from './types';
 export { mdToSlate, mdToSlateReadonly } from './parse';
 export { slateToMd } from './serialize';
 export { DETAILS_CLOSE_RE, DETAILS_OPEN_RE, SUMMARY_LINE_RE, TABLE_ALIGN_RE, detailsIsSource } from './patterns';

@@ -1,0 +1,97 @@
+// A few rules that keep the page's shape: layers that only import downward, no import circles,
+// one door to the host, named re-exports, and errors that are Errors.
+import js from '@eslint/js';
+import { createNodeResolver, importX } from 'eslint-plugin-import-x';
+import reactHooks from 'eslint-plugin-react-hooks';
+import globals from 'globals';
+import tseslint from 'typescript-eslint';
+
+// Lowest first; a folder may import its own layer and the ones below, never one above.
+const LAYERS = [
+  ['lib'],
+  ['platform'],
+  ['store', 'tag', 'history'],
+  ['persistence'],
+  ['card'],
+  ['canvas'],
+  ['actions'],
+  ['search', 'ai', 'voice', 'import'],
+  ['board', 'section', 'link', 'library'],
+  ['app'],
+];
+
+const layerZones = LAYERS.slice(0, -1).flatMap((layer, index) =>
+  layer.map((folder) => ({
+    target: `./src/${folder}`,
+    from: LAYERS.slice(index + 1)
+      .flat()
+      .map((higher) => `./src/${higher}`),
+    message: `src/${folder} sits below these folders; pass what it needs in from the layer that calls it.`,
+  })),
+);
+
+const BRIDGE_GLOBALS = ['__TAVIK__', 'webkit'];
+const bridgeMessage = 'Only src/platform/ talks to the host; use its wrappers.';
+
+export default tseslint.config(
+  { ignores: ['dist/', 'host/', 'node_modules/', '.tmp/', 'bench/**/results/'] },
+  js.configs.recommended,
+  tseslint.configs.recommended,
+  {
+    files: ['**/*.{ts,tsx}'],
+    languageOptions: {
+      parserOptions: { projectService: true, tsconfigRootDir: import.meta.dirname },
+      globals: { ...globals.browser, ...globals.node },
+    },
+    plugins: { 'import-x': importX, 'react-hooks': reactHooks },
+    settings: {
+      'import-x/extensions': ['.ts', '.tsx', '.js'],
+      'import-x/parsers': { '@typescript-eslint/parser': ['.ts', '.tsx'] },
+      'import-x/resolver-next': [createNodeResolver({ extensions: ['.ts', '.tsx', '.js'] })],
+    },
+    rules: {
+      'import-x/no-cycle': 'error',
+      'import-x/no-restricted-paths': ['error', { zones: layerZones }],
+      'no-restricted-syntax': [
+        'error',
+        { selector: 'ExportAllDeclaration', message: 'Name what a module hands on instead of `export *`.' },
+      ],
+      '@typescript-eslint/only-throw-error': 'error',
+      'no-throw-literal': 'off',
+      'prefer-promise-reject-errors': 'off',
+      '@typescript-eslint/prefer-promise-reject-errors': 'error',
+      'react-hooks/rules-of-hooks': 'error',
+      'react-hooks/exhaustive-deps': 'error',
+      '@typescript-eslint/no-unused-vars': [
+        'error',
+        { argsIgnorePattern: '^_', varsIgnorePattern: '^_', destructuredArrayIgnorePattern: '^_' },
+      ],
+    },
+  },
+  {
+    files: ['src/**/*.{ts,tsx}'],
+    ignores: ['src/platform/**'],
+    rules: {
+      'no-restricted-globals': ['error', ...BRIDGE_GLOBALS.map((name) => ({ name, message: bridgeMessage }))],
+      'no-restricted-properties': [
+        'error',
+        ...BRIDGE_GLOBALS.map((property) => ({ property, message: bridgeMessage })),
+      ],
+    },
+  },
+  {
+    // Imports that still reach upward; they move to lower modules or to src/actions next.
+    files: [
+      'src/canvas/{boardFixture,cameraFlights,cameraFlights.test,visibleArea,visibleArea.test}.ts',
+      'src/card/markdown/{MarkdownView.test.tsx,jumpToReferencedCard.ts}',
+      'src/persistence/{index,toast}.ts',
+      'src/store/{cardOperations,cardOperations.test,createSection,index,questionLinks,questionLinks.test}.ts',
+      'src/store/{sectionGeometry,wikilinks}.ts',
+    ],
+    rules: { 'import-x/no-restricted-paths': 'off', 'import-x/no-cycle': 'off' },
+  },
+  {
+    files: ['**/*.{js,mjs}'],
+    languageOptions: { globals: globals.node },
+  },
+);

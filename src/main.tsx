@@ -1,7 +1,18 @@
+import './styles/tokens.css';
+import './styles/base.css';
+import './styles/menus.css';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { App } from './app/App';
 import { isDesktopHost } from './platform';
+import { installAccent } from './store/accentStore';
+import { installTheme } from './store/themeStore';
+// Last, so that its system colours win over every component's own rules.
+import './styles/forced-colors.css';
+
+// Before the first render, so the page never shows the other theme for a frame.
+installTheme();
+installAccent();
 
 const mode = isDesktopHost() ? 'desktop' : 'browser';
 document.documentElement.dataset.host = mode;

@@ -1,4 +1,7 @@
 // View preferences kept in local storage: read once at load, written 200 ms after a key's last change.
+import { writeLocalStorage } from '../../lib/localStore';
+
+export { readLocalStorage } from '../../lib/localStore';
 
 export type WheelMode = 'auto' | 'zoom' | 'pan';
 
@@ -42,23 +45,6 @@ export function readKeptPrefs(read: (key: string) => string | null): KeptPrefs {
     wheelMode: wheel === 'zoom' || wheel === 'pan' ? wheel : 'auto',
     fullCardZoom: Math.min(1, Math.max(0.2, readNumber(read(KEPT_PREF_KEYS.fullCardZoom), FULL_CARD_ZOOM_DEFAULT))),
   };
-}
-
-/** Local storage, or null where the page has none (tests, locked-down web views). */
-export function readLocalStorage(key: string): string | null {
-  try {
-    return globalThis.localStorage?.getItem(key) ?? null;
-  } catch {
-    return null;
-  }
-}
-
-function writeLocalStorage(key: string, value: string): void {
-  try {
-    globalThis.localStorage?.setItem(key, value);
-  } catch {
-    // A preference that cannot be kept is only lost at the next start.
-  }
 }
 
 const pendingWrites = new Map<string, ReturnType<typeof setTimeout>>();

@@ -1,0 +1,9 @@
+// What the page knows of the operating system it runs on.
+
+/** True when the platform text (or, when that is empty, the user agent) names a Mac. */
+export function detectMac(platform: string | undefined, userAgent: string | undefined): boolean {
+  return /mac/i.test(platform || userAgent || '');
+}
+
+/** Key names shown to the user read "⌘" instead of "Ctrl" where this holds. */
+export const isMac: boolean = detectMac(globalThis.navigator?.platform, globalThis.navigator?.userAgent);

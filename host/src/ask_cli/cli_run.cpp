@@ -111,11 +111,12 @@ void streamOutput(UniqueFd out, Channel& events, ProcessEntry& entry) {
   }
 }
 
-// The folder "tavik-codex" in the user's temporary folder, created when missing and never emptied.
-fs::path makeCodexWorkDir(std::error_code& ec) {
+// The tool's own folder in the user's temporary folder ("tavik-codex", "tavik-claude"), created when
+// missing and never emptied.
+fs::path makeWorkDir(const std::string& provider, std::error_code& ec) {
   const auto temp = fs::temp_directory_path(ec);
   if (ec) return {};
-  auto dir = fs::absolute(temp / "tavik-codex", ec);
+  auto dir = fs::absolute(temp / ("tavik-" + provider), ec);
   if (!ec) fs::create_directories(dir, ec);
   return dir;
 }
@@ -124,12 +125,13 @@ fs::path makeCodexWorkDir(std::error_code& ec) {
 
 std::variant<SpawnRequest, std::string> commandLineFor(const std::string& provider,
                                                        const std::optional<std::string>& model, const ToolEnv& env) {
-  if (provider == "claude") return SpawnRequest{find_claude(env), {"-p", "--tools", ""}, std::nullopt, {}};
-  if (provider != "codex") return "unknown cli provider: " + provider;
+  if (provider != "claude" && provider != "codex") return "unknown cli provider: " + provider;
 
+  // Started in the host's folder (the home folder from the desktop menu), claude would list every file below it.
   std::error_code ec;
-  const auto workDir = makeCodexWorkDir(ec);
-  if (ec) return "create codex workdir failed: " + ec.message();
+  const auto workDir = makeWorkDir(provider, ec);
+  if (ec) return "create " + provider + " workdir failed: " + ec.message();
+  if (provider == "claude") return SpawnRequest{find_claude(env), {"-p", "--tools", ""}, workDir, {}};
 
   std::vector<std::string> args{"-a", "never", "-s", "read-only", "-C", workDir.string()};
   if (model) {
@@ -182,7 +184,8 @@ std::optional<std::string> run_cli(const RunRequest& request, Channel& events) {
   try {
     child.emplace(spawnChild(std::get<SpawnRequest>(commandLine)));
   } catch (const std::system_error& e) {
-    return "spawn " + request.provider + " failed: " + e.code().message();
+    const auto& program = std::get<SpawnRequest>(commandLine).program;
+    return "spawn " + request.provider + " failed: " + e.code().message() + " (tried " + program + ")";
   }
 
   // Registered, and standard error drained, before the prompt is written: a tool that reads

@@ -20,7 +20,7 @@ struct RunRequest {
 };
 
 // Program, arguments, folder and environment of the tool, or the failure text that ends the run
-// before anything starts (unknown provider, codex work folder).
+// before anything starts (unknown provider, the tool's work folder).
 std::variant<SpawnRequest, std::string> commandLineFor(const std::string& provider,
                                                        const std::optional<std::string>& model, const ToolEnv& env);
 

@@ -136,7 +136,7 @@ std::optional<fs::path> find_native_exe(const fs::path& dir, std::uint8_t depth)
     if (it->is_directory(entryEc)) {
       folders.push_back(it->path());
     } else if (!entryEc && equalsCodexIgnoringAsciiCase(it->path().filename().string()) &&
-               runsOnThisMachine(it->path())) {
+               isExecutableFile(it->path()) && runsOnThisMachine(it->path())) {
       return it->path();
     }
   }
@@ -146,14 +146,29 @@ std::optional<fs::path> find_native_exe(const fs::path& dir, std::uint8_t depth)
   return std::nullopt;
 }
 
+std::optional<fs::path> find_native_beside_launcher(const fs::path& launcher) {
+  std::error_code ec;
+  const auto target = fs::canonical(launcher, ec);  // fails on a dangling link or a loop
+  if (ec) return std::nullopt;
+  // The launcher sits in the package folder or one below it (bin/codex.js).
+  const auto folder = target.parent_path();
+  for (const auto& dir : {folder, folder.parent_path()}) {
+    if (isFile(dir / "package.json")) return find_native_exe(dir, 0);
+  }
+  return std::nullopt;
+}
+
 std::string find_codex(const ToolEnv& env) {
+  const auto nativeOr = [](const fs::path& launcher) {
+    return find_native_beside_launcher(launcher).value_or(launcher).string();
+  };
   if (auto prefix = npmGlobalPrefix(env)) {
     if (auto native = find_native_exe(*prefix / "lib/node_modules/@openai/codex", 0)) return native->string();
     const auto wrapper = *prefix / "bin/codex";
     std::error_code ec;
-    if (fs::exists(wrapper, ec)) return wrapper.string();
+    if (fs::exists(wrapper, ec)) return nativeOr(wrapper);
   }
-  if (auto known = find_in_known_dirs("codex", env)) return known->string();
+  if (auto known = find_in_known_dirs("codex", env)) return nativeOr(*known);
   return "codex";
 }
 

@@ -31,12 +31,18 @@ std::vector<std::filesystem::path> knownToolDirs(const ToolEnv& env);
 // The first known folder holding a file of that name.
 std::optional<std::filesystem::path> find_in_known_dirs(std::string_view name, const ToolEnv& env);
 
-// A binary of this machine named "codex" (ASCII letters compared without case) at or below dir:
+// An executable binary of this machine named "codex" (ASCII letters compared without case) at or below dir:
 // every folder's own entries are looked at before its sub-folders, down to eight levels below dir.
 std::optional<std::filesystem::path> find_native_exe(const std::filesystem::path& dir, std::uint8_t depth);
 
+// The native binary of the npm package a codex launcher belongs to: the launcher is followed through
+// its links to the package's own file (bin/codex.js), whose package is searched as find_native_exe
+// does. Nothing for a launcher outside a package, a dangling link or a link loop.
+std::optional<std::filesystem::path> find_native_beside_launcher(const std::filesystem::path& launcher);
+
 // The program to start for codex: the native binary inside its npm package, the package's command
-// wrapper, a known folder, or the bare name.
+// wrapper, a known folder, or the bare name. A launcher found as wrapper or in a known folder gives
+// way to the native binary of its own package, so a start without Node on the search path works.
 std::string find_codex(const ToolEnv& env);
 
 std::string find_claude(const ToolEnv& env);

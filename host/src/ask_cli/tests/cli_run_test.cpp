@@ -65,19 +65,56 @@ TEST_F(RunTest, RunsThatCannotStartSendNoEvent) {
     std::string provider;
     std::string expected;
   };
-  env().set("TMPDIR", (home() / "not-a-folder").string());
-  writeFile(home() / "not-a-folder", "");
+  // A launcher whose link leads nowhere is passed over; the error names the file it tried instead.
+  std::filesystem::create_directories(home() / ".local/bin");
+  std::filesystem::create_symlink(home() / "gone/codex.js", home() / ".local/bin/codex");
+  const auto run = [](const Row& row) {
+    RecordingChannel channel;
+    EXPECT_EQ(run_cli({row.provider, std::nullopt, "p", "r1"}, channel), row.expected) << row.name;
+    EXPECT_TRUE(channel.events().empty()) << row.name;
+  };
   for (const auto& row : std::vector<Row>{
            {"letter case differs", "Claude", "unknown cli provider: Claude"},
            {"another tool", "gpt", "unknown cli provider: gpt"},
            {"empty", "", "unknown cli provider: "},
-           {"tool not installed", "claude", "spawn claude failed: No such file or directory"},
-           {"codex work folder", "codex", "create codex workdir failed: Not a directory"},
+           {"tool not installed", "claude", "spawn claude failed: No such file or directory (tried claude)"},
+           {"dangling launcher", "codex", "spawn codex failed: No such file or directory (tried codex)"},
        }) {
-    RecordingChannel channel;
-    EXPECT_EQ(run_cli({row.provider, std::nullopt, "p", "r1"}, channel), row.expected) << row.name;
-    EXPECT_TRUE(channel.events().empty()) << row.name;
+    run(row);
   }
+  env().set("TMPDIR", (home() / "not-a-folder").string());
+  writeFile(home() / "not-a-folder", "");
+  for (const auto& row : std::vector<Row>{
+           {"codex work folder", "codex", "create codex workdir failed: Not a directory"},
+           {"claude work folder", "claude", "create claude workdir failed: Not a directory"},
+       }) {
+    run(row);
+  }
+}
+
+TEST_F(RunTest, ClaudeRunsInItsOwnWorkFolderNeverTheHosts) {
+  installTool("claude", R"(cat >/dev/null; pwd)");
+  RecordingChannel channel;
+  EXPECT_EQ(run_cli({"claude", std::nullopt, "p", "r1"}, channel), std::nullopt);
+  const auto workDir = home() / "tmp/tavik-claude";
+  EXPECT_EQ(channel.output(), workDir.string() + "\n");
+  EXPECT_NE(workDir, std::filesystem::current_path());
+  EXPECT_TRUE(std::filesystem::is_directory(workDir));
+}
+
+TEST_F(RunTest, CodexFoundAsANodeLauncherRunsItsPackagesNativeBinary) {
+  // The launcher fails as it does without Node on the search path; the native binary is a real one.
+  const auto package = home() / ".npm-global/lib/node_modules/@openai/codex";
+  writeFile(package / "package.json", "{}");
+  writeFile(package / "bin/codex.js", "#!/bin/sh\necho 'node: No such file or directory' >&2\nexit 127\n", true);
+  const auto native = package / "node_modules/@openai/codex-linux-x64/vendor/x86_64-unknown-linux-musl/bin/codex";
+  std::filesystem::create_directories(native.parent_path());
+  std::filesystem::copy_file("/bin/true", native);
+  std::filesystem::create_directories(home() / ".npm-global/bin");
+  std::filesystem::create_symlink("../lib/node_modules/@openai/codex/bin/codex.js", home() / ".npm-global/bin/codex");
+  RecordingChannel channel;
+  EXPECT_EQ(run_cli({"codex", std::nullopt, "p", "r1"}, channel), std::nullopt);
+  EXPECT_EQ(channel.events(), std::vector<Json>{done()});
 }
 
 TEST_F(RunTest, CodexRunsInItsWorkFolderWithTheModelAndWithoutTheKeys) {

@@ -149,6 +149,85 @@ TEST(Locate, CodexPrefersTheNativeBinaryThenTheWrapperThenKnownFolders) {
   }
 }
 
+// codex as npm installs it: <prefix>/bin/codex links to the package's Node launcher, and the package
+// carries the native binaries of every platform deep below it.
+struct CodexPackage {
+  fs::path folder;  // <prefix>/lib/node_modules/@openai/codex
+  fs::path native;  // this machine's binary
+
+  CodexPackage(const fs::path& prefix, const std::string& nativeHead) {
+    folder = prefix / "lib/node_modules/@openai/codex";
+    writeFile(folder / "package.json", R"({"name":"@openai/codex","bin":{"codex":"bin/codex.js"}})");
+    writeFile(folder / "bin/codex.js", "#!/usr/bin/env node\n", true);
+    writeFile(folder / "node_modules/@openai/codex-linux-arm64/vendor/aarch64-unknown-linux-musl/bin/codex",
+              foreignBinary(), true);
+    native = folder / "node_modules/@openai/codex-linux-x64/vendor/x86_64-unknown-linux-musl/bin/codex";
+    if (!nativeHead.empty()) writeFile(native, nativeHead, true);
+  }
+
+  // The launcher link in a folder, relative as npm makes it.
+  fs::path linkFrom(const fs::path& dir) const {
+    fs::create_directories(dir);
+    fs::create_symlink(fs::relative(folder / "bin/codex.js", dir), dir / "codex");
+    return dir / "codex";
+  }
+};
+
+TEST(Locate, ACodexLauncherGivesWayToItsPackagesNativeBinaryInEveryKnownFolder) {
+  for (const bool npmrc : {false, true}) {
+    for (const char* dir : {".local/bin", ".npm-global/bin", ".volta/bin", ".bun/bin", ".local/share/pnpm"}) {
+      TempDir home;
+      // Node is not on the search path, and an .npmrc prefix, when there is one, holds no codex.
+      if (npmrc) writeFile(home.path() / ".npmrc", "prefix=~/.npm-packages\n");
+      const CodexPackage package(home.path() / dir / "..", nativeBinary());
+      package.linkFrom(home.path() / dir);
+      EXPECT_EQ(find_codex(homeOnly(home.path())), fs::canonical(package.native).string())
+          << dir << (npmrc ? " with .npmrc" : "");
+    }
+  }
+  // The prefix recorded in .npmrc leads there as well.
+  TempDir home;
+  writeFile(home.path() / ".npmrc", "prefix=~/.npm-global\n");
+  const CodexPackage package(home.path() / ".npm-global", nativeBinary());
+  package.linkFrom(home.path() / ".npm-global/bin");
+  EXPECT_EQ(find_codex(homeOnly(home.path())), package.native.string());
+}
+
+TEST(Locate, TheLauncherStaysWhenNoNativeBinaryFits) {
+  struct Row {
+    const char* name;
+    std::string nativeHead;  // empty: only the other platform's binary
+    bool executable;
+  };
+  for (const auto& row : std::vector<Row>{
+           {"only another machine's binary", "", true},
+           {"not a binary", "#!/bin/sh\n", true},
+           {"not executable", nativeBinary(), false},
+       }) {
+    TempDir home;
+    const CodexPackage package(home.path() / ".npm-global", row.nativeHead);
+    if (!row.executable) fs::permissions(package.native, fs::perms::owner_exec | fs::perms::group_exec |
+                                                             fs::perms::others_exec, fs::perm_options::remove);
+    const auto launcher = package.linkFrom(home.path() / ".npm-global/bin");
+    EXPECT_EQ(find_codex(homeOnly(home.path())), launcher.string()) << row.name;
+  }
+
+  // A launcher outside any package, a dangling link and a link loop.
+  TempDir home;
+  const auto script = writeFile(home.path() / ".local/bin/codex", "#!/bin/sh\n", true);
+  EXPECT_EQ(find_native_beside_launcher(script), std::nullopt);
+  EXPECT_EQ(find_codex(homeOnly(home.path())), script.string());
+  fs::remove(script);
+  fs::create_symlink(home.path() / "gone/codex.js", script);
+  EXPECT_EQ(find_native_beside_launcher(script), std::nullopt);
+  EXPECT_EQ(find_codex(homeOnly(home.path())), "codex");
+  fs::remove(script);
+  fs::create_symlink(home.path() / ".local/bin/loop", script);
+  fs::create_symlink(script, home.path() / ".local/bin/loop");
+  EXPECT_EQ(find_native_beside_launcher(script), std::nullopt);
+  EXPECT_EQ(find_codex(homeOnly(home.path())), "codex");
+}
+
 TEST(Locate, BareNamesAreResolvedOnAbsoluteSearchPathEntriesOnly) {
   TempDir root;
   writeFile(root.path() / "plain/tool", "not executable");

@@ -1,0 +1,92 @@
+// Full-text index over card headings (levels 1 to 3) and luhmannId. It lives in memory only, follows the
+// card store by subscription from module load, and is rebuilt at every start.
+import MiniSearch, { type SearchResult } from 'minisearch';
+import { useCardStore, type Card } from '../store';
+
+export interface FulltextHit {
+  readonly id: string;
+  readonly score: number;
+  readonly terms: string[];
+  readonly match: Record<string, string[]>;
+}
+
+interface CardDocument {
+  id: string;
+  headings: string;
+  luhmannId: string;
+}
+
+const HEADING = /^#{1,3}\s+([\s\S]+)$/;
+const TERM_SEPARATOR = /[^\p{L}\p{N}]+/u;
+
+/** The texts of all heading lines of levels 1 to 3, in order, joined by single spaces. */
+export function extractHeadings(md: string): string {
+  const headings: string[] = [];
+  for (const line of md.split('\n')) {
+    const match = HEADING.exec(line.trim());
+    if (match?.[1]) headings.push(match[1]);
+  }
+  return headings.join(' ');
+}
+
+/** Runs of letters and digits; a run of Han characters is one term, and so is an id like 1a2b. */
+export function tokenize(text: string): string[] {
+  return text.split(TERM_SEPARATOR).filter((term) => term.length > 0);
+}
+
+function documentOf(card: Card): CardDocument {
+  return { id: card.id, headings: extractHeadings(card.md), luhmannId: card.luhmannId ?? '' };
+}
+
+/** The index of one card map, brought up to date by diffing each new map against the last one. */
+export class FulltextIndex {
+  private index = FulltextIndex.create();
+  private lastCards: ReadonlyMap<string, Card> | null = null;
+
+  private static create(): MiniSearch<CardDocument> {
+    return new MiniSearch<CardDocument>({
+      fields: ['headings', 'luhmannId'],
+      storeFields: ['id'],
+      tokenize,
+      searchOptions: { prefix: true, fuzzy: 0.2 },
+    });
+  }
+
+  sync(cards: ReadonlyMap<string, Card>): void {
+    const previous = this.lastCards;
+    if (cards === previous) return;
+    if (!previous) {
+      this.index = FulltextIndex.create();
+      this.index.addAll([...cards.values()].map(documentOf));
+    } else {
+      for (const [id, card] of cards) {
+        const old = previous.get(id);
+        if (old === card) continue;
+        // MiniSearch's replace and discard drop terms lazily, which lets scores drift after edits;
+        // removing by the old document keeps the index identical to a fresh build.
+        if (old) this.index.remove(documentOf(old));
+        this.index.add(documentOf(card));
+      }
+      for (const [id, old] of previous) if (!cards.has(id)) this.index.remove(documentOf(old));
+    }
+    this.lastCards = cards;
+  }
+
+  search(query: string, limit: number): FulltextHit[] {
+    const trimmed = query.trim();
+    if (!trimmed || tokenize(trimmed).length === 0) return [];
+    return this.index
+      .search(trimmed)
+      .slice(0, limit)
+      .map((hit: SearchResult) => ({ id: String(hit.id), score: hit.score, terms: hit.terms, match: hit.match }));
+  }
+}
+
+const storeIndex = new FulltextIndex();
+storeIndex.sync(useCardStore.getState().cards);
+useCardStore.subscribe((state) => storeIndex.sync(state.cards));
+
+/** At most `limit` cards whose headings or luhmannId match the query, best first. */
+export function searchFulltext(query: string, limit = 10): FulltextHit[] {
+  return storeIndex.search(query, limit);
+}

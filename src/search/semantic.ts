@@ -1,0 +1,214 @@
+// Semantic search: the cache of embedding rows, the background queue that keeps it current once the
+// user has picked semantic search, and the searches over it.
+import { cutUnits } from '../lib/text';
+import { getStorageAdapter, type EmbeddingRow } from '../persistence';
+import { useCardStore, type Card } from '../store';
+import { EMBEDDING_DIMS, isUsableVector } from './messages';
+import { useSemanticStatus } from './semanticStatus';
+import { cardMdHash } from './textHash';
+import { embedText, ensureModelReady, workerGeneration } from './workerClient';
+
+export { useSemanticStatus } from './semanticStatus';
+
+export interface SemanticHit {
+  readonly id: string;
+  readonly score: number;
+}
+
+export const PERSIST_BATCH = 20;
+export const PERSIST_INTERVAL_MS = 5_000;
+const PASSAGE_UNITS = 2_000;
+
+/** In load order, then cards embedded for the first time; a card embedded again keeps its place. */
+const rows = new Map<string, EmbeddingRow>();
+/** Cards whose embedding failed while the model worked, with the card object and worker it failed on. */
+const setAside = new Map<string, { card: Card; generation: number }>();
+
+let runToken: object | null = null;
+let wake: (() => void) | null = null;
+/** Rows made but not handed over; a card embedded twice meanwhile is handed over once. */
+let pendingRows = new Map<string, EmbeddingRow>();
+let lastPersistAt = 0;
+let cacheLoaded = false;
+let lastCards: ReadonlyMap<string, Card> = useCardStore.getState().cards;
+
+const status = () => useSemanticStatus.getState();
+
+function isSetAside(card: Card): boolean {
+  const entry = setAside.get(card.id);
+  return entry !== undefined && entry.card === card && entry.generation === workerGeneration();
+}
+
+function isStale(card: Card): boolean {
+  const row = rows.get(card.id);
+  return (!row || row.mdHash !== cardMdHash(card)) && !isSetAside(card);
+}
+
+function pickNext(): Card | undefined {
+  for (const card of useCardStore.getState().cards.values()) if (isStale(card)) return card;
+  return undefined;
+}
+
+function refreshQueueCount(): void {
+  let stale = 0;
+  for (const card of useCardStore.getState().cards.values()) if (isStale(card)) stale++;
+  status().setQueueRemaining(stale);
+}
+
+function isStorable(row: EmbeddingRow): boolean {
+  return row.vec.length === EMBEDDING_DIMS && isUsableVector(row.vec);
+}
+
+/** Start-up's first step: the stored rows, a later row for a card replacing an earlier one. */
+export async function loadEmbeddingCache(): Promise<void> {
+  const loaded = await (await getStorageAdapter()).loadEmbeddings();
+  rows.clear();
+  for (const row of loaded) {
+    if (isStorable(row)) rows.set(row.cardId, row);
+    else console.warn('[semantic] 略過無法使用的 embedding row', row.cardId);
+  }
+  lastCards = useCardStore.getState().cards;
+  cacheLoaded = true;
+  status().setEmbeddedCount(rows.size);
+}
+
+async function persistPendingRows(): Promise<void> {
+  if (pendingRows.size === 0) return;
+  const cards = useCardStore.getState().cards;
+  const kept = [...pendingRows.values()].filter((row) => cards.has(row.cardId));
+  pendingRows = new Map();
+  lastPersistAt = Date.now();
+  if (kept.length > 0) await (await getStorageAdapter()).saveEmbeddings(kept, []);
+}
+
+async function embedAndStore(card: Card, token: object): Promise<void> {
+  const mdHash = cardMdHash(card);
+  const generation = workerGeneration();
+  let vec: Float32Array;
+  try {
+    vec = await embedText(`passage: ${cutUnits(card.md, PASSAGE_UNITS)}`);
+  } catch (error) {
+    // Picked first on every turn, such a card would hold the queue up for good.
+    if (status().modelError === null) setAside.set(card.id, { card, generation });
+    throw error;
+  }
+  if (!useCardStore.getState().cards.has(card.id)) return;
+  const row: EmbeddingRow = { cardId: card.id, vec, mdHash, generatedAt: Date.now() };
+  rows.set(card.id, row);
+  if (runToken !== token) return;
+  pendingRows.set(card.id, row);
+  if (pendingRows.size >= PERSIST_BATCH || Date.now() - lastPersistAt >= PERSIST_INTERVAL_MS) {
+    await persistPendingRows();
+  }
+}
+
+const yieldToInterface = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
+async function runQueue(token: object): Promise<void> {
+  try {
+    await ensureModelReady();
+  } catch {
+    if (runToken === token) runToken = null;
+    return;
+  }
+  lastPersistAt = Date.now();
+  while (runToken === token) {
+    const seen = useCardStore.getState().cards;
+    const card = pickNext();
+    if (!card) {
+      try {
+        await persistPendingRows();
+      } catch (error) {
+        console.warn('[semantic] 存 embedding 失敗', error);
+      }
+      if (runToken !== token) break;
+      status().setQueueRemaining(0);
+      if (useCardStore.getState().cards === seen) await new Promise<void>((resolve) => (wake = resolve));
+      continue;
+    }
+    try {
+      await embedAndStore(card, token);
+    } catch (error) {
+      console.warn('[semantic] embed 失敗', card.id, error);
+      if (status().modelError !== null) {
+        if (runToken === token) runToken = null;
+        break;
+      }
+    }
+    status().setEmbeddedCount(rows.size);
+    if (runToken === token) refreshQueueCount();
+    await yieldToInterface();
+  }
+}
+
+/** Starts the queue unless it runs; the search bar's switch to semantic mode is the only caller. */
+export function startBackgroundEmbedding(): void {
+  if (runToken) return;
+  const token = {};
+  runToken = token;
+  void runQueue(token);
+}
+
+/** Stops the queue; rows not yet handed over are dropped, and nothing more is saved. */
+export function stopBackgroundEmbedding(): void {
+  runToken = null;
+  pendingRows = new Map();
+  wakeQueue();
+}
+
+function wakeQueue(): void {
+  const resume = wake;
+  wake = null;
+  resume?.();
+}
+
+function dropRowsOfRemovedCards(cards: ReadonlyMap<string, Card>): void {
+  const gone = [...rows.keys()].filter((id) => !cards.has(id));
+  if (gone.length === 0) return;
+  for (const id of gone) rows.delete(id);
+  status().setEmbeddedCount(rows.size);
+  void getStorageAdapter()
+    .then((adapter) => adapter.saveEmbeddings([], gone))
+    .catch((error: unknown) => console.warn('[semantic] 刪除 embedding 失敗', error));
+}
+
+useCardStore.subscribe(({ cards }) => {
+  if (cards === lastCards) return;
+  lastCards = cards;
+  // Before the cache is loaded there is nothing to prune, and a start that failed never filled the store.
+  if (cacheLoaded) dropRowsOfRemovedCards(cards);
+  wakeQueue();
+});
+
+function dot(a: Float32Array, b: Float32Array): number {
+  const length = Math.min(a.length, b.length);
+  let sum = 0;
+  for (let i = 0; i < length; i++) sum += a[i]! * b[i]!;
+  return sum;
+}
+
+function rank(query: Float32Array, limit: number, skipId?: string): SemanticHit[] {
+  const cards = useCardStore.getState().cards;
+  const hits: SemanticHit[] = [];
+  for (const row of rows.values()) {
+    if (row.cardId === skipId || !cards.has(row.cardId)) continue;
+    hits.push({ id: row.cardId, score: dot(query, row.vec) });
+  }
+  // Array sort is stable: equal scores keep the row cache's order.
+  return hits.sort((a, b) => b.score - a.score).slice(0, limit);
+}
+
+/** Cards nearest in meaning to the query, best first; fails with the worker's failure text. */
+export async function searchSemantic(query: string, limit = 10): Promise<SemanticHit[]> {
+  const trimmed = query.trim();
+  if (!trimmed || rows.size === 0) return [];
+  const vec = await embedText(`query: ${trimmed}`);
+  if (!isUsableVector(vec)) return [];
+  return rank(vec, limit);
+}
+
+/** The cards whose stored vectors lie nearest this card's; none when it has no row. */
+export function semanticNeighbors(cardId: string, limit = 5): SemanticHit[] {
+  const row = rows.get(cardId);
+  return row ? rank(row.vec, limit, cardId) : [];
+}

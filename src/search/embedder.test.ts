@@ -1,0 +1,110 @@
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { env } from '@huggingface/transformers';
+import { afterEach, describe, expect, it } from 'vitest';
+import { createEmbedder } from './embedder';
+import { loadFeatureExtractor } from './featureExtraction';
+import type { FromWorker, ToWorker } from './messages';
+import { MODEL_ID } from './messages';
+import { startFakeHub, type FakeHub, type FakeHubOptions } from './testing/fakeHub';
+
+let hub: FakeHub | undefined;
+let cacheDir: string | undefined;
+
+afterEach(async () => {
+  await hub?.close();
+  hub = undefined;
+  if (cacheDir) rmSync(cacheDir, { recursive: true, force: true });
+});
+
+/** One worker's handler fed from the fake hub, with everything it sent. */
+async function worker(options: FakeHubOptions & { remoteHost?: string } = {}) {
+  if (!options.remoteHost) hub = await startFakeHub(options);
+  // A cache of its own, as a fresh profile has; never the package's folder.
+  cacheDir = mkdtempSync(join(tmpdir(), 'tavik-model-'));
+  env.cacheDir = cacheDir;
+  const sent: FromWorker[] = [];
+  const waiters: (() => void)[] = [];
+  const handle = createEmbedder({
+    loadExtractor: (onProgress) => loadFeatureExtractor(onProgress, { remoteHost: options.remoteHost ?? hub!.url }),
+    post: (message) => {
+      sent.push(message);
+      waiters.splice(0).forEach((wake) => wake());
+    },
+  });
+  const until = async (done: () => boolean) => {
+    while (!done()) await new Promise<void>((resolve) => waiters.push(resolve));
+  };
+  const embed = async (reqId: number, text: string) => {
+    handle({ kind: 'embed', reqId, text });
+    await until(() => sent.some((m) => 'reqId' in m && m.reqId === reqId));
+    return sent.find((m) => 'reqId' in m && m.reqId === reqId)!;
+  };
+  const send = (message: ToWorker) => handle(message);
+  return { sent, until, embed, send };
+}
+
+const vecOf = (message: FromWorker) => {
+  if (message.kind !== 'result') throw new Error(`expected a result, got ${JSON.stringify(message)}`);
+  return message.vec;
+};
+const dot = (a: Float32Array, b: Float32Array) => a.reduce((sum, value, i) => sum + value * (b[i] ?? 0), 0);
+
+describe('embedding worker on the tiny model', () => {
+  it('loads once from the four hub files, reports progress up to 99, and gives unit vectors by meaning', async () => {
+    const w = await worker();
+    w.send({ kind: 'init' });
+    w.send({ kind: 'init' });
+    const cat = vecOf(await w.embed(1, 'passage: The cat and the dog'));
+    await w.until(() => w.sent.some((m) => m.kind === 'model-ready'));
+    const kinds = w.sent.map((m) => m.kind);
+    expect(kinds.filter((k) => k === 'model-ready')).toHaveLength(1);
+    expect(kinds.indexOf('model-ready')).toBeGreaterThan(kinds.lastIndexOf('model-progress'));
+    const pcts = w.sent.flatMap((m) => (m.kind === 'model-progress' ? [m.pct] : []));
+    expect(pcts.length).toBeGreaterThan(0);
+    expect(pcts.every((pct) => Number.isInteger(pct) && pct >= 0 && pct <= 99)).toBe(true);
+    expect(new Set(hub!.requests)).toEqual(
+      new Set(
+        ['config.json', 'tokenizer.json', 'tokenizer_config.json', 'onnx/model_quantized.onnx'].map(
+          (file) => `/${MODEL_ID}/resolve/main/${file}`,
+        ),
+      ),
+    );
+
+    const code = vecOf(await w.embed(2, 'passage: Fixing a software bug'));
+    const query = vecOf(await w.embed(3, 'query: 貓'));
+    const asPassage = vecOf(await w.embed(4, 'passage: 貓'));
+    for (const vec of [cat, code, query]) {
+      expect(vec).toHaveLength(384);
+      expect(Math.sqrt(dot(vec, vec))).toBeCloseTo(1, 5);
+    }
+    expect(dot(query, cat)).toBeGreaterThan(dot(query, code) + 0.3);
+    expect([...query]).not.toEqual([...asPassage]);
+  });
+
+  it('answers text of unknown words alone with an embed-error and keeps the model', async () => {
+    const w = await worker();
+    expect(await w.embed(1, 'zzz qqq')).toMatchObject({ kind: 'embed-error', reqId: 1 });
+    expect(vecOf(await w.embed(2, 'soup'))).toHaveLength(384);
+  });
+
+  it.each([
+    ['hub down', { remoteHost: 'http://127.0.0.1:9/' }],
+    ['hub answering HTML', { html: true }],
+    ['truncated weights', { truncateWeights: true }],
+  ])('%s: model-error first, then one embed-error per waiter, and the next message tries again', async (_, options) => {
+    const w = await worker(options);
+    w.send({ kind: 'init' });
+    w.send({ kind: 'embed', reqId: 1, text: 'cat' });
+    w.send({ kind: 'embed', reqId: 2, text: 'dog' });
+    await w.until(() => w.sent.filter((m) => m.kind === 'embed-error').length === 2);
+    const failures = w.sent.filter((m) => m.kind !== 'model-progress');
+    expect(failures.map((m) => m.kind)).toEqual(['model-error', 'embed-error', 'embed-error']);
+    const texts = failures.map((m) => ('message' in m ? m.message : ''));
+    expect(new Set(texts).size).toBe(1);
+    expect(texts[0]).not.toBe('');
+    expect(await w.embed(3, 'cat')).toMatchObject({ kind: 'embed-error' });
+    expect(w.sent.filter((m) => m.kind === 'model-error')).toHaveLength(2);
+  });
+});

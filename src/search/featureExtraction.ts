@@ -1,0 +1,31 @@
+// The sentence-embedding pipeline of the model, through the inference library.
+import { env, pipeline } from '@huggingface/transformers';
+import type { Extractor, ProgressReport } from './embedder';
+import { MODEL_ID } from './messages';
+
+export interface PipelineSetup {
+  /** Where the model hub is, e.g. "https://huggingface.co/". */
+  remoteHost?: string;
+  /** The runtime's own WebAssembly, from the page's assets instead of a public CDN. */
+  wasmPaths?: { mjs: string; wasm: string };
+}
+
+export async function loadFeatureExtractor(
+  onProgress: (report: ProgressReport) => void,
+  setup: PipelineSetup = {},
+): Promise<Extractor> {
+  env.allowLocalModels = false;
+  env.allowRemoteModels = true;
+  if (setup.remoteHost) env.remoteHost = setup.remoteHost;
+  const wasm = env.backends.onnx.wasm;
+  if (setup.wasmPaths && wasm) wasm.wasmPaths = setup.wasmPaths;
+  // Pinned to the 8-bit weights, the library's own choice for the web view's CPU back end.
+  const extractor = await pipeline('feature-extraction', MODEL_ID, {
+    dtype: 'q8',
+    progress_callback: (report: ProgressReport) => onProgress(report),
+  });
+  return async (text) => {
+    const output = await extractor(text, { pooling: 'mean', normalize: true });
+    return output.data as Float32Array;
+  };
+}

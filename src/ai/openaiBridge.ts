@@ -1,0 +1,221 @@
+// The OpenAI-compatible endpoint: a streamed chat completion, the model list and a connection test.
+// Inside the desktop host every request goes through the host's HTTP client, which reaches only
+// https addresses and plain http on this machine.
+import { isDesktopHost } from '../platform';
+import { cutUnits } from '../lib/text';
+import { buildUsageLimitError } from './aiErrors';
+import { getAiSettings } from './aiSettings';
+import type { OnChunk } from './cliBridge';
+
+export type FetchLike = (input: string, init?: RequestInit) => Promise<Response>;
+
+export const OPENAI_TEST_PROMPT = '請只回覆兩個字:「成功」';
+export const ABORTED = '已中止';
+export const NO_BASE_URL = '尚未填 Base URL';
+
+const KIB = 1024;
+const MIB = 1024 * KIB;
+/** Most of an error body that is read; an endpoint may send one without end. */
+const ERROR_BODY_BYTES = 64 * KIB;
+const LINE_LIMIT = MIB;
+const ANSWER_LIMIT = 4 * MIB;
+const MODEL_LIST_BYTES = 8 * MIB;
+
+/** The host's client inside the desktop host, loaded on first use; the browser's fetch elsewhere. */
+export function pickFetch(): FetchLike {
+  if (!isDesktopHost()) return (input, init) => globalThis.fetch(input, init);
+  return async (input, init) => (await import('../platform/http')).hostFetch(input, init);
+}
+
+/** The base address without its trailing slashes, or a failure when nothing but blanks is left. */
+function endpointUrl(base: string, path: string): string {
+  if (base.trim() === '') throw new Error(NO_BASE_URL);
+  return base.replace(/\/+$/, '') + path;
+}
+
+export const chatUrl = (base: string) => endpointUrl(base, '/chat/completions');
+export const modelsUrl = (base: string) => endpointUrl(base, '/models');
+
+/** Reads at most maxBytes of the body as UTF-8 and lets go of the rest; tells whether it overflowed. */
+async function readCapped(response: Response, maxBytes: number): Promise<{ text: string; overflow: boolean }> {
+  const reader = response.body?.getReader();
+  if (!reader) return { text: '', overflow: false };
+  const decoder = new TextDecoder();
+  let text = '';
+  let size = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) return { text: text + decoder.decode(), overflow: false };
+    size += value.byteLength;
+    if (size > maxBytes) {
+      text += decoder.decode(value.subarray(0, value.byteLength - (size - maxBytes)), { stream: true });
+      void reader.cancel().catch(() => {});
+      return { text: text + decoder.decode(), overflow: true };
+    }
+    text += decoder.decode(value, { stream: true });
+  }
+}
+
+/** The error body's start, or the status text when the body is empty or unreadable. */
+async function failureDetail(response: Response, max: number): Promise<string> {
+  let body = '';
+  try {
+    body = (await readCapped(response, ERROR_BODY_BYTES)).text;
+  } catch {
+    body = '';
+  }
+  return body === '' ? response.statusText : cutUnits(body, max);
+}
+
+/** The text piece of one "data:" payload, or null. */
+function deltaContent(payload: string): string | null {
+  let event: unknown;
+  try {
+    event = JSON.parse(payload);
+  } catch {
+    return null;
+  }
+  const choices = (event as { choices?: unknown } | null)?.choices;
+  const first: unknown = Array.isArray(choices) ? choices[0] : undefined;
+  const content = (first as { delta?: { content?: unknown } } | undefined)?.delta?.content;
+  return typeof content === 'string' && content !== '' ? content : null;
+}
+
+export async function askOpenAi(prompt: string, onChunk?: OnChunk, signal?: AbortSignal): Promise<string> {
+  const settings = getAiSettings();
+  const key = settings.openaiApiKey.trim();
+  const model = settings.openaiModel.trim();
+  if (key === '') throw new Error('尚未填 API Key(設定 → AI 供應商)');
+  if (model === '') throw new Error('尚未填模型名稱(設定 → AI 供應商)');
+  // An empty base would make a relative address and carry the key to the page's own origin.
+  const url = chatUrl(settings.openaiBaseUrl);
+
+  const response = await pickFetch()(url, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${key}` },
+    body: JSON.stringify({ model, messages: [{ role: 'user', content: prompt }], stream: true }),
+    signal,
+  });
+  if (response.status === 429) {
+    void response.body?.cancel().catch(() => {});
+    throw buildUsageLimitError();
+  }
+  if (response.status < 200 || response.status > 299) {
+    throw new Error(`API 回應 ${response.status}:${await failureDetail(response, 300)}`);
+  }
+
+  const answer = await readEventStream(response, onChunk);
+  if (signal?.aborted) throw new Error(ABORTED);
+  return answer.trim();
+}
+
+/** Reads server-sent events and gathers the content pieces; stops at "[DONE]" or the body's end. */
+async function readEventStream(response: Response, onChunk?: OnChunk): Promise<string> {
+  const reader = response.body?.getReader();
+  if (!reader) return '';
+  const decoder = new TextDecoder();
+  let buffer = '';
+  let answer = '';
+  try {
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) return answer;
+      buffer += decoder.decode(value, { stream: true });
+      let start = 0;
+      for (let end = buffer.indexOf('\n'); end !== -1; end = buffer.indexOf('\n', start)) {
+        const line = buffer.slice(start, end).trim();
+        start = end + 1;
+        if (!line.startsWith('data:')) continue;
+        const payload = line.slice(5).trim();
+        if (payload === '[DONE]') return answer;
+        const piece = deltaContent(payload);
+        if (piece === null) continue;
+        if (answer.length + piece.length > ANSWER_LIMIT) {
+          throw new Error('端點的回答超過 4 MiB,已中止');
+        }
+        answer += piece;
+        onChunk?.(piece);
+      }
+      buffer = buffer.slice(start);
+      if (buffer.length > LINE_LIMIT) {
+        throw new Error('端點送來的一行超過 1 MiB 仍沒有換行,已中止');
+      }
+    }
+  } finally {
+    void reader.cancel().catch(() => {});
+  }
+}
+
+/** Runs work under a fixed time limit; any failure after it has fired becomes the time-out sentence. */
+async function withTimeLimit<T>(ms: number, timedOut: string, work: (signal: AbortSignal) => Promise<T>) {
+  const controller = new AbortController();
+  const timer = setTimeout(() => controller.abort(), ms);
+  try {
+    return await work(controller.signal);
+  } catch (error) {
+    if (controller.signal.aborted) throw new Error(timedOut, { cause: error });
+    throw error;
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+export function testOpenAiConnection(): Promise<string> {
+  return withTimeLimit(30_000, '連線逾時(30 秒沒有回應)', async (signal) => {
+    const answer = await askOpenAi(OPENAI_TEST_PROMPT, undefined, signal);
+    return answer === '' ? '(連上了,但模型沒回內容)' : answer;
+  });
+}
+
+interface ModelEntry {
+  id: string;
+  created: number | null;
+}
+
+function modelEntry(entry: unknown): ModelEntry | null {
+  if (typeof entry === 'string') return { id: entry.trim(), created: null };
+  if (typeof entry !== 'object' || entry === null) return null;
+  const { id, created } = entry as { id?: unknown; created?: unknown };
+  if (typeof id !== 'string') return null;
+  return { id: id.trim(), created: typeof created === 'number' && Number.isFinite(created) ? created : null };
+}
+
+/** Model ids of a model-list answer: newest first, then those without a time, repeats dropped. */
+export function modelIdsOf(answer: unknown): string[] {
+  const data = (answer as { data?: unknown } | null)?.data;
+  const list: unknown[] = Array.isArray(answer) ? answer : Array.isArray(data) ? data : [];
+  const seen = new Set<string>();
+  const entries: ModelEntry[] = [];
+  for (const raw of list) {
+    const entry = modelEntry(raw);
+    if (!entry || entry.id === '' || seen.has(entry.id)) continue;
+    seen.add(entry.id);
+    entries.push(entry);
+  }
+  // Array sort is stable: equals keep the endpoint's order.
+  entries.sort((a, b) => {
+    if (a.created === b.created) return 0;
+    if (a.created === null) return 1;
+    if (b.created === null) return -1;
+    return b.created - a.created;
+  });
+  return entries.map((entry) => entry.id);
+}
+
+export async function fetchModelList(): Promise<string[]> {
+  const settings = getAiSettings();
+  const url = modelsUrl(settings.openaiBaseUrl);
+  const key = settings.openaiApiKey.trim();
+  return withTimeLimit(20_000, '抓取逾時(20 秒沒有回應)', async (signal) => {
+    const headers: Record<string, string> = key === '' ? {} : { Authorization: `Bearer ${key}` };
+    const response = await pickFetch()(url, { method: 'GET', headers, signal });
+    if (response.status < 200 || response.status > 299) {
+      throw new Error(`端點回應 ${response.status}:${await failureDetail(response, 200)}`);
+    }
+    const { text, overflow } = await readCapped(response, MODEL_LIST_BYTES);
+    if (overflow) throw new Error('端點的模型清單超過 8 MiB,沒有讀取,請手動填型號');
+    const ids = modelIdsOf(JSON.parse(text));
+    if (ids.length === 0) throw new Error('端點沒有回傳任何模型,請手動填型號');
+    return ids;
+  });
+}

@@ -1,0 +1,20 @@
+// What retrieval reads of search: the full-text and semantic searches and whether the semantic
+// model has loaded in this run. Kept behind one seam so retrieval can be run on fixed hits.
+
+export interface SearchHit {
+  id: string;
+  score: number;
+}
+
+export interface SearchSources {
+  modelReady(): boolean;
+  searchSemantic(query: string, limit: number): Promise<readonly SearchHit[]>;
+  searchFulltext(query: string, limit: number): readonly SearchHit[];
+}
+
+// Search is not on this branch yet: until it is, retrieval finds no related cards.
+export const searchSources: SearchSources = {
+  modelReady: () => false,
+  searchSemantic: () => Promise.resolve([]),
+  searchFulltext: () => [],
+};

@@ -1,0 +1,119 @@
+import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { useAiSettings } from './aiSettings';
+import { askOpenAi, fetchModelList, testOpenAiConnection } from './openaiBridge';
+import { ENDPOINT_CASES, type EndpointCase } from './testing/endpointCases';
+import { startFakeEndpoint, type FakeEndpoint } from './testing/fakeEndpoint';
+
+let endpoint: FakeEndpoint;
+beforeAll(async () => {
+  endpoint = await startFakeEndpoint();
+});
+afterAll(() => endpoint.close());
+
+function configure(base: string, key = 'sk-test', model = 'fake-model') {
+  const address = base.trim() === '' ? base : endpoint.origin + base.replace('{other}', endpoint.otherOrigin);
+  useAiSettings
+    .getState()
+    .update({ provider: 'openai', openaiBaseUrl: address, openaiApiKey: key, openaiModel: model });
+}
+
+async function run(c: EndpointCase) {
+  configure(c.base, c.key, c.model);
+  const pieces: string[] = [];
+  const call =
+    c.call === 'models'
+      ? fetchModelList()
+      : c.call === 'test'
+        ? testOpenAiConnection()
+        : askOpenAi(c.call.ask, (p) => pieces.push(p));
+  try {
+    return { answer: await call, pieces };
+  } catch (error) {
+    return { error: (error as Error).message, pieces };
+  }
+}
+
+describe('the OpenAI-compatible bridge through fetch', () => {
+  it.each(ENDPOINT_CASES)('$name', async (c) => {
+    const outcome = await run(c);
+    if (c.error instanceof RegExp) expect(outcome.error).toMatch(c.error);
+    else if (c.error !== undefined) expect(outcome.error).toBe(c.error);
+    else expect(outcome).toMatchObject({ answer: c.answer });
+    if (c.pieces) expect(outcome.pieces).toEqual(c.pieces);
+  });
+
+  it('sends the key only where it belongs', async () => {
+    endpoint.authorizations.length = 0;
+    configure('/plain/v1', '  sk-trim  ');
+    await fetchModelList();
+    configure('/plain/v1', '');
+    await fetchModelList();
+    configure('/redirect/v1');
+    await expect(askOpenAi('plain')).resolves.toBe('你好,世界');
+    expect(endpoint.authorizations).toEqual([
+      { path: '/plain/v1/models', authorization: 'Bearer sk-trim' },
+      { path: '/plain/v1/models', authorization: null },
+      { path: '/redirect/v1/chat/completions', authorization: 'Bearer sk-test' },
+      // The other origin never sees the key.
+      { path: '/plain/v1/chat/completions', authorization: null },
+    ]);
+  });
+
+  it('sends the chat request the endpoint expects', async () => {
+    const fetchSpy = vi.spyOn(globalThis, 'fetch');
+    configure('/v1/', ' sk-1 ', ' m1 ');
+    await askOpenAi(' 問 ');
+    const [url, init] = fetchSpy.mock.calls[0]!;
+    expect(url).toBe(`${endpoint.origin}/v1/chat/completions`);
+    expect(init?.headers).toEqual({ 'Content-Type': 'application/json', Authorization: 'Bearer sk-1' });
+    expect(JSON.parse(String(init?.body))).toEqual({
+      model: 'm1',
+      messages: [{ role: 'user', content: ' 問 ' }],
+      stream: true,
+    });
+    fetchSpy.mockRestore();
+  });
+
+  it('fails with "已中止" when stopped by the time the body ends, and with the client error while waiting', async () => {
+    configure('/v1');
+    // A body that ignores the signal, as one already read through would.
+    const done = vi
+      .spyOn(globalThis, 'fetch')
+      .mockResolvedValueOnce(new Response('data: {"choices":[{"delta":{"content":"a"}}]}\n\ndata: [DONE]\n\n'));
+    const late = new AbortController();
+    await expect(askOpenAi('q', () => late.abort(), late.signal)).rejects.toThrow(/^已中止$/);
+    done.mockRestore();
+
+    const early = new AbortController();
+    const pending = askOpenAi('#stall', undefined, early.signal);
+    setTimeout(() => early.abort(), 50);
+    await expect(pending).rejects.toThrow();
+  });
+});
+
+describe('fixed time limits', () => {
+  afterEach(() => vi.useRealTimers());
+
+  it.each([
+    ['the connection test', () => testOpenAiConnection(), 30_000, '連線逾時(30 秒沒有回應)', '/v1'],
+    ['the model list', () => fetchModelList(), 20_000, '抓取逾時(20 秒沒有回應)', '/stall/v1'],
+  ])('%s gives up after its limit', async (_name, call, ms, message, base) => {
+    configure(base);
+    useAiSettings.getState().update({ openaiModel: 'm' });
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    // The stalled chat needs its prompt: the test sends a fixed one, so answer it from a stalled stub.
+    const stall = vi
+      .spyOn(globalThis, 'fetch')
+      .mockImplementation(
+        (_url, init) =>
+          new Promise((_resolve, reject) => init?.signal?.addEventListener('abort', () => reject(init.signal?.reason))),
+      );
+    const result = call();
+    result.catch(() => {});
+    await vi.advanceTimersByTimeAsync(ms - 1);
+    expect(stall.mock.calls[0]?.[1]?.signal?.aborted).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    await expect(result).rejects.toThrow(message);
+    stall.mockRestore();
+  });
+});

@@ -1,0 +1,226 @@
+// An OpenAI-compatible endpoint on 127.0.0.1 for tests. The chat prompt or model name (for the
+// model list, the first path segment of the base address) names what it does, so one table of
+// cases runs through every HTTP client the page uses.
+import { createServer, type IncomingMessage, type Server, type ServerResponse } from 'node:http';
+import type { AddressInfo } from 'node:net';
+
+export interface FakeEndpoint {
+  /** http://127.0.0.1:port */
+  origin: string;
+  /** A second origin on another port, the target of the redirect case. */
+  otherOrigin: string;
+  /** The Authorization header of each request, by path, in arrival order. */
+  authorizations: Array<{ path: string; authorization: string | null }>;
+  /** Requests that stalled and whose connection the client has since closed. */
+  stalledClosed(): number;
+  close(): Promise<void>;
+}
+
+const sse = (content: string) => `data: ${JSON.stringify({ choices: [{ delta: { content } }] })}\n\n`;
+const ROLE_ONLY = `data: ${JSON.stringify({ choices: [{ delta: { role: 'assistant' } }] })}\n\n`;
+
+type Write = (res: ServerResponse) => Promise<void> | void;
+
+const pause = () => new Promise((resolve) => setTimeout(resolve, 5));
+
+async function writeAll(res: ServerResponse, pieces: Array<string | Buffer>) {
+  for (const piece of pieces) {
+    res.write(piece);
+    await pause();
+  }
+  res.end();
+}
+
+function streamHead(res: ServerResponse) {
+  res.writeHead(200, { 'Content-Type': 'text/event-stream', 'Cache-Control': 'no-cache' });
+}
+
+const UTF8_SPLIT = Buffer.from(sse('中文'));
+const splitAt = UTF8_SPLIT.indexOf(Buffer.from('中')) + 1;
+
+/** Chat answers by prompt. */
+const CHAT: Record<string, Write> = {
+  plain: (res) => {
+    streamHead(res);
+    return writeAll(res, [ROLE_ONLY, sse('你好'), sse(',世界'), 'data: [DONE]\n\n']);
+  },
+  crlf: (res) => {
+    streamHead(res);
+    const text = [
+      ': ping',
+      'event: message',
+      'id: 1',
+      `data:${JSON.stringify({ choices: [{ delta: { content: '你好' } }] })}`,
+      '',
+      ': ping',
+      `data: ${JSON.stringify({ choices: [{ delta: { content: ',世界' } }] })}`,
+      '',
+      'data:[DONE]',
+      '',
+      '',
+    ].join('\r\n');
+    return writeAll(res, [text.slice(0, 17), text.slice(17, 60), text.slice(60)]);
+  },
+  'split-utf8': (res) => {
+    streamHead(res);
+    return writeAll(res, [UTF8_SPLIT.subarray(0, splitAt), UTF8_SPLIT.subarray(splitAt), 'data: [DONE]\n\n']);
+  },
+  'no-done': (res) => {
+    streamHead(res);
+    return writeAll(res, [
+      sse('收到'),
+      sse('的字'),
+      `data: ${JSON.stringify({ choices: [{ delta: { content: '丟掉' } }] })}`,
+    ]);
+  },
+  'bad-json': (res) => {
+    streamHead(res);
+    return writeAll(res, ['data: {nope\n\n', 'data: 42\n\ndata: {"choices":[]}\n\n', sse('ok'), 'data: [DONE]\n\n']);
+  },
+  'after-done': (res) => {
+    streamHead(res);
+    return writeAll(res, [sse('到此'), 'data: [DONE]\n\n', sse('不算')]);
+  },
+  json: (res) => {
+    res.writeHead(200, { 'Content-Type': 'application/json' });
+    res.end(JSON.stringify({ choices: [{ message: { role: 'assistant', content: '整份' } }] }));
+  },
+  '#429': (res) => {
+    res.writeHead(429, 'Too Many Requests', { 'Content-Type': 'text/plain' });
+    // An endless body: the page must not read it.
+    const more = () => res.write('x'.repeat(16_384), () => setTimeout(more, 1));
+    more();
+  },
+  '#500': (res) => {
+    res.writeHead(500, 'Internal Server Error');
+    res.end();
+  },
+  '#500-long': (res) => {
+    res.writeHead(500, 'Internal Server Error', { 'Content-Type': 'text/plain' });
+    res.end('錯'.repeat(299) + '😀' + 'tail');
+  },
+  '#500-endless': (res) => {
+    res.writeHead(500, 'Internal Server Error', { 'Content-Type': 'text/plain' });
+    const more = () => res.write('e'.repeat(16_384), () => setTimeout(more, 1));
+    more();
+  },
+  '#json': (res) => {
+    res.writeHead(400, 'Bad Request', { 'Content-Type': 'application/json' });
+    res.end('{"error":{"message":"model not found"}}');
+  },
+  'long-line': (res) => {
+    streamHead(res);
+    const chunk = 'a'.repeat(64 * 1024);
+    let sent = 0;
+    const more = () => {
+      if (res.destroyed || sent > 2 * 1024 * 1024) return res.end();
+      sent += chunk.length;
+      res.write(sent === chunk.length ? sse('開頭') + 'data: ' + chunk : chunk, () => setTimeout(more, 0));
+    };
+    more();
+  },
+  'huge-answer': (res) => {
+    streamHead(res);
+    const piece = sse('字'.repeat(8000));
+    let sent = 0;
+    const more = () => {
+      if (res.destroyed || sent > 6 * 1024 * 1024) return res.end();
+      sent += piece.length;
+      res.write(piece, () => setTimeout(more, 0));
+    };
+    more();
+  },
+};
+
+/** Model lists by the first path segment of the base address. */
+const MODELS: Record<string, unknown> = {
+  plain: ['gpt-b', ' gpt-a ', 'gpt-c'],
+  created: {
+    data: [{ id: 'old', created: 1 }, { id: 'none-1' }, { id: 'new', created: 3 }, 'none-2', { id: 'mid', created: 2 }],
+  },
+  repeats: { data: [{ id: 'a' }, { id: 'b', created: 5 }, { id: 'a', created: 9 }, { id: '  ' }, { id: 7 }, null, ''] },
+  empty: { data: [] },
+};
+
+export async function startFakeEndpoint(): Promise<FakeEndpoint> {
+  const authorizations: FakeEndpoint['authorizations'] = [];
+  let stalledClosed = 0;
+  const cors = {
+    'Access-Control-Allow-Origin': '*',
+    'Access-Control-Allow-Headers': 'authorization, content-type',
+    'Access-Control-Allow-Methods': 'GET, POST, OPTIONS',
+  };
+
+  const handle = async (req: IncomingMessage, res: ServerResponse, origin: () => string) => {
+    for (const [name, value] of Object.entries(cors)) res.setHeader(name, value);
+    if (req.method === 'OPTIONS') return res.writeHead(204).end();
+    const url = new URL(req.url ?? '/', origin());
+    authorizations.push({ path: url.pathname, authorization: req.headers.authorization ?? null });
+    const chunks: Buffer[] = [];
+    for await (const chunk of req) chunks.push(chunk as Buffer);
+    const body = Buffer.concat(chunks);
+    const scenario = url.pathname.split('/')[1] ?? '';
+
+    if (scenario === 'redirect') {
+      const target = `${otherOrigin}/plain${url.pathname.slice('/redirect'.length)}`;
+      return res.writeHead(307, { Location: target }).end();
+    }
+    if (url.pathname.endsWith('/models')) {
+      if (scenario === 'not-json') return res.writeHead(200).end('<html>');
+      if (scenario === 'huge') {
+        res.writeHead(200, { 'Content-Type': 'application/json' });
+        const more = () => res.write('["' + 'm'.repeat(65_536) + '",', () => setTimeout(more, 0));
+        return more();
+      }
+      if (scenario === 'stall') return res.writeHead(200).flushHeaders();
+      res.writeHead(200, { 'Content-Type': 'application/json' });
+      return res.end(JSON.stringify(MODELS[scenario] ?? MODELS.plain));
+    }
+    if (url.pathname.endsWith('/audio/transcriptions')) {
+      const form = await new Request('http://x/', {
+        method: 'POST',
+        headers: { 'content-type': req.headers['content-type'] ?? '' },
+        body,
+      }).formData();
+      const file = form.get('file') as File;
+      res.writeHead(200, { 'Content-Type': 'application/json' });
+      return res.end(
+        JSON.stringify({
+          text: `${file.name} ${file.size} ${String(form.get('model'))} ${String(form.get('language'))}`,
+        }),
+      );
+    }
+    const chat = JSON.parse(body.toString() || '{}') as { model?: string; messages?: Array<{ content: string }> };
+    const prompt = chat.messages?.[0]?.content ?? '';
+    if (prompt.startsWith('#stall')) {
+      res.writeHead(200, { 'Content-Type': 'text/event-stream' }).flushHeaders();
+      res.on('close', () => (stalledClosed += 1));
+      return;
+    }
+    const write = CHAT[prompt] ?? CHAT[chat.model ?? ''] ?? CHAT.plain!;
+    await write(res);
+  };
+
+  const listen = (server: Server) =>
+    new Promise<string>((resolve) =>
+      server.listen(0, '127.0.0.1', () => resolve(`http://127.0.0.1:${(server.address() as AddressInfo).port}`)),
+    );
+  let origin = '';
+  let otherOrigin = '';
+  const main = createServer((req, res) => void handle(req, res, () => origin));
+  const other = createServer((req, res) => void handle(req, res, () => otherOrigin));
+  origin = await listen(main);
+  otherOrigin = await listen(other);
+  return {
+    origin,
+    otherOrigin,
+    authorizations,
+    stalledClosed: () => stalledClosed,
+    close: async () => {
+      for (const server of [main, other]) {
+        server.closeAllConnections();
+        await new Promise((resolve) => server.close(resolve));
+      }
+    },
+  };
+}

@@ -129,3 +129,11 @@ describe('the context text', () => {
     expect(shortId('3f2a-9b1c-0000')).toBe('3f2a9b');
   });
 });
+
+describe('with the real searches', () => {
+  it('finds cards by their headings while the semantic model has not loaded', async () => {
+    useCardStore.getState().hydrate([makeCard('k1', '# 量子糾纏\n內文'), makeCard('k2', '# 園藝\n內文')], []);
+    const ctx = await retrieveContext('量子');
+    expect(ctx.citations).toEqual([{ cardId: 'k1', score: 0.4, title: '量子糾纏' }]);
+  });
+});

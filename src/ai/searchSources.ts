@@ -1,5 +1,7 @@
 // What retrieval reads of search: the full-text and semantic searches and whether the semantic
 // model has loaded in this run. Kept behind one seam so retrieval can be run on fixed hits.
+import { searchFulltext } from '../search/fulltext';
+import { searchSemantic, useSemanticStatus } from '../search/semantic';
 
 export interface SearchHit {
   id: string;
@@ -12,9 +14,8 @@ export interface SearchSources {
   searchFulltext(query: string, limit: number): readonly SearchHit[];
 }
 
-// Search is not on this branch yet: until it is, retrieval finds no related cards.
 export const searchSources: SearchSources = {
-  modelReady: () => false,
-  searchSemantic: () => Promise.resolve([]),
-  searchFulltext: () => [],
+  modelReady: () => useSemanticStatus.getState().modelReady,
+  searchSemantic,
+  searchFulltext,
 };

@@ -1,14 +1,36 @@
+import { useEffect } from 'react';
 import { BrandLockup } from './brand/Brand';
-import { AppDialogs } from './ui';
+import { EmptyBoard } from './frame/EmptyBoard';
+import { TimeMachineHud } from './frame/TimeMachineHud';
+import { VersionBadge } from './frame/VersionBadge';
+import { ZoomControl } from './frame/ZoomControl';
+import { installAppHotkeys } from './hotkeys/installAppHotkeys';
+import { SettingsModal } from './settings/SettingsModal';
 import { AppStart, ROOT_ELEMENT_ID } from './startup';
+import { TopToolbar } from './toolbar/TopToolbar';
+import { AppDialogs } from './ui';
+
+/** The board and everything around it, shown once the data has loaded. */
+function MainScreen() {
+  useEffect(installAppHotkeys, []);
+  return (
+    <div id={ROOT_ELEMENT_ID}>
+      <TopToolbar />
+      <EmptyBoard />
+      <TimeMachineHud />
+      <ZoomControl />
+      <VersionBadge />
+      <SettingsModal />
+      <AppDialogs />
+    </div>
+  );
+}
 
 /** The page root: loading or failure screen until the start-up has run, then the board and its overlays. */
 export function App() {
   return (
     <AppStart brand={<BrandLockup size={44} />}>
-      <div id={ROOT_ELEMENT_ID}>
-        <AppDialogs />
-      </div>
+      <MainScreen />
     </AppStart>
   );
 }

@@ -1,0 +1,120 @@
+import { useEffect, useLayoutEffect, useRef, type ComponentType } from 'react';
+import { AiProviderSettings, IconAi, IconAppearance, IconBook, IconFolder, IconKeyboard } from '../standIns';
+import { useDialogStore, useUiStore, type SettingsTab } from '../ui';
+import { AppearanceSettings } from './AppearanceSettings';
+import { DataBackupSettings } from './DataBackupSettings';
+import { GettingStartedSettings } from './GettingStartedSettings';
+import { ShortcutsSettings } from './ShortcutsSettings';
+import './settings.css';
+
+interface TabInfo {
+  id: SettingsTab;
+  label: string;
+  Icon: ComponentType<{ width?: number; height?: number }>;
+  Page: ComponentType;
+}
+
+export const TABS: readonly TabInfo[] = [
+  { id: 'guide', label: '新手上路', Icon: IconBook, Page: GettingStartedSettings },
+  { id: 'appearance', label: '外觀', Icon: IconAppearance, Page: AppearanceSettings },
+  { id: 'ai', label: 'AI 供應商', Icon: IconAi, Page: AiProviderSettings },
+  { id: 'data', label: '資料與備份', Icon: IconFolder, Page: DataBackupSettings },
+  { id: 'shortcuts', label: '快捷鍵', Icon: IconKeyboard, Page: ShortcutsSettings },
+];
+
+/** Layers that stay reachable while the dialog is open: its own overlay, confirmations and toasts. */
+const STAYS_LIVE = '.vellora-import-overlay, .vellora-confirm-overlay, .vellora-toast-stack';
+
+/** Makes everything beside the dialog unreachable; returns the undo. */
+function inertSiblings(overlay: HTMLElement): () => void {
+  const marked = [...(overlay.parentElement?.children ?? [])].filter(
+    (el): el is HTMLElement => el instanceof HTMLElement && !el.matches(STAYS_LIVE) && !el.inert,
+  );
+  for (const el of marked) el.inert = true;
+  return () => {
+    for (const el of marked) el.inert = false;
+  };
+}
+
+export function SettingsModal() {
+  const tab = useUiStore((s) => s.settingsTab);
+  return tab === null ? null : <SettingsDialog tab={tab} />;
+}
+
+function SettingsDialog({ tab }: { tab: SettingsTab }) {
+  const overlay = useRef<HTMLDivElement>(null);
+  const nav = useRef<HTMLElement>(null);
+  const close = () => useUiStore.getState().setSettingsTab(null);
+  // A stored or scripted tab outside the list shows the shortcuts page under an empty heading.
+  const current = TABS.find((t) => t.id === tab);
+  const Page = current?.Page ?? ShortcutsSettings;
+
+  useLayoutEffect(() => {
+    const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    const release = inertSiblings(overlay.current!);
+    nav.current?.querySelector<HTMLElement>('button')?.focus();
+    return () => {
+      release();
+      opener?.focus({ preventScroll: true });
+    };
+  }, []);
+
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key !== 'Escape' || useDialogStore.getState().confirms.length > 0) return;
+      e.preventDefault();
+      useUiStore.getState().setSettingsTab(null);
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, []);
+
+  return (
+    <div ref={overlay} className="vellora-import-overlay" onPointerDown={close}>
+      <div
+        className="vellora-settings"
+        role="dialog"
+        aria-modal="true"
+        aria-label="設定"
+        onPointerDown={(e) => e.stopPropagation()}
+      >
+        <nav ref={nav} className="vellora-settings-nav" aria-label="設定分類">
+          <h2>設定</h2>
+          {TABS.map(({ id, label, Icon }) => (
+            <button
+              key={id}
+              type="button"
+              className={id === tab ? 'vellora-settings-nav-item is-active' : 'vellora-settings-nav-item'}
+              aria-current={id === tab ? 'page' : undefined}
+              onClick={() => useUiStore.getState().setSettingsTab(id)}
+            >
+              <span className="vellora-settings-nav-icon">
+                <Icon width={14} height={14} />
+              </span>
+              {label}
+            </button>
+          ))}
+        </nav>
+        <section className="vellora-settings-pane">
+          <header className="vellora-settings-header">
+            <h2>{current?.label ?? ''}</h2>
+            <button
+              type="button"
+              className="vellora-settings-close"
+              aria-label="關閉設定"
+              title="關閉(Esc)"
+              onClick={close}
+            >
+              <svg width="12" height="12" viewBox="0 0 12 12" aria-hidden="true">
+                <path d="M2 2l8 8M10 2l-8 8" stroke="currentColor" strokeWidth="1.6" strokeLinecap="round" />
+              </svg>
+            </button>
+          </header>
+          <div className="vellora-settings-content">
+            <Page key={tab} />
+          </div>
+        </section>
+      </div>
+    </div>
+  );
+}

@@ -1,6 +1,6 @@
 import { ZOOM_STEP, zoomAroundCenter, zoomTo } from '../../canvas/cameraFlights';
 import { useCameraStore } from '../../canvas/cameraStore';
-import { IconMinus, IconPlus } from '../standIns';
+import { IconMinus, IconPlus } from '../../lib/toolbarIcons';
 import './frame.css';
 
 export function ZoomControl() {

@@ -1,5 +1,5 @@
 // The shortcut table of the settings dialog: every key of the program, whoever handles it.
-import { isMac } from '../standIns';
+import { isMac } from '../../platform/os';
 
 export interface ShortcutRow {
   keys: string[];

@@ -1,5 +1,6 @@
 import { useId, type ReactNode } from 'react';
-import { useAccentStore, useThemeStore } from '../standIns';
+import { useAccentStore } from '../../store/accentStore';
+import { useThemeStore } from '../../store/themeStore';
 import { FULL_CARD_ZOOM_DEFAULT, FULL_CARD_ZOOM_OPTIONS, useUiStore } from '../ui';
 
 interface Choice<T extends string> {

@@ -1,5 +1,5 @@
 import { ILLUSTRATIONS } from '../illustrations';
-import { useThemeStore } from '../standIns';
+import { useThemeStore } from '../../store/themeStore';
 
 const WHY = [
   {

@@ -1,5 +1,7 @@
 import { useEffect, useLayoutEffect, useRef, type ComponentType } from 'react';
-import { AiProviderSettings, IconAi, IconAppearance, IconBook, IconFolder, IconKeyboard } from '../standIns';
+import { IconAi } from '../../lib/icons';
+import { IconAppearance, IconBook, IconFolder, IconKeyboard } from '../../lib/toolbarIcons';
+import { AiProviderSettings } from '../standIns';
 import { useDialogStore, useUiStore, type SettingsTab } from '../ui';
 import { AppearanceSettings } from './AppearanceSettings';
 import { DataBackupSettings } from './DataBackupSettings';

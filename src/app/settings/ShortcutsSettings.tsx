@@ -1,6 +1,6 @@
 import { Fragment } from 'react';
 import { shortcutGroups } from '../hotkeys/shortcutTable';
-import { isMac } from '../standIns';
+import { isMac } from '../../platform/os';
 import { useUiStore, type WheelMode } from '../ui';
 
 const WHEEL_MODES: ReadonlyArray<readonly [WheelMode, string]> = [

@@ -3,7 +3,9 @@ import { createPortal } from 'react-dom';
 import { create } from 'zustand';
 import { newCardAtCenter } from '../frame/newCardAtCenter';
 import { openTimeMachine } from '../frame/timeMachine';
-import { IconAi, IconGear, IconPlus, IconTimeMachine, isMac } from '../standIns';
+import { IconAi, IconGear } from '../../lib/icons';
+import { IconPlus, IconTimeMachine } from '../../lib/toolbarIcons';
+import { isMac } from '../../platform/os';
 import { useUiStore } from '../ui';
 
 interface MoreMenuState {

@@ -2,11 +2,11 @@ import { useRef } from 'react';
 import { BrandMark } from '../brand/Brand';
 import { newCardAtCenter } from '../frame/newCardAtCenter';
 import { openTimeMachine } from '../frame/timeMachine';
-import { IconAi, IconGear, IconMore, IconPlus, IconSidebar, IconTimeMachine } from '../standIns';
+import { IconAi, IconGear, IconMore } from '../../lib/icons';
+import { IconPlus, IconSidebar, IconTimeMachine } from '../../lib/toolbarIcons';
 import { useUiStore } from '../ui';
 import { ToolbarMore, useToolbarMore } from './ToolbarMore';
 import { useBoardInsets } from './useBoardInsets';
-import './canvasMenu.css';
 import './toolbar.css';
 
 export function TopToolbar() {

@@ -53,13 +53,16 @@ interface StoredRecord {
 
 const text = (value: unknown): string => (typeof value === 'string' ? value : '');
 
-export function parseSettingsRecord(raw: string | null): StoredRecord {
-  let parsed: unknown = null;
+function parseJson(raw: string | null): unknown {
   try {
-    parsed = raw ? JSON.parse(raw) : null;
+    return raw ? JSON.parse(raw) : null;
   } catch {
-    parsed = null;
+    return null;
   }
+}
+
+export function parseSettingsRecord(raw: string | null): StoredRecord {
+  const parsed = parseJson(raw);
   if (typeof parsed !== 'object' || parsed === null || Array.isArray(parsed)) {
     return { fields: { ...DEFAULT_STORED }, oldKey: '' };
   }

@@ -22,6 +22,7 @@ function installHost() {
     invoke: (cmd: string, args: Record<string, unknown>) => {
       if (cmd === 'cancel_ask_cli') {
         cancels.push(String(args.reqId));
+        // eslint-disable-next-line @typescript-eslint/prefer-promise-reject-errors -- the host rejects with plain text
         return Promise.reject('no such run');
       }
       const wire = JSON.parse(JSON.stringify(args)) as Record<string, unknown>;

@@ -101,12 +101,14 @@ describe('fixed time limits', () => {
     configure(base);
     useAiSettings.getState().update({ openaiModel: 'm' });
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
-    // The stalled chat needs its prompt: the test sends a fixed one, so answer it from a stalled stub.
+    // An endpoint that never answers.
     const stall = vi
       .spyOn(globalThis, 'fetch')
       .mockImplementation(
         (_url, init) =>
-          new Promise((_resolve, reject) => init?.signal?.addEventListener('abort', () => reject(init.signal?.reason))),
+          new Promise((_resolve, reject) =>
+            init?.signal?.addEventListener('abort', () => reject(new Error('aborted by the time limit'))),
+          ),
       );
     const result = call();
     result.catch(() => {});

@@ -58,12 +58,10 @@ async function readCapped(response: Response, maxBytes: number): Promise<{ text:
 
 /** The error body's start, or the status text when the body is empty or unreadable. */
 async function failureDetail(response: Response, max: number): Promise<string> {
-  let body = '';
-  try {
-    body = (await readCapped(response, ERROR_BODY_BYTES)).text;
-  } catch {
-    body = '';
-  }
+  const body = await readCapped(response, ERROR_BODY_BYTES).then(
+    (read) => read.text,
+    () => '',
+  );
   return body === '' ? response.statusText : cutUnits(body, max);
 }
 

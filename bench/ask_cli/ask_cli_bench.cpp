@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "cli_run.hpp"
+#include "ask_cli/cli_run.hpp"
 
 namespace {
 namespace fs = std::filesystem;

@@ -1,5 +1,5 @@
 // The process entry does nothing but run the host on the main thread.
-#include "lib/run.hpp"
+#include "app/run.hpp"
 #ifdef TAVIK_TEST_HOOKS
 #include "platform/linux/test_hooks.hpp"
 #endif

@@ -1,4 +1,4 @@
-#include "assets.hpp"
+#include "lib/assets.hpp"
 
 #include <brotli/encode.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "dispatcher.hpp"
+#include "lib/dispatcher.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "lifecycle.hpp"
+#include "lib/lifecycle.hpp"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +33,7 @@ struct FakeApp : platform::App {
   void evaluateScript(const std::string&) override {}
   void run(const std::string&) override {}
   void quit() override { quit_ = true; }
+  void setWindowTheme(platform::Theme) override {}
 };
 
 TEST(Events, ReachTheListenersOfTheirNameUntilTheyStop) {

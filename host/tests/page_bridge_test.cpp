@@ -1,12 +1,12 @@
-#include "page_bridge.hpp"
+#include "lib/page_bridge.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "args.hpp"
-#include "bootstrap.hpp"
+#include "lib/args.hpp"
+#include "lib/bootstrap.hpp"
 
 namespace tavik {
 namespace {

@@ -1,4 +1,4 @@
-#include "task_pool.hpp"
+#include "lib/task_pool.hpp"
 
 #include <gtest/gtest.h>
 

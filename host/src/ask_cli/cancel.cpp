@@ -1,6 +1,6 @@
-#include "cancel.hpp"
+#include "ask_cli/cancel.hpp"
 
-#include "registry.hpp"
+#include "ask_cli/registry.hpp"
 
 namespace tavik::ask_cli {
 

@@ -1,4 +1,4 @@
-#include "cli_run.hpp"
+#include "ask_cli/cli_run.hpp"
 
 #include <signal.h>
 #include <unistd.h>
@@ -9,9 +9,9 @@
 #include <system_error>
 #include <thread>
 
-#include "registry.hpp"
-#include "utf8.hpp"
-#include "utf8_chunker.hpp"
+#include "ask_cli/registry.hpp"
+#include "lib/utf8.hpp"
+#include "ask_cli/utf8_chunker.hpp"
 
 namespace tavik::ask_cli {
 namespace fs = std::filesystem;

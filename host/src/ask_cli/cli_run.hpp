@@ -6,9 +6,9 @@
 #include <string_view>
 #include <variant>
 
-#include "command.hpp"
-#include "locate.hpp"
-#include "process.hpp"
+#include "lib/command.hpp"
+#include "ask_cli/locate.hpp"
+#include "ask_cli/process.hpp"
 
 namespace tavik::ask_cli {
 

@@ -1,13 +1,13 @@
-#include "commands.hpp"
+#include "ask_cli/commands.hpp"
 
 #include <cstdlib>
 #include <exception>
 #include <mutex>
 
-#include "args.hpp"
-#include "cancel.hpp"
-#include "registry.hpp"
-#include "cli_run.hpp"
+#include "lib/args.hpp"
+#include "ask_cli/cancel.hpp"
+#include "ask_cli/registry.hpp"
+#include "ask_cli/cli_run.hpp"
 
 namespace tavik {
 namespace {

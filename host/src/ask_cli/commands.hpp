@@ -1,5 +1,5 @@
 #pragma once
-#include "dispatcher.hpp"
+#include "lib/dispatcher.hpp"
 
 namespace tavik {
 

@@ -1,4 +1,4 @@
-#include "locate.hpp"
+#include "ask_cli/locate.hpp"
 
 #include <elf.h>
 #include <unistd.h>

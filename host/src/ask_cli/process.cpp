@@ -1,4 +1,4 @@
-#include "process.hpp"
+#include "ask_cli/process.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -14,7 +14,7 @@
 #include <system_error>
 #include <unordered_map>
 
-#include "locate.hpp"
+#include "ask_cli/locate.hpp"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "registry.hpp"
+#include "ask_cli/registry.hpp"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "process.hpp"
+#include "ask_cli/process.hpp"
 
 namespace tavik::ask_cli {
 

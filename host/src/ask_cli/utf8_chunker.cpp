@@ -1,6 +1,6 @@
-#include "utf8_chunker.hpp"
+#include "ask_cli/utf8_chunker.hpp"
 
-#include "utf8.hpp"
+#include "lib/utf8.hpp"
 
 namespace tavik::ask_cli {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The package identity and window the program is built with; nothing of it is read at run time.
-#include "host_platform.hpp"
+#include "platform/host_platform.hpp"
 
 namespace tavik::config {
 

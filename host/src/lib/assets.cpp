@@ -1,4 +1,4 @@
-#include "assets.hpp"
+#include "lib/assets.hpp"
 
 #include <brotli/decode.h>
 

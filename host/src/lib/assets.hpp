@@ -7,7 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "host_platform.hpp"
+#include "platform/host_platform.hpp"
 
 namespace tavik {
 

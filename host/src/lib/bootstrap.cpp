@@ -1,9 +1,9 @@
-#include "bootstrap.hpp"
+#include "lib/bootstrap.hpp"
 
 #include <stdexcept>
 #include <string_view>
 
-#include "command.hpp"
+#include "lib/command.hpp"
 
 namespace tavik {
 

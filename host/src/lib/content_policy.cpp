@@ -1,4 +1,4 @@
-#include "content_policy.hpp"
+#include "lib/content_policy.hpp"
 
 namespace tavik {
 namespace {

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "command.hpp"
+#include "lib/command.hpp"
 
 namespace tavik {
 

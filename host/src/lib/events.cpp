@@ -1,4 +1,4 @@
-#include "events.hpp"
+#include "lib/events.hpp"
 
 #include <utility>
 #include <vector>

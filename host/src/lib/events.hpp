@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "command.hpp"
+#include "lib/command.hpp"
 
 namespace tavik {
 

@@ -1,8 +1,9 @@
 #pragma once
 // What the host's service modules may use of the running program besides their arguments.
-#include "dispatcher.hpp"
-#include "events.hpp"
-#include "host_platform.hpp"
+#include "lib/dispatcher.hpp"
+#include "lib/events.hpp"
+#include "platform/host_platform.hpp"
+#include "platform/file_dialogs.hpp"
 
 namespace tavik {
 
@@ -13,6 +14,8 @@ struct HostContext {
   // app->window(label) (main thread) to destroy or query a window, app->post(job) from a worker
   // thread to get back onto the main thread.
   platform::App* app = nullptr;
+  // The file and folder choosers the dialog commands show; registerServices takes them over.
+  std::unique_ptr<platform::FileDialogs> fileDialogs;
 };
 
 // Implemented by the services module (host/src/services). The start-up code calls it only when that

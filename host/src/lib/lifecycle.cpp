@@ -1,6 +1,6 @@
-#include "lifecycle.hpp"
+#include "lib/lifecycle.hpp"
 
-#include "app_config.hpp"
+#include "lib/app_config.hpp"
 
 namespace tavik {
 

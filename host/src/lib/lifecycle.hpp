@@ -1,8 +1,8 @@
 #pragma once
 // What happens when the window is asked to close, when the process is asked to end, and when the
 // program is started a second time.
-#include "events.hpp"
-#include "host_platform.hpp"
+#include "lib/events.hpp"
+#include "platform/host_platform.hpp"
 
 namespace tavik {
 

@@ -1,4 +1,4 @@
-#include "page_bridge.hpp"
+#include "lib/page_bridge.hpp"
 
 #include <cstdint>
 #include <map>
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "args.hpp"
+#include "lib/args.hpp"
 
 namespace tavik {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "dispatcher.hpp"
+#include "lib/dispatcher.hpp"
 
 namespace tavik {
 

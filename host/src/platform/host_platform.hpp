@@ -79,6 +79,8 @@ struct AppSetup {
   std::function<void(App& app)> onExitRequest;
 };
 
+enum class Theme { Light, Dark, FollowSystem };
+
 class App {
  public:
   virtual ~App() = default;
@@ -91,6 +93,8 @@ class App {
   // Opens the start page and runs the event loop until the last window is gone or quit() is called.
   virtual void run(const std::string& startUrl) = 0;
   virtual void quit() = 0;
+  // Main thread. The look of the program's own windows (title bar and native parts).
+  virtual void setWindowTheme(Theme theme) = 0;
 };
 
 // Building fails with this (exit code 101); the text says what went wrong.

@@ -1,4 +1,4 @@
-#include "accent.hpp"
+#include "services/accent.hpp"
 
 #include <gio/gio.h>
 
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "session_bus.hpp"
+#include "services/session_bus.hpp"
 
 namespace tavik::services {
 namespace {

@@ -2,7 +2,7 @@
 // The system accent colour as an AccentPalette: the accent and three lighter and three darker shades.
 #include <optional>
 
-#include "command.hpp"
+#include "lib/command.hpp"
 
 namespace tavik::services {
 

@@ -1,4 +1,4 @@
-#include "app_folders.hpp"
+#include "services/app_folders.hpp"
 
 #include <glib.h>
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "path_scope.hpp"
+#include "services/path_scope.hpp"
 
 namespace tavik::services {
 

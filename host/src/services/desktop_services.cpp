@@ -7,9 +7,9 @@
 #include <map>
 #include <memory>
 
-#include "app_config.hpp"
-#include "args.hpp"
-#include "service_modules.hpp"
+#include "lib/app_config.hpp"
+#include "lib/args.hpp"
+#include "services/service_modules.hpp"
 
 namespace tavik::services {
 namespace {
@@ -102,12 +102,12 @@ void registerWindowService(Dispatcher& dispatcher, HostContext& host) {
     mainWindow(*context).destroy();
     return Json();
   });
-  dispatcher.addService("window.set_theme", RunsOn::MainThread, [](const Json& json, const CallContext& call) {
+  dispatcher.addService("window.set_theme", RunsOn::MainThread, [context](const Json& json, const CallContext& call) {
     const auto theme = Args("window.set_theme", json, call).optionalText("theme");
     if (!theme) {
-      platform::setWindowTheme(platform::Theme::FollowSystem);
+      context->app->setWindowTheme(platform::Theme::FollowSystem);
     } else if (*theme == "light" || *theme == "dark") {
-      platform::setWindowTheme(*theme == "dark" ? platform::Theme::Dark : platform::Theme::Light);
+      context->app->setWindowTheme(*theme == "dark" ? platform::Theme::Dark : platform::Theme::Light);
     } else {
       throw CommandError("unknown theme: " + *theme);
     }

@@ -1,11 +1,11 @@
-#include "dialog_commands.hpp"
+#include "services/dialog_commands.hpp"
 
 #include <stdexcept>
 
-#include "base64.hpp"
-#include "file_name_rule.hpp"
-#include "file_ops.hpp"
-#include "utf8.hpp"
+#include "services/base64.hpp"
+#include "services/file_name_rule.hpp"
+#include "services/file_ops.hpp"
+#include "lib/utf8.hpp"
 
 namespace tavik::services {
 namespace {

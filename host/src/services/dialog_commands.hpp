@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "args.hpp"
-#include "desktop_dialogs.hpp"
-#include "open_rule.hpp"
+#include "lib/args.hpp"
+#include "platform/file_dialogs.hpp"
+#include "services/open_rule.hpp"
 
 namespace tavik::services {
 

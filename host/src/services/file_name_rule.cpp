@@ -1,4 +1,4 @@
-#include "file_name_rule.hpp"
+#include "services/file_name_rule.hpp"
 
 #include <array>
 #include <string>

@@ -1,4 +1,4 @@
-#include "file_ops.hpp"
+#include "services/file_ops.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "utf8.hpp"
+#include "lib/utf8.hpp"
 
 namespace fs = std::filesystem;
 

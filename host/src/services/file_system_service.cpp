@@ -1,6 +1,6 @@
-#include "args.hpp"
-#include "file_ops.hpp"
-#include "service_modules.hpp"
+#include "lib/args.hpp"
+#include "services/file_ops.hpp"
+#include "services/service_modules.hpp"
 
 namespace tavik::services {
 

@@ -1,4 +1,4 @@
-#include "http_client.hpp"
+#include "services/http_client.hpp"
 
 #include <curl/curl.h>
 
@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "command.hpp"
-#include "url_scope.hpp"
+#include "lib/command.hpp"
+#include "services/url_scope.hpp"
 
 namespace tavik::services {
 namespace {

@@ -1,11 +1,11 @@
 #include <map>
 #include <mutex>
 
-#include "args.hpp"
-#include "base64.hpp"
-#include "http_client.hpp"
-#include "latin1.hpp"
-#include "service_modules.hpp"
+#include "lib/args.hpp"
+#include "services/base64.hpp"
+#include "services/http_client.hpp"
+#include "services/latin1.hpp"
+#include "services/service_modules.hpp"
 
 namespace tavik::services {
 namespace {

@@ -1,11 +1,11 @@
-#include "key_store.hpp"
+#include "services/key_store.hpp"
 
 #include <libsecret/secret.h>
 
 #include <memory>
 
-#include "command.hpp"
-#include "session_bus.hpp"
+#include "lib/command.hpp"
+#include "services/session_bus.hpp"
 
 namespace tavik::services {
 namespace {

@@ -1,6 +1,6 @@
-#include "latin1.hpp"
+#include "services/latin1.hpp"
 
-#include "utf8.hpp"
+#include "lib/utf8.hpp"
 
 namespace tavik::services {
 

@@ -1,12 +1,12 @@
-#include "open_rule.hpp"
+#include "services/open_rule.hpp"
 
 #include <glib.h>
 
 #include <array>
 #include <filesystem>
 
-#include "command.hpp"
-#include "path_scope.hpp"
+#include "lib/command.hpp"
+#include "services/path_scope.hpp"
 
 namespace tavik::services {
 namespace {

@@ -1,5 +1,5 @@
-#include "args.hpp"
-#include "service_modules.hpp"
+#include "lib/args.hpp"
+#include "services/service_modules.hpp"
 
 namespace tavik::services {
 

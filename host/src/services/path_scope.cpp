@@ -1,8 +1,8 @@
-#include "path_scope.hpp"
+#include "services/path_scope.hpp"
 
 #include <algorithm>
 
-#include "command.hpp"
+#include "lib/command.hpp"
 
 namespace tavik::services {
 

@@ -1,4 +1,4 @@
-#include "permissions.hpp"
+#include "services/permissions.hpp"
 
 namespace tavik::services {
 

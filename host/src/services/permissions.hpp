@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "dispatcher.hpp"
+#include "lib/dispatcher.hpp"
 
 namespace tavik::services {
 

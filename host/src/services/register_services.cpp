@@ -1,7 +1,6 @@
-#include "app_config.hpp"
-#include "permissions.hpp"
-#include "service_modules.hpp"
-#include "file_dialog_provider.hpp"
+#include "lib/app_config.hpp"
+#include "services/permissions.hpp"
+#include "services/service_modules.hpp"
 
 namespace tavik {
 namespace {
@@ -18,7 +17,7 @@ void registerServices(Dispatcher& dispatcher, HostContext& host) {
   using namespace services;
   const AppFolders folders = resolveAppFolders(config::kIdentifier, config::kWebViewFolder);
   auto openRule = std::make_shared<OpenRule>();
-  auto dialogs = std::make_shared<DialogCommands>(createFileDialogs(), openRule);
+  auto dialogs = std::make_shared<DialogCommands>(std::move(host.fileDialogs), openRule);
 
   registerShellService(dispatcher, openRule, openWithDesktop);
   registerFileSystemService(dispatcher, std::make_shared<const PathScope>(PathScope::forApp(folders.scope)));

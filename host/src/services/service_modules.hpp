@@ -6,14 +6,14 @@
 #include <memory>
 #include <optional>
 
-#include "accent.hpp"
-#include "app_folders.hpp"
-#include "dialog_commands.hpp"
-#include "dispatcher.hpp"
-#include "host_context.hpp"
-#include "key_store.hpp"
-#include "open_rule.hpp"
-#include "path_scope.hpp"
+#include "services/accent.hpp"
+#include "services/app_folders.hpp"
+#include "services/dialog_commands.hpp"
+#include "lib/dispatcher.hpp"
+#include "lib/host_context.hpp"
+#include "services/key_store.hpp"
+#include "services/open_rule.hpp"
+#include "services/path_scope.hpp"
 
 namespace tavik::services {
 

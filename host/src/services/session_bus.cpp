@@ -1,4 +1,4 @@
-#include "session_bus.hpp"
+#include "services/session_bus.hpp"
 
 #include <cstdlib>
 #include <filesystem>

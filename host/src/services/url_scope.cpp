@@ -1,11 +1,11 @@
-#include "url_scope.hpp"
+#include "services/url_scope.hpp"
 
 #include <curl/curl.h>
 
 #include <cctype>
 #include <memory>
 
-#include "command.hpp"
+#include "lib/command.hpp"
 
 namespace tavik::services {
 namespace {

@@ -1,9 +1,9 @@
-#include "cancel.hpp"
+#include "ask_cli/cancel.hpp"
 
 #include <gtest/gtest.h>
 
-#include "commands.hpp"
-#include "fake_tools.hpp"
+#include "ask_cli/commands.hpp"
+#include "ask_cli/tests/fake_tools.hpp"
 
 namespace tavik::ask_cli {
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "cancel.hpp"
-#include "fake_tools.hpp"
-#include "cli_run.hpp"
+#include "ask_cli/cancel.hpp"
+#include "ask_cli/tests/fake_tools.hpp"
+#include "ask_cli/cli_run.hpp"
 
 namespace tavik::ask_cli {
 namespace {

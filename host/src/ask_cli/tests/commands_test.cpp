@@ -1,12 +1,12 @@
-#include "commands.hpp"
+#include "ask_cli/commands.hpp"
 
 #include <gtest/gtest.h>
 
 #include <future>
 #include <memory>
 
-#include "fake_tools.hpp"
-#include "task_pool.hpp"
+#include "ask_cli/tests/fake_tools.hpp"
+#include "lib/task_pool.hpp"
 
 namespace tavik::ask_cli {
 namespace {

@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "command.hpp"
-#include "cli_run.hpp"
-#include "temp_dir.hpp"
+#include "lib/command.hpp"
+#include "ask_cli/cli_run.hpp"
+#include "ask_cli/tests/temp_dir.hpp"
 
 namespace tavik::ask_cli::testing {
 

@@ -1,4 +1,4 @@
-#include "locate.hpp"
+#include "ask_cli/locate.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "temp_dir.hpp"
+#include "ask_cli/tests/temp_dir.hpp"
 
 namespace tavik::ask_cli {
 namespace {

@@ -1,4 +1,4 @@
-#include "utf8_chunker.hpp"
+#include "ask_cli/utf8_chunker.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the page keeps its origin, its bridge and a policy sent by the host.
 #include <libsoup/soup.h>
 
-#include "host_platform.hpp"
+#include "platform/host_platform.hpp"
 
 namespace tavik::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "gtk_app.hpp"
+#include "platform/linux/gtk_app.hpp"
 
 #include <gio/gio.h>
 #include <glib-unix.h>
@@ -15,7 +15,7 @@
 #include <thread>
 #include <nlohmann/json.hpp>
 
-#include "single_instance.hpp"
+#include "platform/linux/single_instance.hpp"
 
 namespace tavik::platform {
 namespace {
@@ -95,6 +95,16 @@ class GtkAppImpl : public GtkApp {
   void quit() override {
     quitRequested_ = true;
     if (gtk_main_level() > 0) gtk_main_quit();
+  }
+
+  void setWindowTheme(Theme theme) override {
+    GtkSettings* settings = gtk_settings_get_default();
+    if (settings == nullptr) return;
+    if (theme == Theme::FollowSystem) {
+      gtk_settings_reset_property(settings, "gtk-application-prefer-dark-theme");
+    } else {
+      g_object_set(settings, "gtk-application-prefer-dark-theme", theme == Theme::Dark, nullptr);
+    }
   }
 
   WebKitWebView* webView(const std::string& label) override {

@@ -2,7 +2,7 @@
 // The Linux back end: GTK 3 windows holding WebKitGTK web views.
 #include <webkit2/webkit2.h>
 
-#include "host_platform.hpp"
+#include "platform/host_platform.hpp"
 
 namespace tavik::platform {
 

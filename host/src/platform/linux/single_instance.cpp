@@ -1,4 +1,4 @@
-#include "single_instance.hpp"
+#include "platform/linux/single_instance.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>

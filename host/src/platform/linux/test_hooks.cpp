@@ -1,4 +1,4 @@
-#include "test_hooks.hpp"
+#include "platform/linux/test_hooks.hpp"
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -11,8 +11,9 @@
 #include <cstring>
 #include <string>
 
-#include "args.hpp"
-#include "gtk_app.hpp"
+#include "lib/args.hpp"
+#include "platform/linux/gtk_app.hpp"
+#include "platform/scripted_file_dialogs.hpp"
 
 namespace tavik {
 namespace {
@@ -182,8 +183,16 @@ void addTestCommands(Dispatcher& dispatcher) {
   });
 }
 
+// With TAVIK_TEST_DIALOGS naming a script, its answers stand in for the desktop's choosers.
+std::unique_ptr<platform::FileDialogs> testFileDialogs() {
+  if (const char* script = std::getenv("TAVIK_TEST_DIALOGS")) return platform::createScriptedFileDialogs(script);
+  return platform::createNativeFileDialogs();
+}
+
 }  // namespace
 
-RunExtensions testHooks() { return {.addCommands = addTestCommands, .appBuilt = installHooks}; }
+RunExtensions testHooks() {
+  return {.addCommands = addTestCommands, .appBuilt = installHooks, .fileDialogs = testFileDialogs};
+}
 
 }  // namespace tavik

@@ -1,7 +1,7 @@
 #pragma once
 // Linked only into tavik-test: what the desktop end-to-end tests and the benchmark need to drive
 // the real program and read its state.
-#include "lib/run.hpp"
+#include "app/run.hpp"
 
 namespace tavik {
 

@@ -8,11 +8,11 @@
 #include <future>
 #include <thread>
 
-#include "base64.hpp"
-#include "permissions.hpp"
-#include "service_modules.hpp"
-#include "temp_folder.hpp"
-#include "test_http_server.hpp"
+#include "services/base64.hpp"
+#include "services/permissions.hpp"
+#include "services/service_modules.hpp"
+#include "services/tests/temp_folder.hpp"
+#include "services/tests/test_http_server.hpp"
 
 namespace tavik::services {
 namespace {

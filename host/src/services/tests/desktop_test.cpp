@@ -5,9 +5,9 @@
 #include <functional>
 #include <regex>
 
-#include "accent.hpp"
-#include "key_store.hpp"
-#include "temp_folder.hpp"
+#include "services/accent.hpp"
+#include "services/key_store.hpp"
+#include "services/tests/temp_folder.hpp"
 
 namespace tavik::services {
 namespace {

@@ -2,7 +2,7 @@
 #include <functional>
 #include <string>
 
-#include "command.hpp"
+#include "lib/command.hpp"
 
 namespace tavik::services {
 

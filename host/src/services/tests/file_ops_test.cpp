@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <functional>
 
-#include "failure_text.hpp"
-#include "file_ops.hpp"
-#include "open_rule.hpp"
-#include "temp_folder.hpp"
+#include "services/tests/failure_text.hpp"
+#include "services/file_ops.hpp"
+#include "services/open_rule.hpp"
+#include "services/tests/temp_folder.hpp"
 
 namespace tavik::services {
 namespace {

@@ -5,10 +5,10 @@
 #include <chrono>
 #include <future>
 
-#include "command.hpp"
-#include "failure_text.hpp"
-#include "http_client.hpp"
-#include "test_http_server.hpp"
+#include "lib/command.hpp"
+#include "services/tests/failure_text.hpp"
+#include "services/http_client.hpp"
+#include "services/tests/test_http_server.hpp"
 
 namespace tavik::services {
 namespace {

@@ -3,13 +3,13 @@
 
 #include <string>
 
-#include "base64.hpp"
-#include "command.hpp"
-#include "file_name_rule.hpp"
-#include "latin1.hpp"
-#include "path_scope.hpp"
-#include "url_scope.hpp"
-#include "utf8.hpp"
+#include "services/base64.hpp"
+#include "lib/command.hpp"
+#include "services/file_name_rule.hpp"
+#include "services/latin1.hpp"
+#include "services/path_scope.hpp"
+#include "services/url_scope.hpp"
+#include "lib/utf8.hpp"
 
 namespace tavik::services {
 namespace {

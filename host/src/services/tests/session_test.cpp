@@ -7,8 +7,8 @@
 #include <future>
 #include <thread>
 
-#include "accent.hpp"
-#include "key_store.hpp"
+#include "services/accent.hpp"
+#include "services/key_store.hpp"
 
 namespace tavik::services {
 namespace {

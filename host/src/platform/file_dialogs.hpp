@@ -1,5 +1,5 @@
 #pragma once
-// The desktop's native file and folder choosers, and the theme of the program's own windows.
+// The desktop's file and folder choosers.
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -31,10 +31,7 @@ class FileDialogs {
   virtual void stop() = 0;
 };
 
+// The desktop's own choosers, from the platform back end.
 std::unique_ptr<FileDialogs> createNativeFileDialogs();
-
-enum class Theme { Light, Dark, FollowSystem };
-// Main thread. The look of the program's own windows (title bar and native parts).
-void setWindowTheme(Theme theme);
 
 }  // namespace tavik::platform

@@ -1,4 +1,4 @@
-#include "run.hpp"
+#include "app/run.hpp"
 
 #include <pthread.h>
 
@@ -11,14 +11,14 @@
 #include <random>
 #include <string>
 
-#include "app_config.hpp"
-#include "assets.hpp"
-#include "bootstrap.hpp"
-#include "content_policy.hpp"
-#include "host_context.hpp"
-#include "lifecycle.hpp"
-#include "page_bridge.hpp"
-#include "task_pool.hpp"
+#include "lib/app_config.hpp"
+#include "lib/assets.hpp"
+#include "lib/bootstrap.hpp"
+#include "lib/content_policy.hpp"
+#include "lib/host_context.hpp"
+#include "lib/lifecycle.hpp"
+#include "lib/page_bridge.hpp"
+#include "lib/task_pool.hpp"
 #ifdef TAVIK_HAS_ASK_CLI
 #include "ask_cli/commands.hpp"
 #endif
@@ -124,6 +124,7 @@ int run(const RunExtensions& extensions) {
     setup.onExitRequest = handleExitRequest;
     // 3-6: the services, then 7: the program's own commands.
 #ifdef TAVIK_HAS_SERVICES
+    host.fileDialogs = extensions.fileDialogs ? extensions.fileDialogs() : platform::createNativeFileDialogs();
     registerServices(dispatcher, host);
 #endif
 #ifdef TAVIK_HAS_ASK_CLI

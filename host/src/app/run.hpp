@@ -2,8 +2,9 @@
 // The host's life from the process entry to its end.
 #include <functional>
 
-#include "dispatcher.hpp"
-#include "host_platform.hpp"
+#include "lib/dispatcher.hpp"
+#include "platform/file_dialogs.hpp"
+#include "platform/host_platform.hpp"
 
 namespace tavik {
 
@@ -15,6 +16,8 @@ struct RunExtensions {
   std::function<void(Dispatcher&)> addCommands;
   // Called once the application is built, before the start page loads.
   std::function<void(platform::App&)> appBuilt;
+  // The file and folder choosers in place of the desktop's.
+  std::function<std::unique_ptr<platform::FileDialogs>()> fileDialogs;
 };
 
 // Starts the program and runs it until its window is gone. Returns the process exit code: 0, or 101

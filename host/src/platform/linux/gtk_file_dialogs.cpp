@@ -1,4 +1,4 @@
-// GTK's native file chooser and theme setting behind desktop_dialogs.hpp.
+// GTK's native file chooser behind platform/file_dialogs.hpp.
 #include <gtk/gtk.h>
 
 #include <atomic>
@@ -8,7 +8,7 @@
 #include <memory>
 #include <variant>
 
-#include "desktop_dialogs.hpp"
+#include "platform/file_dialogs.hpp"
 
 namespace tavik::platform {
 namespace {
@@ -128,15 +128,5 @@ class GtkFileDialogs : public FileDialogs {
 }  // namespace
 
 std::unique_ptr<FileDialogs> createNativeFileDialogs() { return std::make_unique<GtkFileDialogs>(); }
-
-void setWindowTheme(Theme theme) {
-  GtkSettings* settings = gtk_settings_get_default();
-  if (settings == nullptr) return;
-  if (theme == Theme::FollowSystem) {
-    gtk_settings_reset_property(settings, "gtk-application-prefer-dark-theme");
-  } else {
-    g_object_set(settings, "gtk-application-prefer-dark-theme", theme == Theme::Dark, nullptr);
-  }
-}
 
 }  // namespace tavik::platform

@@ -7,13 +7,13 @@ import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, it } from 'vitest';
 import { BUILD_DIR, freshProfile, launch, programEnv, startDisplay, type Display } from '../../e2e/desktop/harness';
+import { median } from '../stats';
 
 const ROUNDS = 7;
 const ROUND_TRIPS = 10_000;
 const IDLE_MS = 3_000;
 const SHELL = process.env.MINIMAL_SHELL ?? join(BUILD_DIR, 'minimal_shell');
 
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[values.length >> 1];
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
 /** Resident memory in KiB of a process and of each of its descendants, by program name. */
@@ -31,7 +31,7 @@ function memoryTree(pid: number): Record<string, number> {
   const result: Record<string, number> = {};
   const visit = (id: number) => {
     const status = readFileSync(`/proc/${id}/status`, 'utf8');
-    const name = /^Name:\s+(.*)$/m.exec(status)![1];
+    const name = /^Name:\s+(.*)$/m.exec(status)?.[1] ?? `process ${id}`;
     result[id === pid ? 'host' : name] = (result[name] ?? 0) + Number(/^VmRSS:\s+(\d+)/m.exec(status)?.[1] ?? 0);
     for (const [child, parent] of parentOf) if (parent === id) visit(child);
   };

@@ -7,11 +7,12 @@ import { afterAll, bench, describe } from 'vitest';
 import { seededRandom } from '../../src/lib/seededRandom';
 import { mdToSlate } from '../../src/card/markdown/parse';
 import { slateToMd } from '../../src/card/markdown/serialize';
+import { itemAt } from '../../src/lib/items';
 
 const COUNT = 10_000;
 
 const rand = seededRandom(7);
-const pick = <T>(list: readonly T[]): T => list[Math.floor(rand() * list.length)];
+const pick = <T>(list: readonly T[]): T => itemAt(list, Math.floor(rand() * list.length));
 const idOf = (i: number) => `card-${String(i).padStart(6, '0')}`;
 
 const WORDS = ['卡片', '想法', 'note', '盒子', 'linking', '知識', 'idea', '整理', 'review', '白板'];

@@ -9,6 +9,7 @@ import { useLinkStore } from '../../src/store/linkStore';
 import { queryBounds } from '../../src/store/spatialIndex';
 import { writeAndSyncWikilinks } from '../../src/store/writePath';
 import type { Card, Link, Placement } from '../../src/store/types';
+import { itemAt } from '../../src/lib/items';
 
 const COUNT = 10_000;
 const COLUMNS = 100;
@@ -23,7 +24,7 @@ const cards: Card[] = [];
 const placements: Placement[] = [];
 const links: Link[] = [];
 for (let i = 0; i < COUNT; i++) {
-  const refs = [pick(), pick()];
+  const refs = [pick(), pick()] as const;
   const md = `# 卡片 ${i}\n- 一段想法 #主題${i % 50}\n- 參考 [[${refs[0]}]] 與 [[${refs[1]}]]\n${'內容'.repeat(40)}`;
   cards.push({ id: idOf(i), md, metadata: { tags: [`主題${i % 50}`] }, createdAt: i, updatedAt: i });
   placements.push({
@@ -62,12 +63,12 @@ function timed<T>(name: string, run: () => T): T {
 afterAll(() => {
   const rows = [...samples].map(([name, list]) => {
     const sorted = [...list].sort((a, b) => a - b);
-    const at = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+    const at = (q: number) => itemAt(sorted, Math.min(sorted.length - 1, Math.floor(q * sorted.length)));
     const mean = list.reduce((a, b) => a + b, 0) / list.length;
     return {
       name,
       calls: list.length,
-      'min ms': sorted[0].toFixed(3),
+      'min ms': itemAt(sorted, 0).toFixed(3),
       'mean ms': mean.toFixed(3),
       'p50 ms': at(0.5).toFixed(3),
       'p95 ms': at(0.95).toFixed(3),

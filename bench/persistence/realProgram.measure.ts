@@ -16,6 +16,7 @@ import {
   type RunningProgram,
 } from '../../e2e/desktop/harness';
 import { buildCardFile } from '../../src/persistence/cardFile';
+import { median } from '../stats';
 
 const COUNT = 5_000;
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);
@@ -67,8 +68,6 @@ async function bytesWritten(folder: string, change: () => Promise<unknown>): Pro
   const total = written.reduce((sum, [, [, size]]) => sum + size, 0);
   return `${total} bytes in ${written.map(([path]) => path).join(', ')}`;
 }
-
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 let display: Display;
 let profile: Profile;

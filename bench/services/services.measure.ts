@@ -5,6 +5,7 @@ import { mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { afterAll, beforeAll, it } from 'vitest';
 import { launch, startDisplay, type Display, type RunningProgram } from '../../e2e/desktop/harness';
+import { median } from '../stats';
 
 const EXISTS_CALLS = 10_000;
 const FILES = 1_000;
@@ -12,8 +13,6 @@ const FILE_BYTES = 2 * 1024;
 const IN_FLIGHT = 100;
 const DOWNLOAD_BYTES = 50 * 1024 * 1024;
 const ROUNDS = 5;
-
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[values.length >> 1];
 
 let display: Display;
 let program: RunningProgram;

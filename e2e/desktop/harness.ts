@@ -7,6 +7,7 @@ import { connect, type Socket } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { promisify } from 'node:util';
+import { itemAt } from '../../src/lib/items';
 
 const ROOT = resolve(import.meta.dirname, '../..');
 /** Where tavik and tavik-test were built; scripts/build-host.sh builds them in host/build. */
@@ -170,6 +171,7 @@ export async function launch(options: LaunchOptions): Promise<RunningProgram> {
   const hookPath = join(profile.runtimeDir, 'test-hook.sock');
   const command = [join(BUILD_DIR, options.binary ?? 'tavik-test')];
   const [file, ...args] = options.wrap ? options.wrap(command) : command;
+  if (file === undefined) throw new Error('launch: the wrapped command is empty');
   const child = spawn(file, args, {
     env: programEnv(options.display.name, profile, { TAVIK_TEST_HOOK: hookPath }),
     stdio: ['ignore', 'pipe', 'pipe'],
@@ -274,7 +276,9 @@ export async function topLevelWindows(display: Display): Promise<XWindow[]> {
   const windows: XWindow[] = [];
   for (const line of stdout.split('\n')) {
     const match = /^\s+(0x[0-9a-f]+) "(.*)": \(.*\)\s+(\d+)x(\d+)\+/.exec(line);
-    if (match) windows.push({ id: match[1], title: match[2], width: Number(match[3]), height: Number(match[4]) });
+    if (!match) continue;
+    const group = (n: number) => itemAt(match, n);
+    windows.push({ id: group(1), title: group(2), width: Number(group(3)), height: Number(group(4)) });
   }
   return windows;
 }

@@ -11,6 +11,7 @@ import {
   type Profile,
   type RunningProgram,
 } from './harness';
+import { itemAt } from '../../src/lib/items';
 
 let display: Display;
 beforeAll(async () => {
@@ -115,7 +116,7 @@ describe('the data folder of the desktop program', () => {
     const names = await readdir(folder);
     const setAside = names.filter((name) => name.startsWith('index.json.corrupt-'));
     expect(setAside).toHaveLength(1);
-    expect(await readFile(join(folder, setAside[0]), 'utf8')).toBe('{"placements": [');
+    expect(await readFile(join(folder, itemAt(setAside, 0)), 'utf8')).toBe('{"placements": [');
     expect(await cardFiles(profile)).toHaveLength(4);
   });
 

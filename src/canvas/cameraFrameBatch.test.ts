@@ -2,6 +2,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from 'vitest';
 import { createCameraFrameBatch } from './cameraFrameBatch';
 import { useCameraStore, type CameraState } from './cameraStore';
+import { itemAt } from '../lib/items';
 
 const FRAME_MS = 16;
 let panBy: Mock<CameraState['panBy']>;
@@ -27,9 +28,10 @@ describe('createCameraFrameBatch', () => {
     vi.advanceTimersByTime(FRAME_MS);
     expect(panBy.mock.calls).toEqual([[9, 0]]);
     expect(zoomAt).toHaveBeenCalledTimes(1);
-    expect(zoomAt.mock.calls[0][0]).toBe(30);
-    expect(zoomAt.mock.calls[0][1]).toBe(40);
-    expect(zoomAt.mock.calls[0][2]).toBeCloseTo(2.2, 12);
+    const [x, y, zoom] = itemAt(zoomAt.mock.calls, 0);
+    expect(x).toBe(30);
+    expect(y).toBe(40);
+    expect(zoom).toBeCloseTo(2.2, 12);
     batch.pan(1, 1);
     vi.advanceTimersByTime(FRAME_MS);
     expect(panBy.mock.calls).toEqual([

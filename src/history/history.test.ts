@@ -8,6 +8,7 @@ import type { Link } from '../store/types';
 import { syncWikilinks } from '../store/wikilinks';
 import { applyMetadataBatch, pushHistory, STACK_LIMIT, useHistoryStore } from './historyStore';
 import type { HistoryAction } from './historyTypes';
+import { itemAt } from '../lib/items';
 
 const cards = () => useCardStore.getState();
 const links = () => useLinkStore.getState();
@@ -205,9 +206,10 @@ const kinds: [HistoryAction['kind'], () => void][] = [
   [
     'addCards',
     () => {
-      const entries = [{ card: { ...NEW, md: 'copy [[card-b]] [[card-new]]' }, placement: NEW_BOX }];
+      const card = { ...NEW, md: 'copy [[card-b]] [[card-new]]' };
+      const entries = [{ card, placement: NEW_BOX }];
       cards().addCardsWithPlacements(entries);
-      syncWikilinks('card-new', entries[0].card.md);
+      syncWikilinks('card-new', card.md);
       pushHistory({ kind: 'addCards', entries });
     },
   ],
@@ -338,7 +340,7 @@ describe('history details', () => {
     for (const a of actions) pushHistory(a);
     expect(history().past).toHaveLength(STACK_LIMIT);
     expect(history().past[0]).toBe(actions[1]);
-    expect(history().undoSpecific(actions[0])).toBe(false);
+    expect(history().undoSpecific(itemAt(actions, 0))).toBe(false);
   });
 
   it('a push after undo empties the redo list', () => {

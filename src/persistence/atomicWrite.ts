@@ -15,8 +15,8 @@ export async function atomicWrite(fs: FileSystem, path: string, text: string): P
   const temporary = `${path}.tmp`;
   await fs.writeTextFile(temporary, text);
   let lastError: unknown;
-  for (let attempt = 0; attempt <= RENAME_RETRY_DELAYS_MS.length; attempt++) {
-    if (attempt > 0) await sleep(RENAME_RETRY_DELAYS_MS[attempt - 1]);
+  for (const delay of [0, ...RENAME_RETRY_DELAYS_MS]) {
+    if (delay > 0) await sleep(delay);
     try {
       await fs.rename(temporary, path);
       return;

@@ -6,6 +6,7 @@ import { INDEX_LOCKED_MESSAGE } from './indexFiles';
 import type { StorageAdapter } from './storageAdapter';
 import { DATA, fileStoreFixture, testCard } from './testing/fileStoreFixture';
 import { MemoryFileSystem } from './testing/memoryFileSystem';
+import { itemAt } from '../lib/items';
 
 function placement(cardId: string, x = 0): Placement {
   return { cardId, x, y: 0, width: 480, height: 320 };
@@ -164,7 +165,7 @@ describe('autosave', () => {
     const flushed = autosave.flushNow();
     await vi.advanceTimersByTimeAsync(100);
     expect(await flushed).toBe(false);
-    expect(toast.mock.calls[0][0]).toContain(INDEX_LOCKED_MESSAGE);
+    expect(itemAt(toast.mock.calls, 0)[0]).toContain(INDEX_LOCKED_MESSAGE);
     expect(fs.read(`${DATA}/index.json`)).toBe('{broken');
   });
 

@@ -60,7 +60,7 @@ function luhmannIdOf(value: unknown): string | undefined {
 /** Any text gives a card: files touched by people or other tools are read as well as can be. */
 export function parseCardFile(id: string, text: string, readAt: number = Date.now()): Card {
   const lines = text.split('\n');
-  if (lines[0].trim() !== FM_DELIM) {
+  if (lines[0]?.trim() !== FM_DELIM) {
     return { id, md: text, metadata: {}, createdAt: readAt, updatedAt: readAt };
   }
   const closing = lines.findIndex((line, i) => i > 0 && line.trim() === FM_DELIM);

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DATA, fileStoreFixture, testCard } from './testing/fileStoreFixture';
+import { itemAt } from '../lib/items';
 
 const MINUTE = 60_000;
 const DAY = 24 * 60 * MINUTE;
@@ -30,7 +31,7 @@ describe('card versions', () => {
     await write('v4');
     const kept = await versions.list('a');
     expect(kept.map((v) => v.card.md)).toEqual(['v3', 'v1']);
-    expect(kept[0].savedAt).toBe(1_700_000_000_000 + 10 * MINUTE);
+    expect(itemAt(kept, 0).savedAt).toBe(1_700_000_000_000 + 10 * MINUTE);
   });
 
   it('keeps at most twenty, naming versions of one millisecond one apart', async () => {

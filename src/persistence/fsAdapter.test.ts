@@ -3,6 +3,7 @@ import { INDEX_LOCKED_MESSAGE } from './indexFiles';
 import { DATA, fileStoreFixture, testCard } from './testing/fileStoreFixture';
 import { MemoryFileSystem } from './testing/memoryFileSystem';
 import { buildCardFile } from './cardFile';
+import { itemAt } from '../lib/items';
 
 const NOW = new Date(2025, 2, 4, 5, 6, 7).getTime();
 const STAMP = '20250304-050607';
@@ -156,7 +157,7 @@ describe('an unparsable index', () => {
     expect(loaded).toMatchObject({ placements: [], links: [], sections: [], hadIndexFile: true });
     expect(loaded.cards).toHaveLength(1);
     expect(fs.read(`${DATA}/index.json.corrupt-${STAMP}`)).toBe('null');
-    const [message, kind, options] = toast.mock.calls[0];
+    const [message, kind, options] = itemAt(toast.mock.calls, 0);
     expect([message.includes('壞掉的那份已經另存起來'), kind, options.durationMs, options.action.label]).toEqual([
       true,
       'error',
@@ -173,7 +174,7 @@ describe('an unparsable index', () => {
     fs.failOn('rename', `${DATA}/index.json`);
     const { adapter, toast } = fileStoreFixture({ fs, appVersion: '0.2.0' });
     await settle(adapter.loadAll());
-    expect(toast.mock.calls[0][2].durationMs).toBe(30_000);
+    expect(itemAt(toast.mock.calls, 0)[2].durationMs).toBe(30_000);
     const save = adapter.savePlacements([placement('a')], []).catch((error: Error) => error.message);
     expect(await settle(save)).toBe(INDEX_LOCKED_MESSAGE);
     expect(fs.read(`${DATA}/index.json`)).toBe('{"placements":');

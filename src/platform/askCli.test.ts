@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { askCliStream, cancelAskCli, type StreamEvent } from './askCli';
+import { itemAt } from '../lib/items';
 
 type Send = (channelId: number, message: unknown) => void;
 
@@ -12,7 +13,7 @@ function installHost(answer: (cmd: string, args: Record<string, unknown>, send: 
     invoke: async (cmd: string, args: Record<string, unknown>) => {
       const wire = JSON.parse(JSON.stringify(args)) as Record<string, unknown>;
       calls.push({ cmd, args: wire });
-      return answer(cmd, wire, (id, message) => channels[id - 1](message));
+      return answer(cmd, wire, (id, message) => itemAt(channels, id - 1)(message));
     },
   };
   return calls;

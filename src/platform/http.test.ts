@@ -1,6 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { invoke } from './bridge';
 import { hostFetch } from './http';
+import { itemAt } from '../lib/items';
 
 vi.mock('./bridge', () => ({ invoke: vi.fn(), Channel: class {} }));
 const invokeMock = vi.mocked(invoke);
@@ -90,7 +91,7 @@ describe('hostFetch', () => {
     form.append('model', 'whisper-1');
     form.append('file', new Blob([new Uint8Array([0, 255, 1])], { type: 'audio/webm' }), 'voice.webm');
     await hostFetch('https://api.test/audio/transcriptions', { method: 'POST', body: form });
-    const args = host.calls[0][1] as { headers: [string, string][]; body: string };
+    const args = itemAt(host.calls, 0)[1] as { headers: [string, string][]; body: string };
     const contentType = new Map(args.headers).get('content-type')!;
     expect(contentType).toMatch(/^multipart\/form-data; boundary=/);
     const sent = Buffer.from(args.body, 'base64');

@@ -15,6 +15,7 @@ import { useSectionStore } from './sectionStore';
 import { useSelectionStore } from './selectionStore';
 import { makeCard, makeLink, makePlacement, resetStores } from './testFixtures';
 import { writeAndSyncWikilinks } from './writePath';
+import { itemAt } from '../lib/items';
 
 vi.mock('../canvas/cameraFlights', () => ({ jumpToCard: vi.fn() }));
 
@@ -150,7 +151,8 @@ describe('deleteCards', () => {
 
 describe('duplicateCards', () => {
   it('copies placed cards 24 pixels down and right without AI origin or luhmannId', () => {
-    const [copyA, copyB, ...rest] = duplicateCards(['card-a', 'card-lib', 'card-b']);
+    const copies = duplicateCards(['card-a', 'card-lib', 'card-b']);
+    const [copyA, copyB, rest] = [itemAt(copies, 0), itemAt(copies, 1), copies.slice(2)];
     expect(rest).toEqual([]);
     expect(cards().cards.get(copyA)).toEqual({
       id: copyA,
@@ -193,7 +195,7 @@ describe('duplicateCards', () => {
     useEditingStore.getState().setEditing('card-b');
     const flush = () => writeAndSyncWikilinks('card-b', 'fresh text');
     registerActiveEditorFlush(flush);
-    const [copy] = duplicateCards(['card-b']);
+    const copy = itemAt(duplicateCards(['card-b']), 0);
     unregisterActiveEditorFlush(flush);
     expect(cards().cards.get(copy)!.md).toBe('fresh text');
   });

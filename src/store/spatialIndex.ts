@@ -52,7 +52,7 @@ function follow(next: ReadonlyMap<string, Placement>): void {
   }
   // Bulk loading is much faster than one insert per entry when a whole board arrives.
   if (added.length > 1) tree.load(added);
-  else if (added.length === 1) tree.insert(added[0]);
+  else for (const entry of added) tree.insert(entry);
 }
 
 // Loaded after the board was filled (a late chunk), the index starts from the placements there are;

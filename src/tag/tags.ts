@@ -1,3 +1,4 @@
+import { itemAt } from '../lib/items';
 import type { Card } from '../store/types';
 import { useTagStore } from './tagStore';
 
@@ -21,7 +22,7 @@ export function isValidTag(name: string): boolean {
 
 /** A "#" opens a tag at the start of the text or after anything but an ASCII word character, "#" or "-". */
 function isTagPosition(text: string, hashIndex: number): boolean {
-  return hashIndex === 0 || !/[A-Za-z0-9_#-]/.test(text[hashIndex - 1]);
+  return hashIndex === 0 || !/[A-Za-z0-9_#-]/.test(text.charAt(hashIndex - 1));
 }
 
 function countsAsTag(name: string, registered: ReadonlySet<string>): boolean {
@@ -99,7 +100,7 @@ function protectedUnits(text: string): Uint8Array {
   }
   if (fenceStart !== -1) protect(fenceStart, text.length);
   for (const m of text.matchAll(INLINE_CODE)) protect(m.index, m.index + m[0].length);
-  for (const m of text.matchAll(MARKDOWN_LINK)) protect(m.index + m[1].length + 1, m.index + m[0].length);
+  for (const m of text.matchAll(MARKDOWN_LINK)) protect(m.index + itemAt(m, 1).length + 1, m.index + m[0].length);
   return mark;
 }
 
@@ -121,10 +122,14 @@ export function consumeInlineTags(text: string): { md: string; tags: string[] } 
     const written = '#' + tag;
     for (let j = current.indexOf(written); j !== -1; j = current.indexOf(written, j + 1)) {
       const end = j + written.length;
-      if (guarded[origin[j]] || !isTagPosition(current, j) || STARTS_WITH_TAG_CHAR.test(current.slice(end, end + 2)))
+      if (
+        guarded[itemAt(origin, j)] ||
+        !isTagPosition(current, j) ||
+        STARTS_WITH_TAG_CHAR.test(current.slice(end, end + 2))
+      )
         continue;
       const stop = current[end] === ' ' || current[end] === '\t' ? end + 1 : end;
-      for (let k = j; k < stop; k++) removed[origin[k]] = 1;
+      for (let k = j; k < stop; k++) removed[itemAt(origin, k)] = 1;
     }
   }
   let md = '';

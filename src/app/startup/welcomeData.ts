@@ -1,3 +1,4 @@
+import { itemAt } from '../../lib/items';
 import { DEFAULT_CARD_HEIGHT, DEFAULT_CARD_WIDTH, type Card, type Link, type Placement } from '../../store/types';
 
 export interface WelcomeData {
@@ -62,7 +63,7 @@ export function generateWelcomeData(now: number = Date.now()): WelcomeData {
     updatedAt: now,
   }));
   const placements = WELCOME_CARDS.map(({ x, y }, i) => ({
-    cardId: cards[i].id,
+    cardId: itemAt(cards, i).id,
     x,
     y,
     width: DEFAULT_CARD_WIDTH,
@@ -70,7 +71,7 @@ export function generateWelcomeData(now: number = Date.now()): WelcomeData {
   }));
   const links: Link[] = cards.slice(1).map((card, i) => ({
     id: crypto.randomUUID(),
-    fromId: cards[i].id,
+    fromId: itemAt(cards, i).id,
     toId: card.id,
     type: 'manual',
     createdAt: now,

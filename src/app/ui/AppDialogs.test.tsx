@@ -3,6 +3,7 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AppDialogs } from './AppDialogs';
 import { appConfirm, appToast, useDialogStore } from './dialogStore';
+import { itemAt } from '../../lib/items';
 
 beforeEach(() => {
   useDialogStore.setState({ toasts: [], confirms: [] });
@@ -75,7 +76,7 @@ describe('toasts', () => {
       ['one', 'vellora-toast is-info'],
       ['two', 'vellora-toast is-error'],
     ]);
-    act(() => fireEvent.click(toasts[0]));
+    act(() => fireEvent.click(itemAt(toasts, 0)));
     expect(screen.getAllByRole('status').map((t) => t.textContent)).toEqual(['two']);
   });
 

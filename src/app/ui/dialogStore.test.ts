@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { appConfirm, appToast, useDialogStore } from './dialogStore';
+import { itemAt } from '../../lib/items';
 
 const messages = () => useDialogStore.getState().toasts.map((t) => t.message);
 
@@ -37,14 +38,15 @@ describe('appToast', () => {
     void appConfirm('b');
     appToast('c');
     const { toasts, confirms } = useDialogStore.getState();
-    expect([toasts[0].id, confirms[0].id, toasts[1].id]).toEqual([toasts[0].id, toasts[0].id + 1, toasts[0].id + 2]);
+    const [first, second, confirm] = [itemAt(toasts, 0), itemAt(toasts, 1), itemAt(confirms, 0)];
+    expect([first.id, confirm.id, second.id]).toEqual([first.id, first.id + 1, first.id + 2]);
   });
 
   it('lets the timer of a toast already dismissed change nothing', () => {
     appToast('a');
     appToast('b', 'info', { durationMs: 10_000 });
     const { toasts, _dismissToast } = useDialogStore.getState();
-    _dismissToast(toasts[0].id);
+    _dismissToast(itemAt(toasts, 0).id);
     const after = useDialogStore.getState();
     vi.advanceTimersByTime(3_500);
     expect(useDialogStore.getState()).toBe(after);
@@ -66,7 +68,8 @@ describe('appConfirm', () => {
   it('settles each promise with its own answer, once', async () => {
     const first = appConfirm('first', { danger: true, confirmLabel: '刪除' });
     const second = appConfirm('second');
-    const [a, b] = useDialogStore.getState().confirms;
+    const { confirms } = useDialogStore.getState();
+    const [a, b] = [itemAt(confirms, 0), itemAt(confirms, 1)];
     const { _resolveConfirm } = useDialogStore.getState();
     _resolveConfirm(b.id, false);
     _resolveConfirm(b.id, true);

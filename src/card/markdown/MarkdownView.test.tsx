@@ -10,6 +10,7 @@ import { openExternal } from './links';
 import { MarkdownView } from './MarkdownView';
 import { QaHead } from './QaHead';
 import { TableView } from './TableView';
+import { itemAt } from '../../lib/items';
 
 vi.mock('../../canvas/cameraFlights', () => ({ jumpToCard: vi.fn() }));
 vi.mock('../../store', async (importOriginal) => ({
@@ -43,7 +44,7 @@ describe('reference chips', () => {
       ['未知卡片', 'vellora-card-ref is-missing', '找不到卡片 missing'],
     ]);
     act(() => useCardStore.getState().updateMd('target1', '# Renamed'));
-    expect(chips[0].textContent).toBe('Renamed');
+    expect(itemAt(chips, 0).textContent).toBe('Renamed');
   });
 
   it('jump without reaching the card underneath', () => {
@@ -90,8 +91,8 @@ describe('links', () => {
       ['SPAN', 'file', null, 'file:///etc/passwd'],
       ['SPAN', 'bare', null, 'example.com'],
     ]);
-    fireEvent.click(links[0]);
-    fireEvent.click(links[2]);
+    fireEvent.click(itemAt(links, 0));
+    fireEvent.click(itemAt(links, 2));
     expect(vi.mocked(openExternal).mock.calls).toEqual([['https://a.b']]);
     expect(onCardClick).toHaveBeenCalledTimes(1);
   });
@@ -155,7 +156,8 @@ describe('blocks', () => {
     expect(container.querySelector('p > br')).not.toBeNull();
     expect(container.querySelector('pre > code > br')).not.toBeNull();
     expect(container.querySelector('.vellora-edit-todo.is-checked input')).toHaveProperty('checked', true);
-    const [folded, open] = [...container.querySelectorAll('details.vellora-toggle-view')] as HTMLDetailsElement[];
+    const toggles = container.querySelectorAll<HTMLDetailsElement>('details.vellora-toggle-view');
+    const [folded, open] = [itemAt(toggles, 0), itemAt(toggles, 1)];
     expect([
       folded.open,
       folded.hasAttribute('data-scroll-region'),
@@ -168,7 +170,11 @@ describe('blocks', () => {
     const md =
       '# Title\n1. a\n<details data-tavik="source">\n<summary>原文</summary>\n\nq\n\n</details>\n- [?] why\n1. b';
     const { container } = render(<MarkdownView md={md} split />);
-    const [title, notes, pane] = [...container.children];
+    const [title, notes, pane] = [
+      itemAt(container.children, 0),
+      itemAt(container.children, 1),
+      itemAt(container.children, 2),
+    ];
     expect(title.className).toBe('vellora-split-title');
     expect(title.querySelector('h1')?.textContent).toBe('Title');
     expect([notes.className, notes.hasAttribute('data-scroll-region')]).toEqual(['vellora-split-notes', true]);
@@ -179,7 +185,11 @@ describe('blocks', () => {
 
   it('split mode without a first-level heading leaves the title empty; the question set is the pane', () => {
     const { container } = render(<MarkdownView md={'intro\n- [?] a [[target1]]\n  - [?] sub\n- [?] b'} split />);
-    const [title, notes, pane] = [...container.children];
+    const [title, notes, pane] = [
+      itemAt(container.children, 0),
+      itemAt(container.children, 1),
+      itemAt(container.children, 2),
+    ];
     expect(title.childNodes).toHaveLength(0);
     expect(notes.textContent).toBe('intro');
     expect(pane.className).toBe('vellora-qa');
@@ -200,14 +210,15 @@ describe('question answer handles', () => {
     );
     const handles = [...container.querySelectorAll('.vellora-question-link')];
     expect(handles.map((h) => h.closest('.vellora-question')?.textContent)).toEqual(['a', 'b']);
-    expect(handles[1].getAttribute('title')).toBe('拖到一張卡上,把它當作這題的答案');
+    const second = itemAt(handles, 1);
+    expect(second.getAttribute('title')).toBe('拖到一張卡上,把它當作這題的答案');
 
-    fireEvent.pointerDown(handles[1], { button: 2 });
+    fireEvent.pointerDown(second, { button: 2 });
     expect(startQuestionLinkDraft).not.toHaveBeenCalled();
-    fireEvent.pointerDown(handles[1], { button: 0 });
+    fireEvent.pointerDown(second, { button: 0 });
     expect(onCardPointerDown).toHaveBeenCalledTimes(1);
-    const [[from, onDrop]] = vi.mocked(startQuestionLinkDraft).mock.calls;
-    expect(from).toBe(handles[1]);
+    const [from, onDrop] = itemAt(vi.mocked(startQuestionLinkDraft).mock.calls, 0);
+    expect(from).toBe(second);
     onDrop('answer1', 'card001');
     expect(vi.mocked(answerQuestionOnCard).mock.calls).toEqual([['card001', 2, 'answer1']]);
   });

@@ -37,13 +37,14 @@ function SplitBody({ tree }: { tree: readonly BlockElement[] }) {
   let paneIndex = tree.findIndex((b) => b.type === 'source');
   if (paneIndex < 0) paneIndex = tree.findIndex((b) => b.type === 'question-set');
   const notes = tree.filter((_, i) => i !== paneIndex && !(i === 0 && title));
+  const pane = tree[paneIndex];
   return (
     <>
       <div className="vellora-split-title">{title && renderBlock(title, [title], 0)}</div>
       <div className="vellora-split-notes" {...SCROLL_REGION}>
         {renderBlocks(notes)}
       </div>
-      {paneIndex >= 0 && renderBlock(tree[paneIndex], tree, paneIndex)}
+      {pane && renderBlock(pane, tree, paneIndex)}
     </>
   );
 }

@@ -1,5 +1,6 @@
 // Inline content of one line: marked text runs, card references and links.
 import type { CSSProperties } from 'react';
+import { itemAt } from '../../lib/items';
 import { linkFinder } from './inlineLinks';
 import type { HighlightColor, InlineNode, LinkElement, TextLeaf } from './types';
 
@@ -130,7 +131,7 @@ function parseInlineInto(text: string, marks: Marks, depth: number, result: Inli
     } else if (m[5] !== undefined) parseInlineInto(m[5], { ...marks, strikethrough: true }, depth + 1, result);
     else if (m[6] !== undefined) parseInlineInto(m[6], { ...marks, italic: true }, depth + 1, result);
     else if (m[7] !== undefined) out.push({ text: m[7], ...marks, code: true });
-    else out.push({ type: 'card-ref', targetId: m[8], children: [{ text: '' }] });
+    else out.push({ type: 'card-ref', targetId: itemAt(m, 8), children: [{ text: '' }] });
   }
   pushText(out, text.slice(pos), marks);
 }
@@ -148,14 +149,19 @@ function isText(node: InlineNode): node is TextLeaf {
   return !('type' in node);
 }
 
+function endsWithText(nodes: InlineNode[]): boolean {
+  const last = nodes.at(-1);
+  return last !== undefined && isText(last);
+}
+
 /** Inline content begins and ends with a text leaf and has one between any two elements. */
 function completeInline(nodes: InlineNode[]): InlineNode[] {
   const out: InlineNode[] = [];
   for (const node of nodes) {
-    if (!isText(node) && (out.length === 0 || !isText(out[out.length - 1]))) out.push({ text: '' });
+    if (!isText(node) && !endsWithText(out)) out.push({ text: '' });
     out.push(node);
   }
-  if (out.length === 0 || !isText(out[out.length - 1])) out.push({ text: '' });
+  if (!endsWithText(out)) out.push({ text: '' });
   return out;
 }
 

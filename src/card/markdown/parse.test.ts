@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { mdToSlate, mdToSlateReadonly } from './parse';
 import { slateToMd } from './serialize';
 import type { BlockElement } from './types';
+import { itemAt } from '../../lib/items';
 
 const roundTrip = (text: string) => slateToMd(mdToSlate(text));
 
@@ -148,7 +149,8 @@ describe('parse', () => {
   });
 
   it('flattens details nested ten thousand deep without running out of stack', () => {
-    const [toggle, ...rest] = mdToSlate('<details>\n'.repeat(10_000) + 'x');
+    const tree = mdToSlate('<details>\n'.repeat(10_000) + 'x');
+    const [toggle, rest] = [itemAt(tree, 0), tree.slice(1)];
     expect(rest).toEqual([]);
     const notice = { type: 'paragraph', children: [{ text: '（toggle 不支援巢狀,內容已展平）' }] };
     const empty = { type: 'paragraph', children: [{ text: '' }] };
@@ -170,7 +172,7 @@ describe('parse', () => {
     const text = '# cached\n- item';
     expect(mdToSlateReadonly(text)).toBe(mdToSlateReadonly(text));
     const copy = mdToSlate(text);
-    (copy[0].children[0] as { text: string }).text = 'changed';
+    itemAt(itemAt(copy, 0).children as { text: string }[], 0).text = 'changed';
     expect(mdToSlate(text)).toEqual(mdToSlateReadonly(text));
     expect(slateToMd(mdToSlateReadonly(text))).toBe(text);
   });
@@ -178,9 +180,10 @@ describe('parse', () => {
   it('keeps the 1,000 most recently used texts', () => {
     const texts = Array.from({ length: 1000 }, (_, i) => `lru ${i}`);
     const trees = texts.map((t) => mdToSlateReadonly(t));
-    mdToSlate(texts[0]);
+    const [oldest, second] = [itemAt(texts, 0), itemAt(texts, 1)];
+    mdToSlate(oldest);
     mdToSlateReadonly('lru one more');
-    expect(mdToSlateReadonly(texts[0])).toBe(trees[0]);
-    expect(mdToSlateReadonly(texts[1])).not.toBe(trees[1]);
+    expect(mdToSlateReadonly(oldest)).toBe(trees[0]);
+    expect(mdToSlateReadonly(second)).not.toBe(trees[1]);
   });
 });

@@ -1,4 +1,5 @@
 // Card text to block tree. Every text parses; whatever is not in the written form is read leniently.
+import { itemAt } from '../../lib/items';
 import { parseInlineText } from './inline';
 import {
   DETAILS_CLOSE_RE,
@@ -72,8 +73,9 @@ function parseDashItem(rest: string, indent: number): BlockElement | null {
     const text = rest.slice(rest.charCodeAt(5) === 32 ? 6 : 5);
     return { type: 'question-item', indent, children: parseInlineText(text) };
   }
-  if (rest.startsWith('- [') && rest.startsWith('] ', 4) && ' xX'.includes(rest[3])) {
-    return { type: 'todo-item', checked: rest[3] !== ' ', indent, children: parseInlineText(rest.slice(6)) };
+  const mark = rest.charAt(3);
+  if (rest.startsWith('- [') && rest.startsWith('] ', 4) && ' xX'.includes(mark)) {
+    return { type: 'todo-item', checked: mark !== ' ', indent, children: parseInlineText(rest.slice(6)) };
   }
   if (rest[1] === ' ') return { type: 'list-item', indent, children: parseInlineText(rest.slice(2)) };
   return null;
@@ -109,23 +111,24 @@ function readBlocks(reader: Reader, from: number, to: number, out: BlockElement[
   let i = from;
   while (i < to) {
     starts?.push(i);
-    const open = mayOpenStructure(lines[i]) ? DETAILS_OPEN_RE.exec(lines[i]) : null;
-    i = open ? readDetails(reader, i, to, open[1], out) : readPlain(lines, i, to, out);
+    const line = itemAt(lines, i);
+    const open = mayOpenStructure(line) ? DETAILS_OPEN_RE.exec(line) : null;
+    i = open ? readDetails(reader, i, to, open[1] ?? '', out) : readPlain(lines, i, to, out);
   }
 }
 
 /** Reads the block at line i, which opens no details block; returns the line after it. */
 function readPlain(lines: string[], i: number, to: number, out: BlockElement[]): number {
-  const line = lines[i];
+  const line = itemAt(lines, i);
   if (!mayOpenStructure(line)) {
     out.push(parseLine(line));
     return i + 1;
   }
   const lang = openingFenceLang(line);
   if (lang !== null) return readCode(lines, i + 1, to, lang, out);
-  if (isTableLine(line) && i + 1 < to && TABLE_ALIGN_RE.test(lines[i + 1])) {
+  if (isTableLine(line) && i + 1 < to && TABLE_ALIGN_RE.test(itemAt(lines, i + 1))) {
     let end = i + 2;
-    while (end < to && isTableLine(lines[end])) end++;
+    while (end < to && isTableLine(itemAt(lines, end))) end++;
     out.push({ type: 'table', raw: lines.slice(i, end).join('\n'), children: [{ text: '' }] });
     return end;
   }
@@ -136,7 +139,7 @@ function readPlain(lines: string[], i: number, to: number, out: BlockElement[]):
 /** Reads code from `from` to its closing fence, or to `to` when it is never closed. */
 function readCode(lines: string[], from: number, to: number, lang: string, out: BlockElement[]): number {
   let end = from;
-  while (end < to && !isClosingFence(lines[end])) end++;
+  while (end < to && !isClosingFence(itemAt(lines, end))) end++;
   out.push({
     type: 'code-block',
     ...(lang ? { lang } : {}),
@@ -158,7 +161,7 @@ function findDetailsEnd(reader: Reader, from: number, to: number): number {
   const nested: number[] = [];
   let inFence = false;
   for (let i = from; i < to; i++) {
-    const line = lines[i];
+    const line = itemAt(lines, i);
     if (inFence) {
       if (isClosingFence(line)) inFence = false;
     } else if (openingFenceLang(line) !== null) {
@@ -188,18 +191,18 @@ interface DetailsLines {
 function detailsLines(reader: Reader, open: number, to: number): DetailsLines {
   const { lines } = reader;
   let start = open + 1;
-  while (start < to && isBlank(lines[start])) start++;
+  while (start < to && isBlank(itemAt(lines, start))) start++;
   let summary = '';
-  const summaryLine = start < to ? SUMMARY_LINE_RE.exec(lines[start]) : null;
+  const summaryLine = start < to ? SUMMARY_LINE_RE.exec(itemAt(lines, start)) : null;
   if (summaryLine) {
-    summary = summaryLine[1];
+    summary = summaryLine[1] ?? '';
     start++;
   }
   const known = reader.closes.get(open);
   const close = known === undefined ? findDetailsEnd(reader, start, to) : known === UNCLOSED ? to : known;
   let end = close;
-  while (start < end && isBlank(lines[start])) start++;
-  while (end > start && isBlank(lines[end - 1])) end--;
+  while (start < end && isBlank(itemAt(lines, start))) start++;
+  while (end > start && isBlank(itemAt(lines, end - 1))) end--;
   return { summary, start, end, next: Math.min(close + 1, to) };
 }
 
@@ -228,13 +231,12 @@ function readFlatBody(reader: Reader, from: number, to: number): BlockElement[] 
   const { lines } = reader;
   const out: BlockElement[] = [];
   const ranges = [{ i: from, to }];
-  while (ranges.length) {
-    const range = ranges[ranges.length - 1];
+  for (let range = ranges.at(-1); range; range = ranges.at(-1)) {
     if (range.i >= range.to) {
       ranges.pop();
       continue;
     }
-    const line = lines[range.i];
+    const line = itemAt(lines, range.i);
     const open = mayOpenStructure(line) ? DETAILS_OPEN_RE.exec(line) : null;
     if (!open) {
       range.i = readPlain(lines, range.i, range.to, out);
@@ -244,7 +246,7 @@ function readFlatBody(reader: Reader, from: number, to: number): BlockElement[] 
     const nested = detailsLines(reader, range.i, range.to);
     range.i = nested.next;
     out.push(paragraph(NESTED_TOGGLE_NOTICE));
-    if (!detailsIsSource(open[1], nested.summary)) out.push(paragraph(nested.summary));
+    if (!detailsIsSource(open[1] ?? '', nested.summary)) out.push(paragraph(nested.summary));
     if (nested.start < nested.end) ranges.push({ i: nested.start, to: nested.end });
     else out.push(paragraph(''));
   }
@@ -326,7 +328,7 @@ export function mdToSlate(text: string): BlockElement[] {
 function cloneNodes<T extends MdNode>(nodes: readonly T[]): T[] {
   const out = new Array<T>(nodes.length);
   for (let i = 0; i < nodes.length; i++) {
-    const copy = { ...nodes[i] };
+    const copy = { ...itemAt(nodes, i) };
     if ('children' in copy) (copy as { children: MdNode[] }).children = cloneNodes(copy.children as MdNode[]);
     out[i] = copy;
   }

@@ -11,9 +11,7 @@ export function slateToMd(nodes: readonly MdNode[]): string {
 }
 
 function writeBlocks(nodes: readonly MdNode[], context: Context): string {
-  let out = '';
-  for (let i = 0; i < nodes.length; i++) out += (i ? '\n' : '') + writeNode(nodes[i], context);
-  return out;
+  return nodes.map((node) => writeNode(node, context)).join('\n');
 }
 
 function indentation(indent: number): string {

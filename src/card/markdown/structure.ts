@@ -1,4 +1,5 @@
 // Readings of a card text beyond its blocks: question sets, layout, note status, list numbers.
+import { itemAt } from '../../lib/items';
 import type { Card } from '../../store/types';
 import { parseTopLevel } from './parse';
 import { CARD_REF_RE, DETAILS_CLOSE_RE, DETAILS_OPEN_RE, SUMMARY_LINE_RE, detailsIsSource, isBlank } from './patterns';
@@ -31,7 +32,7 @@ export function questionStats(md: string): { total: number; answered: number } {
     const m = QUESTION_LINE_RE.exec(line);
     if (!m) continue;
     total++;
-    if (CARD_REF_RE.test(m[1])) answered++;
+    if (CARD_REF_RE.test(m[1] ?? '')) answered++;
   }
   return { total, answered };
 }
@@ -66,8 +67,8 @@ export function answerQuestionInMd(md: string, n: number, targetId: string): str
   let seen = 0;
   for (let i = 0; i < blocks.length; i++) {
     if (!isUnindentedQuestion(blocks[i]) || ++seen !== n) continue;
-    const at = starts[i];
-    const line = lines[at];
+    const at = itemAt(starts, i);
+    const line = itemAt(lines, at);
     if (line.includes(`[[${targetId}]]`)) return md;
     // Keep a CRLF text's line ending on the answered line.
     const ending = line.endsWith('\r') ? '\r' : '';
@@ -83,7 +84,7 @@ export function computeNumberedIndex(blocks: readonly MdNode[], index: number): 
   if (!block || !('type' in block) || block.type !== 'numbered-list-item') return 1;
   let n = 1;
   for (let i = index - 1; i >= 0; i--) {
-    const before = blocks[i];
+    const before = itemAt(blocks, i);
     if (!('type' in before) || before.type !== 'numbered-list-item' || before.indent < block.indent) break;
     if (before.indent === block.indent) n++;
   }
@@ -110,7 +111,7 @@ function computeNoteStatus(md: string): NoteStatus | null {
   let hasSourceContent = false;
   let i = 0;
   while (i < lines.length) {
-    const line = lines[i];
+    const line = itemAt(lines, i);
     const open = DETAILS_OPEN_RE.exec(line);
     if (!open) {
       if (!hasTitle && STATUS_TITLE_RE.test(line)) hasTitle = true;
@@ -119,14 +120,14 @@ function computeNoteStatus(md: string): NoteStatus | null {
       continue;
     }
     let j = i + 1;
-    while (j < lines.length && isBlank(lines[j])) j++;
-    const summary = j < lines.length ? SUMMARY_LINE_RE.exec(lines[j]) : null;
+    while (j < lines.length && isBlank(itemAt(lines, j))) j++;
+    const summary = j < lines.length ? SUMMARY_LINE_RE.exec(itemAt(lines, j)) : null;
     if (summary) j++;
-    const isSource = detailsIsSource(open[1], summary ? summary[1] : '');
+    const isSource = detailsIsSource(open[1] ?? '', summary?.[1] ?? '');
     hasSource ||= isSource;
     let depth = 1;
     for (; j < lines.length && depth > 0; j++) {
-      const inner = lines[j];
+      const inner = itemAt(lines, j);
       if (DETAILS_OPEN_RE.test(inner)) depth++;
       else if (DETAILS_CLOSE_RE.test(inner)) depth--;
       else if (isSource) hasSourceContent ||= !isBlank(inner);

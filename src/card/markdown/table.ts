@@ -27,10 +27,11 @@ function alignOf(cell: string): CellAlign {
 /** Null when fewer than two non-blank lines remain. Rows are padded or cut to the header's width. */
 export function parseTable(raw: string): ParsedTable | null {
   const lines = raw.split('\n').filter((line) => !isBlank(line));
-  if (lines.length < 2) return null;
-  const header = splitCells(lines[0]);
-  const aligns = splitCells(lines[1]).map(alignOf);
-  const rows = lines.slice(2).map((line) => {
+  const [headerLine, alignLine, ...rowLines] = lines;
+  if (headerLine === undefined || alignLine === undefined) return null;
+  const header = splitCells(headerLine);
+  const aligns = splitCells(alignLine).map(alignOf);
+  const rows = rowLines.map((line) => {
     const cells = splitCells(line).slice(0, header.length);
     while (cells.length < header.length) cells.push('');
     return cells;

@@ -1,4 +1,5 @@
 import { useEffect } from 'react';
+import { InfiniteCanvas } from '../canvas/InfiniteCanvas';
 import { BrandLockup } from './brand/Brand';
 import { EmptyBoard } from './frame/EmptyBoard';
 import { TimeMachineHud } from './frame/TimeMachineHud';
@@ -16,6 +17,7 @@ function MainScreen() {
   return (
     <div id={ROOT_ELEMENT_ID}>
       <TopToolbar />
+      <InfiniteCanvas />
       <EmptyBoard />
       <TimeMachineHud />
       <ZoomControl />

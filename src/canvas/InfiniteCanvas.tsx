@@ -1,0 +1,89 @@
+// The board: fills the page root under the toolbar and panels and stacks its layers, lowest first: dot
+// grid, world layer (section frames, vector links, live cards), drawing surface of painted cards, and the
+// performance line. Gesture, link-drafting and drop handlers attach to the board element.
+
+import { useLayoutEffect, useMemo, useRef, useState, type RefObject } from 'react';
+import { useUiStore } from '../app/ui/uiStore';
+import { LinkRenderer } from '../link/LinkRenderer';
+import { SectionRenderer } from '../section/SectionRenderer';
+import { useEditingStore } from '../store/editingStore';
+import { CanvasLayer } from './CanvasLayer';
+import { DotGridLayer } from './DotGridLayer';
+import { LiveCard } from './LiveCard';
+import { PerfHud, type HudCounts } from './PerfHud';
+import { useCanvasTiers } from './useCanvasTiers';
+import { useWorldTransform } from './useWorldTransform';
+import './board.css';
+
+export const SIDEBAR_WIDTH = 320;
+export const NEW_CARD_WIDTH = 480;
+export const NEW_CARD_HEIGHT = 320;
+
+export interface BoardSize {
+  readonly w: number;
+  readonly h: number;
+}
+
+/** The board element's client size, followed by a resize observer. */
+export function useBoardSize(board: RefObject<HTMLElement | null>): BoardSize {
+  const [size, setSize] = useState<BoardSize>({ w: 0, h: 0 });
+  useLayoutEffect(() => {
+    const element = board.current;
+    if (!element) return;
+    const read = () =>
+      setSize((prev) =>
+        prev.w === element.clientWidth && prev.h === element.clientHeight
+          ? prev
+          : { w: element.clientWidth, h: element.clientHeight },
+      );
+    read();
+    const observer = new ResizeObserver(read);
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, [board]);
+  return size;
+}
+
+/** The width the open panels leave for choosing live cards; never below 0. */
+export function useEffectiveWidth(boardW: number): number {
+  const sidebar = useUiStore((s) => (s.sidebarOpen ? SIDEBAR_WIDTH : 0));
+  const left = useUiStore((s) => (s.leftPanelOpen ? s.leftSidebarWidth : 0));
+  const ai = useUiStore((s) => (s.aiPanelOpen ? s.aiPanelWidth : 0));
+  return Math.max(0, boardW - sidebar - left - ai);
+}
+
+export function InfiniteCanvas() {
+  const board = useRef<HTMLDivElement>(null);
+  const world = useRef<HTMLDivElement>(null);
+  const size = useBoardSize(board);
+  const effectiveW = useEffectiveWidth(size.w);
+  const editingId = useEditingStore((s) => s.editingCardId);
+  const { visibleIds, closeIds, farCount, highTier } = useCanvasTiers({ effectiveW, sizeH: size.h, editingId });
+  const liveSet = useMemo(() => new Set(closeIds), [closeIds]);
+  const counts = useRef<HudCounts>({ live: 0, painted: 0 });
+  counts.current = { live: closeIds.length, painted: farCount };
+  useWorldTransform(world);
+
+  return (
+    <div
+      ref={board}
+      className="vellora-canvas"
+      style={{ position: 'absolute', inset: 0, overflow: 'hidden', touchAction: 'none' }}
+    >
+      <DotGridLayer size={size} />
+      <div
+        ref={world}
+        className={editingId !== null ? 'vellora-world is-focus-mode' : 'vellora-world'}
+        style={{ position: 'absolute', left: 0, top: 0, width: 0, height: 0, transformOrigin: '0 0' }}
+      >
+        <SectionRenderer />
+        <LinkRenderer visibleCardIds={visibleIds} highTier={highTier} />
+        {closeIds.map((id) => (
+          <LiveCard key={id} id={id} />
+        ))}
+      </div>
+      <CanvasLayer allIds={visibleIds} liveIds={liveSet} size={size} focusMode={editingId !== null} />
+      <PerfHud counts={counts} />
+    </div>
+  );
+}

@@ -1,5 +1,6 @@
 import { useEffect } from 'react';
-import { InfiniteCanvas } from '../canvas/InfiniteCanvas';
+import { InfiniteCanvas } from '../board/InfiniteCanvas';
+import './boardSettingsBinding';
 import { BrandLockup } from './brand/Brand';
 import { EmptyBoard } from './frame/EmptyBoard';
 import { TimeMachineHud } from './frame/TimeMachineHud';

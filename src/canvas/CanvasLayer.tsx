@@ -1,10 +1,10 @@
 import { memo, useEffect, useLayoutEffect, useRef } from 'react';
-import { useUiStore } from '../app/ui/uiStore';
 import { useCardStore } from '../store/cardStore';
 import { useEditingStore } from '../store/editingStore';
 import { useLinkSelection } from '../store/linkSelection';
 import { useLinkStore } from '../store/linkStore';
 import { useSelectionStore } from '../store/selectionStore';
+import { useBoardSettings } from './boardSettings';
 import { useCameraStore } from './cameraStore';
 import { useLinkDraft } from './linkDraftStore';
 import { subscribeBoardLook } from '../card/palette/boardLook';
@@ -23,7 +23,7 @@ export interface CanvasLayerProps {
  */
 export const CanvasLayer = memo(function CanvasLayer({ allIds, liveIds, size, focusMode = false }: CanvasLayerProps) {
   const canvas = useRef<HTMLCanvasElement>(null);
-  const tagFilter = useUiStore((s) => s.tagFilter);
+  const tagFilter = useBoardSettings((s) => s.tagFilter);
   const input = useRef<CanvasLayerInput>({ allIds, liveIds, size, tagFilter });
   const request = useRef<() => void>(() => {});
 
@@ -47,7 +47,7 @@ export const CanvasLayer = memo(function CanvasLayer({ allIds, liveIds, size, fo
       useLinkSelection.subscribe(schedule),
       useLinkDraft.subscribe(schedule),
       useEditingStore.subscribe(schedule),
-      useUiStore.subscribe((s, p) => s.fullCardZoom !== p.fullCardZoom && schedule()),
+      useBoardSettings.subscribe((s, p) => s.fullCardZoom !== p.fullCardZoom && schedule()),
       subscribeBoardLook(schedule),
     ];
     return () => {

@@ -2,7 +2,7 @@
 // cross-fade between the two looks has gone, and how many new live cards one frame may mount.
 // The state is per page and survives remounts of the board.
 
-import { useUiStore } from '../app/ui/uiStore';
+import { useBoardSettings } from './boardSettings';
 import { useCardStore } from '../store/cardStore';
 import { cleanZoom, type Camera } from './camera';
 import { reducedMotion } from './cameraFlights';
@@ -38,7 +38,7 @@ export function tierBounds(fullCardZoom: number): { enter: number; leave: number
 
 /** Applies the hysteresis rule at this zoom; a switch during a running fade continues it from the mirrored point. */
 export function highTierAt(zoom: number, at = now()): boolean {
-  const { enter, leave } = tierBounds(useUiStore.getState().fullCardZoom);
+  const { enter, leave } = tierBounds(useBoardSettings.getState().fullCardZoom);
   const next = highTier ? zoom >= leave : zoom >= enter;
   if (next !== highTier) {
     highTier = next;

@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
-import { useUiStore } from '../app/ui/uiStore';
 import { queryBounds } from '../store/spatialIndex';
 import { useCardStore } from '../store/cardStore';
+import { useBoardSettings } from './boardSettings';
 import { screenToWorld, type Camera } from './camera';
 import { currentCamera, useCameraStore } from './cameraStore';
 import { START_FRAME_MS, computeFoveaIds, nextFrameTime, reportMountFrame } from './tiers';
@@ -25,8 +25,7 @@ const EMPTY: TierResult = { visibleIds: [], closeIds: [], farCount: 0, highTier:
 
 /** Left edge of the free area: the right edge of the open left panel. */
 export function freeAreaLeft(): number {
-  const ui = useUiStore.getState();
-  return ui.leftPanelOpen ? ui.leftSidebarWidth : 0;
+  return useBoardSettings.getState().leftInset;
 }
 
 /** The visible ids of the free area padded by 200 px; the current list itself when the set is unchanged. */
@@ -104,7 +103,7 @@ export function useCanvasTiers({ effectiveW, sizeH, editingId }: TierInput): Tie
       if (s.placements !== prev.placements) schedule();
     });
     const unsubscribeCamera = useCameraStore.subscribe(schedule);
-    const unsubscribeUi = useUiStore.subscribe((s, prev) => {
+    const unsubscribeUi = useBoardSettings.subscribe((s, prev) => {
       if (s.fullCardZoom !== prev.fullCardZoom) schedule();
     });
     return () => {

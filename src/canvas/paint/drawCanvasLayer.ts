@@ -2,12 +2,12 @@
 // card that is not live, in the full look, the wayfinding look or a blend of both during a tier fade.
 
 import { noteStatus } from '../../card/markdown';
-import { useUiStore } from '../../app/ui/uiStore';
 import { drawLinks } from './paintLinks';
 import { useCardStore } from '../../store/cardStore';
 import { useEditingStore } from '../../store/editingStore';
 import { useSelectionStore } from '../../store/selectionStore';
 import { extractCardTags } from '../../tag/tags';
+import { useBoardSettings } from '../boardSettings';
 import { useLinkDraft } from '../linkDraftStore';
 import { currentCamera } from '../cameraStore';
 import { highTierAt, noteCanvasDrawMs, tierFadeProgress } from '../tiers';
@@ -42,7 +42,7 @@ export function sizeBackingStore(canvas: HTMLCanvasElement, w: number, h: number
 function sourcePaneHOf(metadata: { readonly sourcePaneH?: unknown }): number {
   return typeof metadata.sourcePaneH === 'number' && Number.isFinite(metadata.sourcePaneH)
     ? metadata.sourcePaneH
-    : useUiStore.getState().sourcePaneH;
+    : useBoardSettings.getState().sourcePaneH;
 }
 
 /** Paints the surface; answers true while a cross-fade runs, so the caller paints again next frame. */

@@ -5,8 +5,8 @@ import { memo } from 'react';
 import { MarkdownView } from '../card/markdown';
 import { cardBgFill } from '../card/palette/palette';
 import { useCardStore } from '../store/cardStore';
-import { COLLAPSED_CARD_H } from './linkGeometry';
-import { cardHeaderH } from './paint/typography';
+import { COLLAPSED_CARD_H } from '../canvas/linkGeometry';
+import { cardHeaderH } from '../canvas/paint/typography';
 
 export const LiveCard = memo(function LiveCard({ id }: { id: string }) {
   const card = useCardStore((s) => s.cards.get(id));

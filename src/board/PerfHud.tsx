@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { useCardStore } from '../store/cardStore';
-import { useCameraStore } from './cameraStore';
-import { getCanvasDrawMs } from './tiers';
+import { useCameraStore } from '../canvas/cameraStore';
+import { getCanvasDrawMs } from '../canvas/tiers';
 
 export const HUD_REFRESH_MS = 500;
 

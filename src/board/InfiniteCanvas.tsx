@@ -3,21 +3,17 @@
 // performance line. Gesture, link-drafting and drop handlers attach to the board element.
 
 import { useLayoutEffect, useMemo, useRef, useState, type RefObject } from 'react';
-import { useUiStore } from '../app/ui/uiStore';
 import { LinkRenderer } from '../link/LinkRenderer';
 import { SectionRenderer } from '../section/SectionRenderer';
 import { useEditingStore } from '../store/editingStore';
-import { CanvasLayer } from './CanvasLayer';
-import { DotGridLayer } from './DotGridLayer';
+import { useBoardSettings } from '../canvas/boardSettings';
+import { CanvasLayer } from '../canvas/CanvasLayer';
+import { DotGridLayer } from '../canvas/DotGridLayer';
 import { LiveCard } from './LiveCard';
 import { PerfHud, type HudCounts } from './PerfHud';
-import { useCanvasTiers } from './useCanvasTiers';
-import { useWorldTransform } from './useWorldTransform';
+import { useCanvasTiers } from '../canvas/useCanvasTiers';
+import { useWorldTransform } from '../canvas/useWorldTransform';
 import './board.css';
-
-export const SIDEBAR_WIDTH = 320;
-export const NEW_CARD_WIDTH = 480;
-export const NEW_CARD_HEIGHT = 320;
 
 export interface BoardSize {
   readonly w: number;
@@ -46,10 +42,8 @@ export function useBoardSize(board: RefObject<HTMLElement | null>): BoardSize {
 
 /** The width the open panels leave for choosing live cards; never below 0. */
 export function useEffectiveWidth(boardW: number): number {
-  const sidebar = useUiStore((s) => (s.sidebarOpen ? SIDEBAR_WIDTH : 0));
-  const left = useUiStore((s) => (s.leftPanelOpen ? s.leftSidebarWidth : 0));
-  const ai = useUiStore((s) => (s.aiPanelOpen ? s.aiPanelWidth : 0));
-  return Math.max(0, boardW - sidebar - left - ai);
+  const panels = useBoardSettings((s) => s.leftInset + s.rightInset);
+  return Math.max(0, boardW - panels);
 }
 
 export function InfiniteCanvas() {

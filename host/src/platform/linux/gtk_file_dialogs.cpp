@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "platform/file_dialogs.hpp"
+#include "platform/linux/glib_ptr.hpp"
 
 namespace tavik::platform {
 namespace {
@@ -48,22 +49,19 @@ using Shared = std::shared_ptr<Request>;
 
 void onResponse(GtkNativeDialog* dialog, int response, gpointer data) {
   std::unique_ptr<Shared> shared(static_cast<Shared*>(data));
+  const GObjectPtr<GtkNativeDialog> owned(dialog);  // the reference show() made
   Request* request = shared->get();
   Answer answer;
   if (response == GTK_RESPONSE_ACCEPT) {
-    GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog));
-    gchar* path = file != nullptr ? g_file_get_path(file) : nullptr;
-    if (path != nullptr) {
-      answer = std::string(path);
+    const GObjectPtr<GFile> file(gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog)));
+    const GCharPtr path(file ? g_file_get_path(file.get()) : nullptr);
+    if (path) {
+      answer = std::string(path.get());
     } else {
-      gchar* uri = file != nullptr ? g_file_get_uri(file) : nullptr;
-      answer = NotAPathError(std::string("所選的項目不是本機的檔案路徑: ") + (uri != nullptr ? uri : "(none)"));
-      g_free(uri);
+      const GCharPtr uri(file ? g_file_get_uri(file.get()) : nullptr);
+      answer = NotAPathError(std::string("所選的項目不是本機的檔案路徑: ") + (uri ? uri.get() : "(none)"));
     }
-    g_free(path);
-    if (file != nullptr) g_object_unref(file);
   }
-  g_object_unref(dialog);
   request->answer.set_value(std::move(answer));
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "lib/args.hpp"
+#include "platform/linux/glib_ptr.hpp"
 #include "platform/linux/gtk_app.hpp"
 #include "platform/scripted_file_dialogs.hpp"
 
@@ -76,10 +77,9 @@ void onEvaluated(GObject* source, GAsyncResult* result, gpointer data) {
     response["error"] = error ? error->message : "evaluation failed";
     g_clear_error(&error);
   } else {
-    char* json = jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0);
-    response["value"] = json ? Json::parse(json, nullptr, false) : Json(nullptr);
-    g_free(json);
-    g_object_unref(value);
+    const platform::GObjectPtr<JSCValue> owned(value);
+    const platform::GCharPtr json(jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0));
+    response["value"] = json ? Json::parse(json.get(), nullptr, false) : Json(nullptr);
   }
   answer(evaluation->connection, response);
   delete evaluation;
@@ -163,10 +163,10 @@ void installHooks(platform::App& base) {
     webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(view), TRUE);
   }
   WebKitUserContentManager* content = app.contentManager();
-  WebKitUserScript* script = webkit_user_script_new(kFirstPaintScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
+  const platform::UserScriptPtr script(webkit_user_script_new(
+      kFirstPaintScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+      nullptr));
+  webkit_user_content_manager_add_script(content, script.get());
   webkit_user_content_manager_register_script_message_handler(content, "tavikTestHook");
   g_signal_connect(content, "script-message-received::tavikTestHook", G_CALLBACK(onFirstPaint), nullptr);
   if (const char* path = std::getenv("TAVIK_TEST_HOOK")) listenForTests(app, path);

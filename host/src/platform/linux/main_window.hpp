@@ -1,0 +1,57 @@
+#pragma once
+// The program's window: a GTK window holding the web view, and what its signals mean to the app.
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/host_platform.hpp"
+
+namespace tavik::platform {
+
+struct WindowHooks {
+  // Whether a navigation stays on the app's origin.
+  std::function<bool(std::string_view uri)> isAppUri;
+  // A link to an outside http(s) or mailto address the user followed.
+  std::function<void(const std::string& url)> onExternalLink;
+  // A new document was committed or the web process ended.
+  std::function<void()> onPageReset;
+  // The window's close button or requestClose().
+  std::function<void(Window& window)> onCloseRequested;
+  // The window is gone; the handle may be deleted from here.
+  std::function<void(Window& window)> onDestroyed;
+};
+
+class GtkWindowHandle : public Window {
+ public:
+  // Builds the window with its web view and shows it.
+  GtkWindowHandle(const WindowSpec& spec, WebKitWebContext* context, WebKitUserContentManager* content,
+                  WindowHooks hooks);
+  GtkWindowHandle(const GtkWindowHandle&) = delete;
+  GtkWindowHandle& operator=(const GtkWindowHandle&) = delete;
+
+  const std::string& label() const override { return label_; }
+  void requestClose() override { hooks_.onCloseRequested(*this); }
+  void destroy() override { gtk_widget_destroy(window_); }
+  void unminimize() override { gtk_window_deiconify(GTK_WINDOW(window_)); }
+  void focus() override {
+    if (gtk_widget_get_visible(window_)) gtk_window_present(GTK_WINDOW(window_));
+  }
+  WebKitWebView* view() const { return view_; }
+
+ private:
+  static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                 gpointer data);
+  static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data);
+  static void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data);
+  static gboolean onDeleteEvent(GtkWidget* window, GdkEvent* event, gpointer data);
+  static void onDestroy(GtkWidget* window, gpointer data);
+
+  std::string label_;
+  WindowHooks hooks_;
+  GtkWidget* window_;  // owned by GTK until destroyed
+  WebKitWebView* view_;
+};
+
+}  // namespace tavik::platform

@@ -1,0 +1,52 @@
+#include "platform/linux/script_bridge.hpp"
+
+#include <thread>
+#include <utility>
+
+#include "platform/linux/glib_ptr.hpp"
+
+namespace tavik::platform {
+namespace {
+
+struct ScriptBridge {
+  ScriptBridgeSetup setup;
+  std::thread::id mainThread = std::this_thread::get_id();
+};
+
+gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+  auto* bridge = static_cast<ScriptBridge*>(data);
+  GCharPtr text(jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr);
+  std::string message = text ? text.get() : "";
+  auto returnValue = [reply = sharedReply(reply), context = sharedGObject(jsc_value_get_context(value))](
+                         const std::string& answer) {
+    GObjectPtr<JSCValue> result(jsc_value_new_string(context.get(), answer.c_str()));
+    webkit_script_message_reply_return_value(reply.get(), result.get());
+  };
+  // WebKit is called on the main thread only; an answer from a worker goes there first.
+  auto respond = [bridge, returnValue](std::string answer) {
+    if (std::this_thread::get_id() == bridge->mainThread) {
+      returnValue(answer);
+    } else {
+      bridge->setup.post([returnValue, answer = std::move(answer)] { returnValue(answer); });
+    }
+  };
+  bridge->setup.onMessage(std::move(message), bridge->setup.showsAppPage(), respond);
+  return TRUE;
+}
+
+}  // namespace
+
+void installScriptBridge(WebKitUserContentManager* content, ScriptBridgeSetup setup) {
+  const std::string appPages = setup.origin + "/*";
+  const char* allowList[] = {appPages.c_str(), nullptr};
+  UserScriptPtr bootstrap(webkit_user_script_new(setup.bootstrapScript.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowList, nullptr));
+  webkit_user_content_manager_add_script(content, bootstrap.get());
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, setup.messageHandler.c_str(),
+                                                                         nullptr);
+  const std::string signal = "script-message-with-reply-received::" + setup.messageHandler;
+  g_signal_connect_data(content, signal.c_str(), G_CALLBACK(&onMessage), new ScriptBridge{std::move(setup)},
+                        [](gpointer data, GClosure*) { delete static_cast<ScriptBridge*>(data); }, GConnectFlags(0));
+}
+
+}  // namespace tavik::platform

@@ -1,0 +1,26 @@
+#pragma once
+// The bootstrap's way in: it is injected into the app's top frame only, and posts its calls to a
+// script message handler that answers with a reply.
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+
+namespace tavik::platform {
+
+struct ScriptBridgeSetup {
+  std::string bootstrapScript;
+  std::string messageHandler;
+  // The app's origin, "scheme://host": only its pages get the bootstrap.
+  std::string origin;
+  // Whether the page the message came from is the app's.
+  std::function<bool()> showsAppPage;
+  // As AppSetup::onMessage; `reply` may be called from any thread.
+  std::function<void(std::string message, bool fromAppPage, std::function<void(std::string)> reply)> onMessage;
+  // Runs a job on the main thread, in order.
+  std::function<void(std::function<void()>)> post;
+};
+
+void installScriptBridge(WebKitUserContentManager* content, ScriptBridgeSetup setup);
+
+}  // namespace tavik::platform

@@ -1,6 +1,7 @@
 import { useEffect } from 'react';
 import { InfiniteCanvas } from '../board/InfiniteCanvas';
 import './boardSettingsBinding';
+import { ImportModal } from '../import/ImportModal';
 import { BrandLockup } from './brand/Brand';
 import { EmptyBoard } from './frame/EmptyBoard';
 import { TimeMachineHud } from './frame/TimeMachineHud';
@@ -24,6 +25,7 @@ function MainScreen() {
       <ZoomControl />
       <VersionBadge />
       <SettingsModal />
+      <ImportModal />
       <AppDialogs />
     </div>
   );

@@ -84,7 +84,9 @@ export function createDataSafety(deps: DataSafetyDeps) {
       const index = await path('vellora/index.json');
       if (await fs.exists(index)) await fs.copyFile(index, await path(`vellora/backups/${name}/index.json`));
       const cards = await path('vellora/cards');
-      for (const file of await listNames(cards, 'isFile')) {
+      // A cards folder that cannot be listed fails the backup: a copy without cards is no way back.
+      const files = (await fs.exists(cards)) ? (await fs.readDir(cards)).filter((entry) => entry.isFile) : [];
+      for (const { name: file } of files) {
         if (file.endsWith('.md'))
           await fs.copyFile(await path(`vellora/cards/${file}`), await path(`vellora/backups/${name}/cards/${file}`));
       }

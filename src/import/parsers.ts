@@ -19,7 +19,8 @@ function newCard(md: string, now: number): Card {
   return { id: crypto.randomUUID(), md, metadata: {}, createdAt: now, updatedAt: now };
 }
 
-const SEPARATOR = /\n---\s*\n/;
+// A "---" line after the first; blank lines around it go with the pieces, which are trimmed.
+const SEPARATOR = /\n---[^\S\n]*(?=\n)/;
 const HEADING_LINE = /^#{1,3}[^\S\n]+\S/;
 
 /** The pieces of pasted text: at "---" lines, else before headings of level 1 to 3, else whole. */

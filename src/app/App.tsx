@@ -1,13 +1,13 @@
 import { useEffect } from 'react';
 import { InfiniteCanvas } from '../board/InfiniteCanvas';
 import './boardSettingsBinding';
-import { ImportModal } from '../import/ImportModal';
 import { BrandLockup } from './brand/Brand';
 import { EmptyBoard } from './frame/EmptyBoard';
 import { TimeMachineHud } from './frame/TimeMachineHud';
 import { VersionBadge } from './frame/VersionBadge';
 import { ZoomControl } from './frame/ZoomControl';
 import { installAppHotkeys } from './hotkeys/installAppHotkeys';
+import { ImportModal } from './import/ImportModal';
 import { SettingsModal } from './settings/SettingsModal';
 import { AppStart, ROOT_ELEMENT_ID } from './startup';
 import { TopToolbar } from './toolbar/TopToolbar';

@@ -140,7 +140,7 @@ export async function readBackupArchive(bytes: Uint8Array): Promise<ArchiveVerdi
     zip = await JSZipClass.loadAsync(bytes);
   } catch (error) {
     console.warn('[backup] 讀不了備份檔', error);
-    throw new Error(UNREADABLE_ARCHIVE);
+    throw new Error(UNREADABLE_ARCHIVE, { cause: error });
   }
 
   const entries = Object.values(zip.files);

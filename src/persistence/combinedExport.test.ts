@@ -1,15 +1,6 @@
-import { afterEach, describe, expect, it, vi } from 'vitest';
-import { useCardStore } from '../store/cardStore';
-import { useLinkStore } from '../store/linkStore';
-import { useSectionStore } from '../store/sectionStore';
+import { describe, expect, it } from 'vitest';
 import type { Card, Link, Placement, Section } from '../store/types';
-import {
-  buildCombinedUnits,
-  copyCombinedCards,
-  orderCardIdsAsChapters,
-  titleAndBody,
-  type BoardView,
-} from './combinedExport';
+import { buildCombinedUnits, orderCardIdsAsChapters, titleAndBody, type BoardView } from './combinedExport';
 
 const place = (cardId: string, x: number, y: number): Placement => ({ cardId, x, y, width: 200, height: 100 });
 const link = (fromId: string, toId: string, kinds: Partial<Link> = {}): Link => ({
@@ -82,6 +73,7 @@ describe('titleAndBody', () => {
 
 describe('buildCombinedUnits', () => {
   const source = '<details>\n<summary>來源</summary>\n\n原文\n</details>';
+  const dropSource = (md: string) => md.replace(/\n*<details>[^]*<\/details>/, '');
   const cards = new Map([
     ['a', card('a', `# 甲\n\n內容 [[b]] #標籤\n\n${source}`)],
     ['b', card('b', '乙')],
@@ -92,34 +84,14 @@ describe('buildCombinedUnits', () => {
       { sectionId: 's', label: '區一', cardIds: ['a', 'gone'] },
       { sectionId: null, label: null, cardIds: ['b'] },
     ];
-    expect(buildCombinedUnits(units, 'md', false, cards)).toBe(
+    expect(buildCombinedUnits(units, 'md', undefined, cards)).toBe(
       `# 區一\n\n## 1. 甲\n\n內容 [[b]] #標籤\n\n${source}\n\n## 2. 乙`,
     );
-    expect(buildCombinedUnits(units, 'txt', true, cards)).toBe('【區一】\n\n1. 甲\n\n內容 [[b]] #標籤\n\n2. 乙');
+    expect(buildCombinedUnits(units, 'txt', dropSource, cards)).toBe('【區一】\n\n1. 甲\n\n內容 [[b]] #標籤\n\n2. 乙');
   });
 
   it('uses top-level headings when no card lies in a section', () => {
     const units = [{ sectionId: null, label: null, cardIds: ['b', 'a'] }];
-    expect(buildCombinedUnits(units, 'md', true, cards)).toBe('# 1. 乙\n\n# 2. 甲\n\n內容 [[b]] #標籤');
-  });
-});
-
-describe('copyCombinedCards', () => {
-  afterEach(() => vi.unstubAllGlobals());
-
-  it('copies the plain text without source blocks, and reports a refusing clipboard', async () => {
-    useCardStore
-      .getState()
-      .hydrate([card('a', '# 甲\n\n本文\n\n<details>\n<summary>來源</summary>\n原文\n</details>')], [place('a', 0, 0)]);
-    useLinkStore.getState().hydrate([]);
-    useSectionStore.getState().hydrate([]);
-    const writeText = vi.fn(async (_text: string) => {});
-    vi.stubGlobal('navigator', { clipboard: { writeText } });
-    expect(await copyCombinedCards(['a'])).toEqual({ ok: true, count: 1 });
-    expect(writeText).toHaveBeenCalledWith('1. 甲\n\n本文');
-
-    writeText.mockRejectedValueOnce(new Error('Document is not focused.'));
-    expect(await copyCombinedCards(['a'])).toEqual({ ok: false, count: 0, reason: 'Document is not focused.' });
-    expect(await copyCombinedCards([])).toEqual({ ok: false, count: 0, reason: '沒有選取卡片' });
+    expect(buildCombinedUnits(units, 'md', dropSource, cards)).toBe('# 1. 乙\n\n# 2. 甲\n\n內容 [[b]] #標籤');
   });
 });

@@ -1,13 +1,12 @@
 // Selected cards joined into one numbered document in reading order: grouped by the sections they lie
 // in, linked cards in the direction of their links, the rest as the eye reads the board.
-import { stripSourceSections } from '../card/markdown/titles';
 import { useCardStore } from '../store/cardStore';
 import { useLinkStore } from '../store/linkStore';
 import { useSectionStore } from '../store/sectionStore';
 import { fromKindOf, toKindOf, type Card, type Link, type Placement, type Section } from '../store/types';
 import { today } from './fileNames';
 import { orderByEdges, type Edge, type OrderBox } from './readingOrder';
-import { reasonOf, saveSingleFile, type CountResult } from './saveBridge';
+import { saveSingleFile, type CountResult } from './saveBridge';
 
 export const NOTHING_SELECTED = '沒有選取卡片';
 const UNNAMED_SECTION = '未命名群組';
@@ -123,10 +122,11 @@ export function titleAndBody(md: string): { title: string; body: string } {
 
 export type CombinedFormat = 'md' | 'txt';
 
+/** The document of the units; `prepare` may rework each card's text first (the copy drops source blocks). */
 export function buildCombinedUnits(
   units: readonly CombinedUnit[],
   format: CombinedFormat,
-  removeSource: boolean,
+  prepare: (md: string) => string = (md) => md,
   cards: ReadonlyMap<string, Card> = useCardStore.getState().cards,
 ): string {
   const chapters = units.some((unit) => unit.sectionId !== null);
@@ -137,7 +137,7 @@ export function buildCombinedUnits(
     for (const id of unit.cardIds) {
       const card = cards.get(id);
       if (!card) continue;
-      const { title, body } = titleAndBody(removeSource ? stripSourceSections(card.md) : card.md);
+      const { title, body } = titleAndBody(prepare(card.md));
       const heading = format === 'md' ? `${chapters ? '##' : '#'} ${++number}. ${title}` : `${++number}. ${title}`;
       pieces.push(body ? `${heading}\n\n${body}` : heading);
     }
@@ -152,7 +152,7 @@ const FORMATS = {
 
 export async function exportCombinedCards(ids: readonly string[], format: CombinedFormat): Promise<CountResult> {
   if (ids.length === 0) return { ok: false, count: 0, reason: NOTHING_SELECTED };
-  const text = buildCombinedUnits(orderCardIdsAsChapters(ids), format, false);
+  const text = buildCombinedUnits(orderCardIdsAsChapters(ids), format);
   const { filter, mime } = FORMATS[format];
   const saved = await saveSingleFile(
     text,
@@ -161,14 +161,4 @@ export async function exportCombinedCards(ids: readonly string[], format: Combin
     mime,
   );
   return saved.ok ? { ok: true, count: ids.length } : { ok: false, count: 0, reason: saved.reason };
-}
-
-export async function copyCombinedCards(ids: readonly string[]): Promise<CountResult> {
-  try {
-    if (ids.length === 0) return { ok: false, count: 0, reason: NOTHING_SELECTED };
-    await navigator.clipboard.writeText(buildCombinedUnits(orderCardIdsAsChapters(ids), 'txt', true));
-    return { ok: true, count: ids.length };
-  } catch (error) {
-    return { ok: false, count: 0, reason: reasonOf(error) };
-  }
 }

@@ -1,12 +1,10 @@
+import type { Box } from '../store/types';
+
 // The order in which a reader takes in boxes on the board (a recursive XY-cut), and an order of keys
 // along their directed edges that falls back on that reading order to break every tie.
 
-export interface OrderBox {
+export interface OrderBox extends Box {
   readonly id: string;
-  readonly x: number;
-  readonly y: number;
-  readonly width: number;
-  readonly height: number;
 }
 
 /** An empty band must be strictly wider than this to cut a group. */

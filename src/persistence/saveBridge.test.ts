@@ -9,7 +9,7 @@ function host(answers: Record<string, (args: Record<string, unknown>) => unknown
     invoke: async (cmd: string, args: Record<string, unknown>) => {
       calls.push([cmd, args]);
       const answer = answers[cmd];
-      if (!answer) throw `no answer for ${cmd}`;
+      if (!answer) throw new Error(`no answer for ${cmd}`);
       return answer(args);
     },
     channel: () => 0,
@@ -26,6 +26,7 @@ describe('saveSingleFile in the desktop host', () => {
     const calls = host({
       save_file_dialog: () => {
         const next = answers.shift();
+        // eslint-disable-next-line @typescript-eslint/only-throw-error -- the host rejects with plain text
         if (next === undefined) throw 'write /x/a.md failed: No space left on device (os error 28)';
         return next;
       },
@@ -72,6 +73,7 @@ describe('saveFilesToFolder in the desktop host', () => {
     const calls = host({
       pick_folder_write_texts: () => {
         const next = answers.shift();
+        // eslint-disable-next-line @typescript-eslint/only-throw-error -- the host rejects with plain text
         if (typeof next === 'string') throw next;
         return next;
       },

@@ -1,9 +1,10 @@
-// Backup and restore wired to the host, the data folder and the page's writers.
+// Backup and restore wired to the host, the data folder and the page's writers, the background
+// embedding queue among them; the data tab of the settings dialog calls these.
 import { isDesktopHost } from '../platform/bridge';
 import { openFileDialogRead } from '../platform/dialog';
 import { hostFileSystem } from '../platform/fs';
 import { stopBackgroundEmbedding } from '../search/semantic';
-import { createBackupOps } from './backupOps';
+import { createBackupOps } from '../persistence/backupOps';
 import {
   backupDataNow,
   clearAll,
@@ -15,10 +16,10 @@ import {
   stopAutosave,
   velloraPath,
   writeTextFileAtomic,
-} from './index';
-import { saveSingleFile } from './saveBridge';
+} from '../persistence';
+import { saveSingleFile } from '../persistence/saveBridge';
 
-export type { RestoreResult } from './backupOps';
+export type { RestoreResult } from '../persistence/backupOps';
 
 export const { exportBackup, importBackup } = createBackupOps({
   isDesktop: isDesktopHost,

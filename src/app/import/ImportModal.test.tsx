@@ -1,8 +1,8 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { useDialogStore, useUiStore } from '../app/ui';
-import { useCardStore } from '../store/cardStore';
+import { useDialogStore, useUiStore } from '../ui';
+import { useCardStore } from '../../store/cardStore';
 import { ImportModal } from './ImportModal';
 
 const button = (name: string) => screen.getByRole('button', { name }) as HTMLButtonElement;

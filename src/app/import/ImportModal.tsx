@@ -1,11 +1,17 @@
 // The one dialog through which Markdown enters the card box: pick a source, preview what would be
 // imported and skipped, confirm. New cards go to the card library only, never onto the board.
 import { useEffect, useRef, useState, type ChangeEvent, type ReactNode } from 'react';
-import { useDialogStore, useUiStore } from '../app/ui';
-import { useCardStore } from '../store/cardStore';
-import type { Card } from '../store/types';
-import { finalizeImport, type ImportReport } from './dedupeAndReport';
-import { parseFiles, parseFolder, parseHeptabaseOrObsidian, parsePastedMarkdown, type ParseResult } from './parsers';
+import { finalizeImport, type ImportReport } from '../../import/dedupeAndReport';
+import {
+  parseFiles,
+  parseFolder,
+  parseHeptabaseOrObsidian,
+  parsePastedMarkdown,
+  type ParseResult,
+} from '../../import/parsers';
+import { useCardStore } from '../../store/cardStore';
+import type { Card } from '../../store/types';
+import { useDialogStore, useUiStore } from '../ui';
 import './importModal.css';
 
 type Tab = 'paste' | 'files' | 'folder' | 'vault';

@@ -8,7 +8,7 @@ const SRC = join(import.meta.dirname, '..');
 const TOKEN_FILE = 'styles/tokens.css';
 
 /** Short generic part names and state classes that may stand without the prefix. */
-const GENERIC_CLASSES = new Set(['label', 'hint', 'desc', 'keys', 'plus', 'badge', 'shortcut', 'icon']);
+const GENERIC_CLASSES = new Set(['label', 'hint', 'desc', 'keys', 'plus', 'badge', 'shortcut', 'icon', 'warn']);
 const SYSTEM_COLOURS =
   'canvas canvastext linktext visitedtext activetext buttonface buttontext buttonborder field fieldtext highlight highlighttext selecteditem selecteditemtext mark marktext graytext accentcolor accentcolortext';
 const NAMED_COLOURS = new Set(

@@ -89,7 +89,7 @@ struct Round {
 
 Round runOnce(const fs::path& home, const std::string& expected) {
   TimedChannel channel;
-  const auto failure = tavik::ask_cli::run_cli({"claude", std::nullopt, "bench", "bench"}, channel);
+  const auto failure = tavik::ask_cli::runCli({"claude", std::nullopt, "bench", "bench"}, channel);
   std::int64_t firstWrite = 0;
   std::ifstream(home / "first-write-ns") >> firstWrite;
   const bool intact = !failure && channel.output_ == expected && channel.terminal_.size() == 1 &&

@@ -47,7 +47,7 @@ class StderrReader {
   explicit StderrReader(UniqueFd pipe)
       : thread_([this, pipe = std::move(pipe)]() mutable {
           try {
-            text_ = read_stderr(std::move(pipe));
+            text_ = readStderr(std::move(pipe));
           } catch (...) {
             // A reader that fails leaves the text empty; the run reports the exit all the same.
           }
@@ -131,7 +131,7 @@ std::variant<SpawnRequest, std::string> commandLineFor(const std::string& provid
   std::error_code ec;
   const auto workDir = makeWorkDir(provider, ec);
   if (ec) return "create " + provider + " workdir failed: " + ec.message();
-  if (provider == "claude") return SpawnRequest{find_claude(env), {"-p", "--tools", ""}, workDir, {}};
+  if (provider == "claude") return SpawnRequest{findClaude(env), {"-p", "--tools", ""}, workDir, {}};
 
   std::vector<std::string> args{"-a", "never", "-s", "read-only", "-C", workDir.string()};
   if (model) {
@@ -144,11 +144,11 @@ std::variant<SpawnRequest, std::string> commandLineFor(const std::string& provid
   for (const char* arg :
        {"exec", "--json", "--ephemeral", "--skip-git-repo-check", "--ignore-user-config", "--ignore-rules", "-"})
     args.emplace_back(arg);
-  return SpawnRequest{find_codex(env), std::move(args), workDir,
+  return SpawnRequest{findCodex(env), std::move(args), workDir,
                       {"CODEX_API_KEY", "OPENAI_API_KEY", "ANTHROPIC_API_KEY", "CLAUDE_CODE_OAUTH_TOKEN"}};
 }
 
-std::string node_hint(int exitCode, std::string_view trimmedStderr) {
+std::string nodeHint(int exitCode, std::string_view trimmedStderr) {
   if (exitCode != 127 || trimmedStderr.find("node") == std::string_view::npos) return {};
   return "\n提示:這支 CLI 是 Node 程式,但系統找不到 node。請安裝 Node.js(https://nodejs.org/)後重開Tavik再試。";
 }
@@ -158,11 +158,11 @@ std::string exitText(std::string_view provider, int exitCode, std::string_view s
   std::string text(provider);
   text += " exit Some(" + std::to_string(exitCode) + "); stderr=";
   text += trimmed.empty() ? std::string_view("<empty>") : trimmed;
-  text += node_hint(exitCode, trimmed);
+  text += nodeHint(exitCode, trimmed);
   return text;
 }
 
-std::string read_stderr(UniqueFd pipe) {
+std::string readStderr(UniqueFd pipe) {
   std::string bytes;
   char buffer[4096];
   while (true) {
@@ -175,7 +175,7 @@ std::string read_stderr(UniqueFd pipe) {
   return bytes;
 }
 
-std::optional<std::string> run_cli(const RunRequest& request, Channel& events) {
+std::optional<std::string> runCli(const RunRequest& request, Channel& events) {
   ignoreSigpipe();
   auto commandLine = commandLineFor(request.provider, request.model, ToolEnv::fromProcess());
   if (auto* failure = std::get_if<std::string>(&commandLine)) return *failure;

@@ -25,17 +25,17 @@ std::variant<SpawnRequest, std::string> commandLineFor(const std::string& provid
                                                        const std::optional<std::string>& model, const ToolEnv& env);
 
 // The hint for a tool that needs Node.js and cannot find it, or an empty text.
-std::string node_hint(int exitCode, std::string_view trimmedStderr);
+std::string nodeHint(int exitCode, std::string_view trimmedStderr);
 
 // "{provider} exit Some({code}); stderr={trimmed stderr or <empty>}{hint}".
 std::string exitText(std::string_view provider, int exitCode, std::string_view stderrText);
 
 // Reads the pipe to its end; the text is empty unless everything read is valid UTF-8.
-std::string read_stderr(UniqueFd pipe);
+std::string readStderr(UniqueFd pipe);
 
 // Runs the tool to its end and answers the failure text, or nothing when the tool ran (whatever its
 // exit code). Blocks for as long as the tool runs; cancelAskCli() ends it early. Throws
 // std::system_error only when no thread can be started for standard error.
-std::optional<std::string> run_cli(const RunRequest& request, Channel& events);
+std::optional<std::string> runCli(const RunRequest& request, Channel& events);
 
 }  // namespace tavik::ask_cli

@@ -19,7 +19,7 @@ Json askCliStream(const Json& json, const CallContext& context) {
   auto events = args.channel("onEvent");
   std::optional<std::string> failure;
   try {
-    failure = ask_cli::run_cli(request, *events);
+    failure = ask_cli::runCli(request, *events);
   } catch (const std::exception& error) {
     throw CommandError(std::string("stream task join failed: ") + error.what());
   }

@@ -116,7 +116,7 @@ std::vector<fs::path> knownToolDirs(const ToolEnv& env) {
   return dirs;
 }
 
-std::optional<fs::path> find_in_known_dirs(std::string_view name, const ToolEnv& env) {
+std::optional<fs::path> findInKnownDirs(std::string_view name, const ToolEnv& env) {
   for (const auto& dir : knownToolDirs(env)) {
     auto candidate = dir / name;
     if (isFile(candidate)) return candidate;
@@ -124,7 +124,7 @@ std::optional<fs::path> find_in_known_dirs(std::string_view name, const ToolEnv&
   return std::nullopt;
 }
 
-std::optional<fs::path> find_native_exe(const fs::path& dir, std::uint8_t depth) {
+std::optional<fs::path> findNativeExe(const fs::path& dir, std::uint8_t depth) {
   if (depth >= 9) return std::nullopt;
   std::error_code ec;
   fs::directory_iterator it(dir, ec);
@@ -141,39 +141,39 @@ std::optional<fs::path> find_native_exe(const fs::path& dir, std::uint8_t depth)
     }
   }
   for (const auto& folder : folders) {
-    if (auto found = find_native_exe(folder, static_cast<std::uint8_t>(depth + 1))) return found;
+    if (auto found = findNativeExe(folder, static_cast<std::uint8_t>(depth + 1))) return found;
   }
   return std::nullopt;
 }
 
-std::optional<fs::path> find_native_beside_launcher(const fs::path& launcher) {
+std::optional<fs::path> findNativeBesideLauncher(const fs::path& launcher) {
   std::error_code ec;
   const auto target = fs::canonical(launcher, ec);  // fails on a dangling link or a loop
   if (ec) return std::nullopt;
   // The launcher sits in the package folder or one below it (bin/codex.js).
   const auto folder = target.parent_path();
   for (const auto& dir : {folder, folder.parent_path()}) {
-    if (isFile(dir / "package.json")) return find_native_exe(dir, 0);
+    if (isFile(dir / "package.json")) return findNativeExe(dir, 0);
   }
   return std::nullopt;
 }
 
-std::string find_codex(const ToolEnv& env) {
+std::string findCodex(const ToolEnv& env) {
   const auto nativeOr = [](const fs::path& launcher) {
-    return find_native_beside_launcher(launcher).value_or(launcher).string();
+    return findNativeBesideLauncher(launcher).value_or(launcher).string();
   };
   if (auto prefix = npmGlobalPrefix(env)) {
-    if (auto native = find_native_exe(*prefix / "lib/node_modules/@openai/codex", 0)) return native->string();
+    if (auto native = findNativeExe(*prefix / "lib/node_modules/@openai/codex", 0)) return native->string();
     const auto wrapper = *prefix / "bin/codex";
     std::error_code ec;
     if (fs::exists(wrapper, ec)) return nativeOr(wrapper);
   }
-  if (auto known = find_in_known_dirs("codex", env)) return nativeOr(*known);
+  if (auto known = findInKnownDirs("codex", env)) return nativeOr(*known);
   return "codex";
 }
 
-std::string find_claude(const ToolEnv& env) {
-  if (auto known = find_in_known_dirs("claude", env)) return known->string();
+std::string findClaude(const ToolEnv& env) {
+  if (auto known = findInKnownDirs("claude", env)) return known->string();
   return "claude";
 }
 

@@ -29,23 +29,23 @@ std::optional<std::filesystem::path> npmGlobalPrefix(const ToolEnv& env);
 std::vector<std::filesystem::path> knownToolDirs(const ToolEnv& env);
 
 // The first known folder holding a file of that name.
-std::optional<std::filesystem::path> find_in_known_dirs(std::string_view name, const ToolEnv& env);
+std::optional<std::filesystem::path> findInKnownDirs(std::string_view name, const ToolEnv& env);
 
 // An executable binary of this machine named "codex" (ASCII letters compared without case) at or below dir:
 // every folder's own entries are looked at before its sub-folders, down to eight levels below dir.
-std::optional<std::filesystem::path> find_native_exe(const std::filesystem::path& dir, std::uint8_t depth);
+std::optional<std::filesystem::path> findNativeExe(const std::filesystem::path& dir, std::uint8_t depth);
 
 // The native binary of the npm package a codex launcher belongs to: the launcher is followed through
-// its links to the package's own file (bin/codex.js), whose package is searched as find_native_exe
+// its links to the package's own file (bin/codex.js), whose package is searched as findNativeExe
 // does. Nothing for a launcher outside a package, a dangling link or a link loop.
-std::optional<std::filesystem::path> find_native_beside_launcher(const std::filesystem::path& launcher);
+std::optional<std::filesystem::path> findNativeBesideLauncher(const std::filesystem::path& launcher);
 
 // The program to start for codex: the native binary inside its npm package, the package's command
 // wrapper, a known folder, or the bare name. A launcher found as wrapper or in a known folder gives
 // way to the native binary of its own package, so a start without Node on the search path works.
-std::string find_codex(const ToolEnv& env);
+std::string findCodex(const ToolEnv& env);
 
-std::string find_claude(const ToolEnv& env);
+std::string findClaude(const ToolEnv& env);
 
 // Resolves a bare program name along PATH; only absolute entries are searched, never the current
 // folder. A name with a slash is returned as it is.

@@ -197,7 +197,7 @@ int writeAll(int fd, std::string_view data) {
   return 0;
 }
 
-std::optional<std::string> kill_tree(pid_t pid) {
+std::optional<std::string> killTree(pid_t pid) {
   std::set<pid_t> stopped{pid};
   ::kill(pid, SIGSTOP);
   for (bool grew = true; grew;) {

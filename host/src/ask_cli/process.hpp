@@ -53,7 +53,7 @@ int writeAll(int fd, std::string_view data);
 // Stops the process, its group, its session and every descendant (also those that left the group),
 // repeating until no new one appears so nothing can fork away, then kills them all.
 // Fails only when signalling the tool's group fails for a reason other than it being gone.
-std::optional<std::string> kill_tree(pid_t pid);
+std::optional<std::string> killTree(pid_t pid);
 
 // The 32-bit exit code of a wait status; a process ended by a signal reports 128 + the signal.
 int exitCodeOf(int waitStatus);

@@ -13,7 +13,7 @@ namespace tavik::ask_cli {
 std::optional<std::string> ProcessEntry::killTree() {
   std::lock_guard lock(mutex_);
   if (reaped_) return std::nullopt;
-  return kill_tree(pid_);
+  return ask_cli::killTree(pid_);
 }
 
 void ProcessEntry::terminate() {

@@ -5,7 +5,8 @@
 namespace tavik::config {
 
 inline constexpr const char* kProductName = "Tavik";
-inline constexpr const char* kVersion = "0.2.1";
+// From package.json, at build time.
+inline constexpr const char* kVersion = TAVIK_VERSION;
 // Names the per-user folders (XDG data, config, cache) and the single-instance lock.
 inline constexpr const char* kIdentifier = "tw.orvu.tavik";
 

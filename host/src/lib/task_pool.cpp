@@ -1,8 +1,13 @@
 #include "lib/task_pool.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace tavik {
+
+std::size_t TaskPool::defaultMaxWorkers() { return std::max<std::size_t>(16, 4 * std::thread::hardware_concurrency()); }
+
+TaskPool::TaskPool(std::size_t maxWorkers) : maxWorkers_(std::max<std::size_t>(1, maxWorkers)) {}
 
 TaskPool::~TaskPool() {
   {
@@ -16,7 +21,7 @@ TaskPool::~TaskPool() {
 void TaskPool::submit(std::function<void()> job) {
   std::lock_guard lock(mutex_);
   queue_.push_back(std::move(job));
-  if (idle_ >= queue_.size()) {
+  if (idle_ >= queue_.size() || workers_.size() >= maxWorkers_) {
     wake_.notify_one();
   } else {
     workers_.emplace_back([this] { work(); });

@@ -1,6 +1,7 @@
 #pragma once
 // Worker threads for commands that must not block the event loop. A job that blocks for minutes
-// (a command-line tool run) must not hold up the others, so a new worker starts whenever none is idle.
+// (a command-line tool run) must not hold up the others, so a new worker starts whenever none is idle,
+// up to a bound of a few per core; past it, jobs wait for the first worker to come free.
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -13,7 +14,10 @@ namespace tavik {
 
 class TaskPool {
  public:
-  TaskPool() = default;
+  // Four workers per core, and never fewer than 16.
+  static std::size_t defaultMaxWorkers();
+
+  explicit TaskPool(std::size_t maxWorkers = defaultMaxWorkers());
   TaskPool(const TaskPool&) = delete;
   TaskPool& operator=(const TaskPool&) = delete;
   // Runs the jobs already submitted, then joins every worker.
@@ -24,6 +28,7 @@ class TaskPool {
  private:
   void work();
 
+  const std::size_t maxWorkers_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> queue_;

@@ -19,7 +19,7 @@ TEST_F(RunTest, OutputSplitInsideACharacterArrivesWholeAndInOrderThenOneDone) {
   // The second printf comes later, so the character's bytes reach the host in two reads.
   installTool("claude", R"(cat >/dev/null; printf 'a\344\270'; sleep 0.2; printf '\255b')");
   RecordingChannel channel;
-  EXPECT_EQ(run_cli({"claude", std::nullopt, "hi", "r1"}, channel), std::nullopt);
+  EXPECT_EQ(runCli({"claude", std::nullopt, "hi", "r1"}, channel), std::nullopt);
   EXPECT_EQ(channel.events(), (std::vector<Json>{chunk("a"), chunk("中b"), done()}));
   expectNoChildren();
 }
@@ -28,7 +28,7 @@ TEST_F(RunTest, ClaudeGetsItsArgumentsAndTheWholePromptOnStandardInput) {
   installTool("claude", R"(printf '[%s]' "$@"; cat)");
   const std::string prompt = "第一行\n二 \"引號\" $HOME";
   RecordingChannel channel;
-  EXPECT_EQ(run_cli({"claude", "ignored-model", prompt, "r1"}, channel), std::nullopt);
+  EXPECT_EQ(runCli({"claude", "ignored-model", prompt, "r1"}, channel), std::nullopt);
   EXPECT_EQ(channel.output(), "[-p][--tools][]" + prompt);
   EXPECT_EQ(channel.events().back(), done());
 }
@@ -53,7 +53,7 @@ TEST_F(RunTest, ExitIsReportedWithTrimmedStandardErrorAndTheNodeHint) {
        }) {
     installTool("claude", row.body);
     RecordingChannel channel;
-    EXPECT_EQ(run_cli({"claude", std::nullopt, "", "r1"}, channel), std::nullopt) << row.name;
+    EXPECT_EQ(runCli({"claude", std::nullopt, "", "r1"}, channel), std::nullopt) << row.name;
     EXPECT_EQ(channel.events(), std::vector<Json>{row.last}) << row.name;
   }
   expectNoChildren();
@@ -70,7 +70,7 @@ TEST_F(RunTest, RunsThatCannotStartSendNoEvent) {
   std::filesystem::create_symlink(home() / "gone/codex.js", home() / ".local/bin/codex");
   const auto run = [](const Row& row) {
     RecordingChannel channel;
-    EXPECT_EQ(run_cli({row.provider, std::nullopt, "p", "r1"}, channel), row.expected) << row.name;
+    EXPECT_EQ(runCli({row.provider, std::nullopt, "p", "r1"}, channel), row.expected) << row.name;
     EXPECT_TRUE(channel.events().empty()) << row.name;
   };
   for (const auto& row : std::vector<Row>{
@@ -95,7 +95,7 @@ TEST_F(RunTest, RunsThatCannotStartSendNoEvent) {
 TEST_F(RunTest, ClaudeRunsInItsOwnWorkFolderNeverTheHosts) {
   installTool("claude", R"(cat >/dev/null; pwd)");
   RecordingChannel channel;
-  EXPECT_EQ(run_cli({"claude", std::nullopt, "p", "r1"}, channel), std::nullopt);
+  EXPECT_EQ(runCli({"claude", std::nullopt, "p", "r1"}, channel), std::nullopt);
   const auto workDir = home() / "tmp/tavik-claude";
   EXPECT_EQ(channel.output(), workDir.string() + "\n");
   EXPECT_NE(workDir, std::filesystem::current_path());
@@ -113,7 +113,7 @@ TEST_F(RunTest, CodexFoundAsANodeLauncherRunsItsPackagesNativeBinary) {
   std::filesystem::create_directories(home() / ".npm-global/bin");
   std::filesystem::create_symlink("../lib/node_modules/@openai/codex/bin/codex.js", home() / ".npm-global/bin/codex");
   RecordingChannel channel;
-  EXPECT_EQ(run_cli({"codex", std::nullopt, "p", "r1"}, channel), std::nullopt);
+  EXPECT_EQ(runCli({"codex", std::nullopt, "p", "r1"}, channel), std::nullopt);
   EXPECT_EQ(channel.events(), std::vector<Json>{done()});
 }
 
@@ -138,7 +138,7 @@ env | grep -E '^(CODEX_API_KEY|OPENAI_API_KEY|ANTHROPIC_API_KEY|CLAUDE_CODE_OAUT
            {"  gpt-5\t", "[-m][gpt-5]"},
        }) {
     RecordingChannel channel;
-    EXPECT_EQ(run_cli({"codex", row.model, "prompt", "r1"}, channel), std::nullopt);
+    EXPECT_EQ(runCli({"codex", row.model, "prompt", "r1"}, channel), std::nullopt);
     EXPECT_EQ(channel.output(), head + row.modelArgs + tail) << row.model.value_or("(none)");
     EXPECT_EQ(channel.events().back(), done());
   }
@@ -147,7 +147,7 @@ env | grep -E '^(CODEX_API_KEY|OPENAI_API_KEY|ANTHROPIC_API_KEY|CLAUDE_CODE_OAUT
 TEST_F(RunTest, AToolThatExitsWithoutReadingAMegabytePromptFailsTheWrite) {
   installTool("claude", "exit 0");
   RecordingChannel channel;
-  EXPECT_EQ(run_cli({"claude", std::nullopt, std::string(1 << 20, 'p'), "r1"}, channel),
+  EXPECT_EQ(runCli({"claude", std::nullopt, std::string(1 << 20, 'p'), "r1"}, channel),
             "write stdin failed: Broken pipe");
   EXPECT_TRUE(channel.events().empty());
   expectNoChildren();

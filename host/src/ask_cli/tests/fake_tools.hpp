@@ -121,7 +121,7 @@ class FakeToolTest : public ::testing::Test {
   ScopedEnv& env() { return env_; }
 
   static std::future<std::optional<std::string>> startRun(RunRequest request, RecordingChannel& channel) {
-    return std::async(std::launch::async, [request = std::move(request), &channel] { return run_cli(request, channel); });
+    return std::async(std::launch::async, [request = std::move(request), &channel] { return runCli(request, channel); });
   }
 
   // No child of the host is left over, running or as a zombie.

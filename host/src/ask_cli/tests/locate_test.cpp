@@ -35,7 +35,7 @@ TEST(Locate, KnownFoldersAreTriedInOrderAndOnlyFilesCount) {
     for (const auto& file : row.files) writeFile(home.path() / file, "#!/bin/sh\n", true);
     for (const auto& folder : row.folders) fs::create_directories(home.path() / folder);
     const auto expected = row.expected == "claude" ? row.expected : (home.path() / row.expected).string();
-    EXPECT_EQ(find_claude(homeOnly(home.path())), expected) << row.name;
+    EXPECT_EQ(findClaude(homeOnly(home.path())), expected) << row.name;
   }
 }
 
@@ -73,8 +73,8 @@ TEST(Locate, NpmPrefixDefaultsToTheFolderAboveNode) {
 
 TEST(Locate, NothingSetGivesTheBareNames) {
   const ToolEnv none{};
-  EXPECT_EQ(find_claude(none), "claude");
-  EXPECT_EQ(find_codex(none), "codex");
+  EXPECT_EQ(findClaude(none), "claude");
+  EXPECT_EQ(findCodex(none), "codex");
 }
 
 // The head of a binary built for this machine, and the same head for another machine.
@@ -118,13 +118,13 @@ TEST(Locate, NativeCodexIsSearchedDepthFirstWithinNineLevels) {
     for (const auto& folder : row.folders) fs::create_directories(package.path() / folder);
     for (const auto& file : row.files) writeFile(package.path() / file, nativeBinary(), true);
     for (const auto& file : row.foreign) writeFile(package.path() / file, foreignBinary(), true);
-    const auto found = find_native_exe(package.path(), 0);
+    const auto found = findNativeExe(package.path(), 0);
     if (row.expected.empty())
       EXPECT_EQ(found, std::nullopt) << row.name;
     else
       EXPECT_EQ(found, package.path() / row.expected) << row.name;
   }
-  EXPECT_EQ(find_native_exe("/no/such/folder", 0), std::nullopt);
+  EXPECT_EQ(findNativeExe("/no/such/folder", 0), std::nullopt);
 }
 
 TEST(Locate, CodexPrefersTheNativeBinaryThenTheWrapperThenKnownFolders) {
@@ -145,7 +145,7 @@ TEST(Locate, CodexPrefersTheNativeBinaryThenTheWrapperThenKnownFolders) {
     auto env = homeOnly(home.path());
     env.npmPrefix = (home.path() / "prefix").string();
     const auto expected = row.expected == "codex" ? row.expected : (home.path() / row.expected).string();
-    EXPECT_EQ(find_codex(env), expected) << row.name;
+    EXPECT_EQ(findCodex(env), expected) << row.name;
   }
 }
 
@@ -181,7 +181,7 @@ TEST(Locate, ACodexLauncherGivesWayToItsPackagesNativeBinaryInEveryKnownFolder) 
       if (npmrc) writeFile(home.path() / ".npmrc", "prefix=~/.npm-packages\n");
       const CodexPackage package(home.path() / dir / "..", nativeBinary());
       package.linkFrom(home.path() / dir);
-      EXPECT_EQ(find_codex(homeOnly(home.path())), fs::canonical(package.native).string())
+      EXPECT_EQ(findCodex(homeOnly(home.path())), fs::canonical(package.native).string())
           << dir << (npmrc ? " with .npmrc" : "");
     }
   }
@@ -190,7 +190,7 @@ TEST(Locate, ACodexLauncherGivesWayToItsPackagesNativeBinaryInEveryKnownFolder) 
   writeFile(home.path() / ".npmrc", "prefix=~/.npm-global\n");
   const CodexPackage package(home.path() / ".npm-global", nativeBinary());
   package.linkFrom(home.path() / ".npm-global/bin");
-  EXPECT_EQ(find_codex(homeOnly(home.path())), package.native.string());
+  EXPECT_EQ(findCodex(homeOnly(home.path())), package.native.string());
 }
 
 TEST(Locate, TheLauncherStaysWhenNoNativeBinaryFits) {
@@ -209,23 +209,23 @@ TEST(Locate, TheLauncherStaysWhenNoNativeBinaryFits) {
     if (!row.executable) fs::permissions(package.native, fs::perms::owner_exec | fs::perms::group_exec |
                                                              fs::perms::others_exec, fs::perm_options::remove);
     const auto launcher = package.linkFrom(home.path() / ".npm-global/bin");
-    EXPECT_EQ(find_codex(homeOnly(home.path())), launcher.string()) << row.name;
+    EXPECT_EQ(findCodex(homeOnly(home.path())), launcher.string()) << row.name;
   }
 
   // A launcher outside any package, a dangling link and a link loop.
   TempDir home;
   const auto script = writeFile(home.path() / ".local/bin/codex", "#!/bin/sh\n", true);
-  EXPECT_EQ(find_native_beside_launcher(script), std::nullopt);
-  EXPECT_EQ(find_codex(homeOnly(home.path())), script.string());
+  EXPECT_EQ(findNativeBesideLauncher(script), std::nullopt);
+  EXPECT_EQ(findCodex(homeOnly(home.path())), script.string());
   fs::remove(script);
   fs::create_symlink(home.path() / "gone/codex.js", script);
-  EXPECT_EQ(find_native_beside_launcher(script), std::nullopt);
-  EXPECT_EQ(find_codex(homeOnly(home.path())), "codex");
+  EXPECT_EQ(findNativeBesideLauncher(script), std::nullopt);
+  EXPECT_EQ(findCodex(homeOnly(home.path())), "codex");
   fs::remove(script);
   fs::create_symlink(home.path() / ".local/bin/loop", script);
   fs::create_symlink(script, home.path() / ".local/bin/loop");
-  EXPECT_EQ(find_native_beside_launcher(script), std::nullopt);
-  EXPECT_EQ(find_codex(homeOnly(home.path())), "codex");
+  EXPECT_EQ(findNativeBesideLauncher(script), std::nullopt);
+  EXPECT_EQ(findCodex(homeOnly(home.path())), "codex");
 }
 
 TEST(Locate, BareNamesAreResolvedOnAbsoluteSearchPathEntriesOnly) {

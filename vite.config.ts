@@ -1,8 +1,21 @@
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
+import type { Plugin } from 'vite';
+
+// The inference runtime names its asyncify build as a fallback; the embedding worker loads the plain
+// CPU build from the page's own assets, so the 20 MB fallback would only bloat the program.
+const dropUnusedRuntimeBuilds = (): Plugin => ({
+  name: 'drop-unused-runtime-builds',
+  generateBundle(_, bundle) {
+    for (const name of Object.keys(bundle))
+      if (/ort-wasm-simd-threaded\.(asyncify|jsep|jspi)[-.]/.test(name)) delete bundle[name];
+  },
+});
 
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), dropUnusedRuntimeBuilds()],
+  // The embedding worker loads the inference library on demand, which needs module workers.
+  worker: { format: 'es', plugins: () => [dropUnusedRuntimeBuilds()] },
   base: '/',
   build: {
     outDir: 'dist',

@@ -14,7 +14,7 @@ TEST(ContentPolicy, ProductionText) {
             "font-src 'self' https://fonts.gstatic.com; "
             "img-src 'self' data: blob: asset: http://asset.localhost; "
             "object-src 'none'; "
-            "script-src 'self' 'wasm-unsafe-eval'; "
+            "script-src 'self' 'wasm-unsafe-eval' blob:; "
             "style-src 'self' 'unsafe-inline' https://fonts.googleapis.com; "
             "worker-src 'self' blob:");
 }
@@ -28,14 +28,14 @@ TEST(ContentPolicy, DevelopmentTextDiffersOnlyInTheDevServerSocketAndInlineScrip
             "font-src 'self' https://fonts.gstatic.com; "
             "img-src 'self' data: blob: asset: http://asset.localhost; "
             "object-src 'none'; "
-            "script-src 'self' 'unsafe-inline' 'wasm-unsafe-eval'; "
+            "script-src 'self' 'unsafe-inline' 'wasm-unsafe-eval' blob:; "
             "style-src 'self' 'unsafe-inline' https://fonts.googleapis.com; "
             "worker-src 'self' blob:");
 }
 
 TEST(ContentPolicy, ScriptHashesFollowTheConfiguredScriptSourcesOnly) {
   std::string header = policyHeader(productionPolicy(), {"sha256-AAAA", "sha256-BB+/="});
-  EXPECT_NE(header.find("; script-src 'self' 'wasm-unsafe-eval' 'sha256-AAAA' 'sha256-BB+/='; style-src 'self' "
+  EXPECT_NE(header.find("; script-src 'self' 'wasm-unsafe-eval' blob: 'sha256-AAAA' 'sha256-BB+/='; style-src 'self' "
                         "'unsafe-inline' https://fonts.googleapis.com;"),
             std::string::npos)
       << header;

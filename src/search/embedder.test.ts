@@ -90,21 +90,25 @@ describe('embedding worker on the tiny model', () => {
   });
 
   it.each([
-    ['hub down', { remoteHost: 'http://127.0.0.1:9/' }],
-    ['hub answering HTML', { html: true }],
-    ['truncated weights', { truncateWeights: true }],
-  ])('%s: model-error first, then one embed-error per waiter, and the next message tries again', async (_, options) => {
-    const w = await worker(options);
-    w.send({ kind: 'init' });
-    w.send({ kind: 'embed', reqId: 1, text: 'cat' });
-    w.send({ kind: 'embed', reqId: 2, text: 'dog' });
-    await w.until(() => w.sent.filter((m) => m.kind === 'embed-error').length === 2);
-    const failures = w.sent.filter((m) => m.kind !== 'model-progress');
-    expect(failures.map((m) => m.kind)).toEqual(['model-error', 'embed-error', 'embed-error']);
-    const texts = failures.map((m) => ('message' in m ? m.message : ''));
-    expect(new Set(texts).size).toBe(1);
-    expect(texts[0]).not.toBe('');
-    expect(await w.embed(3, 'cat')).toMatchObject({ kind: 'embed-error' });
-    expect(w.sent.filter((m) => m.kind === 'model-error')).toHaveLength(2);
-  });
+    ['hub down', { remoteHost: 'http://127.0.0.1:9/' }, '連不上模型伺服器 127.0.0.1:9'],
+    ['hub answering HTML', { html: true }, ''],
+    ['truncated weights', { truncateWeights: true }, ''],
+  ])(
+    '%s: model-error first, then one embed-error per waiter, and the next message tries again',
+    async (_, options, says) => {
+      const w = await worker(options);
+      w.send({ kind: 'init' });
+      w.send({ kind: 'embed', reqId: 1, text: 'cat' });
+      w.send({ kind: 'embed', reqId: 2, text: 'dog' });
+      await w.until(() => w.sent.filter((m) => m.kind === 'embed-error').length === 2);
+      const failures = w.sent.filter((m) => m.kind !== 'model-progress');
+      expect(failures.map((m) => m.kind)).toEqual(['model-error', 'embed-error', 'embed-error']);
+      const texts = failures.map((m) => ('message' in m ? m.message : ''));
+      expect(new Set(texts).size).toBe(1);
+      expect(texts[0]).not.toBe('');
+      expect(texts[0]).toContain(says);
+      expect(await w.embed(3, 'cat')).toMatchObject({ kind: 'embed-error' });
+      expect(w.sent.filter((m) => m.kind === 'model-error')).toHaveLength(2);
+    },
+  );
 });

@@ -19,11 +19,22 @@ export async function loadFeatureExtractor(
   if (setup.remoteHost) env.remoteHost = setup.remoteHost;
   const wasm = env.backends.onnx.wasm;
   if (setup.wasmPaths && wasm) wasm.wasmPaths = setup.wasmPaths;
-  // Pinned to the 8-bit weights, the library's own choice for the web view's CPU back end.
-  const extractor = await pipeline('feature-extraction', MODEL_ID, {
-    dtype: 'q8',
-    progress_callback: (report: ProgressReport) => onProgress(report),
-  });
+  // The runtime is one of the page's own files already; a second copy in Cache Storage gains nothing.
+  env.useWasmCache = false;
+  let extractor;
+  try {
+    // Pinned to the 8-bit weights, the library's own choice for the web view's CPU back end.
+    extractor = await pipeline('feature-extraction', MODEL_ID, {
+      dtype: 'q8',
+      progress_callback: (report: ProgressReport) => onProgress(report),
+    });
+  } catch (error) {
+    // A refused connection surfaces as a bare "Failed to fetch"; name what could not be reached.
+    if (error instanceof TypeError && /fetch/i.test(error.message)) {
+      throw new Error(`連不上模型伺服器 ${new URL(env.remoteHost).host}(${error.message})`, { cause: error });
+    }
+    throw error;
+  }
   return async (text) => {
     const output = await extractor(text, { pooling: 'mean', normalize: true });
     return output.data as Float32Array;

@@ -22,7 +22,8 @@ Policy productionPolicy() {
       {"font-src", {"'self'", kFontFiles}},
       {"img-src", {"'self'", "data:", "blob:", "asset:", kAssetOrigin}},
       {"object-src", {"'none'"}},
-      {"script-src", {"'self'", "'wasm-unsafe-eval'"}},
+      // The inference runtime of semantic search compiles WebAssembly and imports its loader from a blob.
+      {"script-src", {"'self'", "'wasm-unsafe-eval'", "blob:"}},
       {"style-src", {"'self'", "'unsafe-inline'", kFontStyles}},
       {"worker-src", {"'self'", "blob:"}},
   };
@@ -34,7 +35,7 @@ Policy developmentPolicy() {
     if (directive.name == "connect-src") {
       directive.sources.insert(directive.sources.begin() + 3, kDevServerSocket);
     } else if (directive.name == "script-src") {
-      directive.sources = {"'self'", "'unsafe-inline'", "'wasm-unsafe-eval'"};
+      directive.sources = {"'self'", "'unsafe-inline'", "'wasm-unsafe-eval'", "blob:"};
     }
   }
   return policy;

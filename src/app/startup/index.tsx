@@ -11,6 +11,7 @@ import {
   startAutosave,
   writeStartupLog,
 } from '../../persistence';
+import { loadEmbeddingCache } from '../../search/semantic';
 import { destroyWindow, onCloseRequested } from '../../platform/window';
 import { flushActiveEditor } from '../../store/editingStore';
 import { appToast } from '../ui';
@@ -27,10 +28,7 @@ let startupWritten = () => {};
 const startupWrites = new Promise<void>((resolve) => (startupWritten = resolve));
 
 export const initApp = createInitApp({
-  // Until the search keeps its own cache, the rows are only read, which resolves the data folder first.
-  loadEmbeddingCache: async () => {
-    await (await getStorageAdapter()).loadEmbeddings();
-  },
+  loadEmbeddingCache,
   getAdapter: getStorageAdapter,
   isDesktop: isDesktopHost,
   writeStartupLog,

@@ -1,4 +1,5 @@
 import { useRef } from 'react';
+import { SearchBar } from '../../search/SearchBar';
 import { BrandMark } from '../brand/Brand';
 import { newCardAtCenter } from '../frame/newCardAtCenter';
 import { openTimeMachine } from '../frame/timeMachine';
@@ -36,8 +37,9 @@ export function TopToolbar() {
           <span className="vellora-toolbar-brand-name">Tavik</span>
         </div>
       </div>
-      {/* The search bar mounts here, between the lead and trail groups. */}
-      <div className="vellora-toolbar-search" />
+      <div className="vellora-toolbar-search">
+        <SearchBar />
+      </div>
       <div className="vellora-toolbar-trail">
         <button
           type="button"

@@ -10,6 +10,7 @@ export const TOPICS: Record<string, readonly string[]> = {
   animals: ['cat', 'cats', 'dog', 'pet', '貓', '狗', '寵', '物'],
   code: ['code', 'program', 'software', 'bug', '程', '式', '碼', '軟', '體'],
   cooking: ['cook', 'recipe', 'food', 'soup', '菜', '煮', '食', '湯'],
+  board: ['card', 'cards', 'board', '卡', '片', '白', '板'],
 };
 
 const SPECIAL = ['[PAD]', '[UNK]', '[CLS]', '[SEP]'];

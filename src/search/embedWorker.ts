@@ -1,0 +1,20 @@
+// The embedding worker's thread. The runtime's WebAssembly comes from the page's own assets; the
+// model's files come from the model hub once and from the web view's Cache Storage after that.
+import ortMjsUrl from 'onnxruntime-web/ort-wasm-simd-threaded.mjs?url';
+import ortWasmUrl from 'onnxruntime-web/ort-wasm-simd-threaded.wasm?url';
+import { createEmbedder } from './embedder';
+import type { ToWorker } from './messages';
+
+const scope = self as unknown as DedicatedWorkerGlobalScope;
+const absolute = (url: string) => new URL(url, scope.location.href).href;
+
+const handle = createEmbedder({
+  // The inference library is loaded only once a message asks for the model.
+  loadExtractor: async (onProgress) =>
+    (await import('./featureExtraction')).loadFeatureExtractor(onProgress, {
+      wasmPaths: { mjs: absolute(ortMjsUrl), wasm: absolute(ortWasmUrl) },
+    }),
+  post: (message, transfer = []) => scope.postMessage(message, transfer),
+});
+
+scope.onmessage = (event: MessageEvent<ToWorker>) => handle(event.data);

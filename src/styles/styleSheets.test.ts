@@ -8,7 +8,25 @@ const SRC = join(import.meta.dirname, '..');
 const TOKEN_FILE = 'styles/tokens.css';
 
 /** Short generic part names and state classes that may stand without the prefix. */
-const GENERIC_CLASSES = new Set(['label', 'hint', 'desc', 'keys', 'plus', 'badge', 'shortcut', 'icon', 'warn']);
+const GENERIC_CLASSES = new Set([
+  'label',
+  'hint',
+  'desc',
+  'keys',
+  'plus',
+  'badge',
+  'shortcut',
+  'icon',
+  'warn',
+  // The search bar's badge states and the parts of a result row.
+  'loading',
+  'progress',
+  'error',
+  'ready',
+  'luhmann',
+  'preview',
+  'score',
+]);
 const SYSTEM_COLOURS =
   'canvas canvastext linktext visitedtext activetext buttonface buttontext buttonborder field fieldtext highlight highlighttext selecteditem selecteditemtext mark marktext graytext accentcolor accentcolortext';
 const NAMED_COLOURS = new Set(

@@ -80,17 +80,6 @@ export default tseslint.config(
     },
   },
   {
-    // Imports that still reach upward; they move to lower modules or to src/actions next.
-    files: [
-      'src/canvas/{boardFixture,cameraFlights,cameraFlights.test,visibleArea,visibleArea.test}.ts',
-      'src/card/markdown/{MarkdownView.test.tsx,jumpToReferencedCard.ts}',
-      'src/persistence/{index,toast}.ts',
-      'src/store/{cardOperations,cardOperations.test,createSection,index,questionLinks,questionLinks.test}.ts',
-      'src/store/{sectionGeometry,wikilinks}.ts',
-    ],
-    rules: { 'import-x/no-restricted-paths': 'off', 'import-x/no-cycle': 'off' },
-  },
-  {
     files: ['**/*.{js,mjs}'],
     languageOptions: { globals: globals.node },
   },

@@ -1,5 +1,7 @@
 import { useEffect } from 'react';
+import { cardReferenceActions } from '../actions';
 import { InfiniteCanvas } from '../board/InfiniteCanvas';
+import { CardReferenceActionsContext } from '../card/markdown';
 import './boardSettingsBinding';
 import { BrandLockup } from './brand/Brand';
 import { EmptyBoard } from './frame/EmptyBoard';
@@ -35,7 +37,9 @@ function MainScreen() {
 export function App() {
   return (
     <AppStart brand={<BrandLockup size={44} />}>
-      <MainScreen />
+      <CardReferenceActionsContext.Provider value={cardReferenceActions}>
+        <MainScreen />
+      </CardReferenceActionsContext.Provider>
     </AppStart>
   );
 }

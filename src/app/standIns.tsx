@@ -1,6 +1,6 @@
 // Stand-ins for services whose own modules have not landed yet. Each reports that it could not act,
 // never a silent success; importers switch to the real module when it arrives.
-import { appToast } from './ui';
+import { appToast } from '../lib/notify';
 
 export interface OpResult {
   ok: boolean;

@@ -1,6 +1,6 @@
 // Shared set-up of the camera tests: a window of a given size and a board of placed cards.
 
-import { useUiStore } from '../app/ui/uiStore';
+import { useUiStore } from '../store/uiStore';
 import { useCardStore, useEditingStore, useSelectionStore, type Placement } from '../store';
 import { useCameraStore } from './cameraStore';
 

@@ -1,7 +1,7 @@
 // Camera maths. A world point p is shown at board point p × zoom + (x, y); board pixels coincide
 // with the window's client pixels because the board fills the window.
 
-import type { Bounds, Box } from '../store/types';
+import type { Bounds } from '../store/types';
 
 export interface Camera {
   x: number;
@@ -55,29 +55,6 @@ export function getVisibleBounds(camera: Camera, width: number, height: number, 
   const topLeft = screenToWorld(-padding, -padding, camera);
   const bottomRight = screenToWorld(width + padding, height + padding, camera);
   return { minX: topLeft.x, minY: topLeft.y, maxX: bottomRight.x, maxY: bottomRight.y };
-}
-
-/**
- * Bounds enclosing every stored box (a collapsed card counts with its stored height), or null when
- * there is none. Boxes with non-finite numbers, or whose far edge overflows, are skipped so a damaged
- * row never yields a NaN camera.
- */
-export function cardBounds(boxes: Iterable<Box>): Bounds | null {
-  let bounds: Bounds | null = null;
-  for (const box of boxes) {
-    const right = box.x + box.width;
-    const bottom = box.y + box.height;
-    if (![box.x, box.y, right, bottom].every(Number.isFinite)) continue;
-    bounds = bounds
-      ? {
-          minX: Math.min(bounds.minX, box.x),
-          minY: Math.min(bounds.minY, box.y),
-          maxX: Math.max(bounds.maxX, right),
-          maxY: Math.max(bounds.maxY, bottom),
-        }
-      : { minX: box.x, minY: box.y, maxX: right, maxY: bottom };
-  }
-  return bounds;
 }
 
 /** Halves before adding, so bounds near the number range's end still have a finite centre. */

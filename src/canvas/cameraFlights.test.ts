@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useUiStore } from '../app/ui/uiStore';
+import { useUiStore } from '../store/uiStore';
 import { useEditingStore, useSelectionStore } from '../store';
 import { cameraNow, placeCards, resetBoard } from './boardFixture';
 import { fitCamera, type Camera } from './camera';

@@ -2,8 +2,8 @@
 // chases a compounding target, and the public moves built on them. At most one flight and one smooth
 // zoom exist; each excludes the other.
 
-import { useCardStore, useEditingStore, useSelectionStore } from '../store';
-import { boundsCenter, cardBounds, clampZoom, crossesUnit, fitCamera, type Camera, type Point } from './camera';
+import { cardBounds, useCardStore, useEditingStore, useSelectionStore } from '../store';
+import { boundsCenter, clampZoom, crossesUnit, fitCamera, type Camera, type Point } from './camera';
 import { currentCamera, useCameraStore } from './cameraStore';
 import { visibleCenterScreen, visibleRect } from './visibleArea';
 

@@ -1,9 +1,8 @@
 // The board area no panel or toolbar covers. The board fills the window, so the window's inner size
 // is the board's size.
 
-import { useUiStore } from '../app/ui/uiStore';
-import { queryBounds, useCardStore } from '../store';
-import { cardBounds, fitCamera, screenToWorld, type Point, type VisibleArea } from './camera';
+import { cardBounds, queryBounds, useCardStore, useUiStore } from '../store';
+import { fitCamera, screenToWorld, type Point, type VisibleArea } from './camera';
 import { currentCamera, useCameraStore } from './cameraStore';
 
 export const TOOLBAR_HEIGHT = 52;

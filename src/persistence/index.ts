@@ -1,6 +1,6 @@
 // The page's persistence, wired to the host: the data folder, the storage adapter in use, autosave
 // and the helpers that backup restore and the settings page call.
-import { appToast } from '../app/ui';
+import { appToast } from '../lib/notify';
 import { getVersion } from '../platform/app';
 import { isDesktopHost } from '../platform/bridge';
 import { pickFolder } from '../platform/dialog';

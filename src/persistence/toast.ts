@@ -1,4 +1,4 @@
-import type { appToast } from '../app/ui';
+import type { appToast } from '../lib/notify';
 
 /** The page's toast service, passed in so the persistence code can be driven without a screen. */
 export type Toast = typeof appToast;

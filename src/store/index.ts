@@ -51,9 +51,9 @@ export { FLASH_MS, type NewCardFlashState, useNewCardFlash } from './newCardFlas
 export { type LinkSelectionState, useLinkSelection } from './linkSelection';
 export { queryBounds } from './spatialIndex';
 export { notePlacementDelta, consumePlacementDelta } from './placementDelta';
-export { extractWikilinkTargets, syncWikilinks } from './wikilinks';
+export { CARD_REF_RE, extractWikilinkTargets, syncWikilinks } from './wikilinks';
 export { writeAndSyncWikilinks } from './writePath';
 export { newBlankCardMd, newCardMd, newQuestionSetMd } from './cardTemplates';
-export { createCardAt, createCardWithMd, deleteCards, duplicateCards } from './cardOperations';
-export { createSectionFromSelectionOrCenter } from './createSection';
-export { answerQuestionOnCard, startQuestionLinkDraft } from './questionLinks';
+export { cardBounds } from './bounds';
+export { useUiStore, type UiState, type SidebarTab, type LeftPanelTab, type SettingsTab } from './uiStore';
+export { FULL_CARD_ZOOM_DEFAULT, FULL_CARD_ZOOM_OPTIONS, SOURCE_PANE_MAX_H, type WheelMode } from './keptPrefs';

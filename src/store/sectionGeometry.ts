@@ -1,4 +1,4 @@
-import { cardBounds } from '../canvas/camera';
+import { cardBounds } from './bounds';
 import type { Box, Placement, Section } from './types';
 
 export const SECTION_BBOX_PADDING = 80;

@@ -1,6 +1,8 @@
-import { CARD_REF_RE } from '../card/markdown/patterns';
 import { useCardStore } from './cardStore';
 import { replaceWikilinks } from './linkStore';
+
+/** A card reference: six or more id characters between double square brackets. */
+export const CARD_REF_RE = /\[\[[A-Za-z0-9_-]{6,}\]\]/;
 
 const CARD_REFERENCES = new RegExp(CARD_REF_RE.source, 'g');
 

@@ -1,5 +1,5 @@
 import { visibleCenterWorld } from '../../canvas/visibleArea';
-import { createCardAt } from '../../store/cardOperations';
+import { createCardAt } from '../../actions/cardOperations';
 import { useCardStore } from '../../store/cardStore';
 import { ILLUSTRATIONS } from '../illustrations';
 import { useBoardInsets } from '../toolbar/useBoardInsets';

@@ -1,5 +1,5 @@
 import { visibleCenterWorld } from '../../canvas/visibleArea';
-import { createCardAt } from '../../store/cardOperations';
+import { createCardAt } from '../../actions/cardOperations';
 
 export const STAGGER = 28;
 const STAGGER_STEPS = 5;

@@ -3,7 +3,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { seededRandom } from '../../lib/seededRandom';
 import { useCardStore } from '../../store/cardStore';
 import { makeCard, makePlacement, resetStores } from '../../store/testFixtures';
-import { useDialogStore } from '../ui';
+import { useDialogStore } from '../../lib/notify';
 import { noticeLine, openTimeMachine, pickTimeMachineCard, useTimeMachineNotice } from './timeMachine';
 
 const NOW = 10_000_000_000_000;

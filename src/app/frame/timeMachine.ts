@@ -3,7 +3,7 @@ import { create } from 'zustand';
 import { jumpToCard } from '../../canvas/cameraFlights';
 import { firstLineTitle } from '../../card/markdown/titles';
 import { useCardStore } from '../../store/cardStore';
-import { appToast } from '../ui';
+import { appToast } from '../../lib/notify';
 
 export const STALE_MS = 720 * 60 * 60 * 1000;
 export const FALLBACK_RATIO = 0.2;

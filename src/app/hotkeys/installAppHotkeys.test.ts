@@ -5,7 +5,7 @@ import { useCardStore } from '../../store/cardStore';
 import { useEditingStore } from '../../store/editingStore';
 import { useSelectionStore } from '../../store/selectionStore';
 import { makeCard, makePlacement, resetStores } from '../../store/testFixtures';
-import { useUiStore } from '../ui';
+import { useUiStore } from '../../store';
 import { installAppHotkeys } from './installAppHotkeys';
 
 const flights = vi.hoisted(() => ({

@@ -12,7 +12,8 @@ import { useCardStore } from '../../store/cardStore';
 import { useEditingStore } from '../../store/editingStore';
 import { useSelectionStore } from '../../store/selectionStore';
 import { copyCombinedCards, useVoiceStore, voiceCardNow } from '../standIns';
-import { appToast, failMessage, useUiStore } from '../ui';
+import { appToast, failMessage } from '../../lib/notify';
+import { useUiStore } from '../../store';
 
 function isEditable(target: EventTarget | null): boolean {
   if (!(target instanceof HTMLElement)) return false;

@@ -8,7 +8,7 @@ import {
 } from '../../persistence';
 import { messageOf } from '../../persistence/values';
 import { exportBackup, importBackup } from '../standIns';
-import { appConfirm } from '../ui';
+import { appConfirm } from '../../lib/notify';
 
 type Running = 'choose' | 'export' | 'import' | null;
 

@@ -14,7 +14,7 @@ import {
 import { loadEmbeddingCache } from '../../search/semantic';
 import { destroyWindow, onCloseRequested } from '../../platform/window';
 import { flushActiveEditor } from '../../store/editingStore';
-import { appToast } from '../ui';
+import { appToast } from '../../lib/notify';
 import { installCloseGuard } from './closeGuard';
 import { createInitApp } from './initApp';
 import { StartupGate } from './StartupGate';

@@ -6,7 +6,7 @@ import { openTimeMachine } from '../frame/timeMachine';
 import { IconAi, IconGear } from '../../lib/icons';
 import { IconPlus, IconTimeMachine } from '../../lib/toolbarIcons';
 import { isMac } from '../../platform/os';
-import { useUiStore } from '../ui';
+import { useUiStore } from '../../store';
 
 interface MoreMenuState {
   open: boolean;

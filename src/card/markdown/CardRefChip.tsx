@@ -1,6 +1,6 @@
 import type { MouseEvent } from 'react';
 import { useCardStore } from '../../store';
-import { jumpToReferencedCard } from './jumpToReferencedCard';
+import { useCardReferenceActions } from './cardReferenceActions';
 import { previewLabel } from './titles';
 
 /** A reference to another card, labelled by that card's first line and kept current with it. */
@@ -8,6 +8,7 @@ export function CardRefChip({ targetId }: { targetId: string }) {
   const md = useCardStore((state) => state.cards.get(targetId)?.md);
   const missing = md === undefined;
   const label = previewLabel(md);
+  const { jumpToReferencedCard } = useCardReferenceActions();
   const onClick = (event: MouseEvent) => {
     event.preventDefault();
     event.stopPropagation();

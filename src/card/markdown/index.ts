@@ -55,8 +55,12 @@ export {
 export { firstLineTitle, previewLabel, stripSourceSections } from './titles';
 export { parseTable, type ParsedTable } from './table';
 export { isSafeUrl, openExternal } from './links';
-export { jumpToReferencedCard } from './jumpToReferencedCard';
 export { MarkdownView, type MarkdownViewProps } from './MarkdownView';
 export { CardRefChip } from './CardRefChip';
+export {
+  CardReferenceActionsContext,
+  useCardReferenceActions,
+  type CardReferenceActions,
+} from './cardReferenceActions';
 export { TableView } from './TableView';
 export { QaHead, type QaHeadProps } from './QaHead';

@@ -13,9 +13,6 @@ export const SUMMARY_LINE_RE = /^[ \t]*<summary>(.*)<\/summary>[ \t]*$/i;
 /** The alignment row under a table's header line. */
 export const TABLE_ALIGN_RE = /^\|?[ \t]*:?-+:?[ \t]*(?:\|[ \t]*:?-+:?[ \t]*)+\|?[ \t]*$/;
 
-/** Six or more id characters between double square brackets. */
-export const CARD_REF_RE = /\[\[[A-Za-z0-9_-]{6,}\]\]/;
-
 const OPEN_WORD_RE = /\bopen\b/i;
 const SOURCE_ATTR_RE = /data-tavik[ \t]*=[ \t]*["']?source/i;
 

@@ -1,8 +1,9 @@
 // Readings of a card text beyond its blocks: question sets, layout, note status, list numbers.
 import { itemAt } from '../../lib/items';
 import type { Card } from '../../store/types';
+import { CARD_REF_RE } from '../../store/wikilinks';
 import { parseTopLevel } from './parse';
-import { CARD_REF_RE, DETAILS_CLOSE_RE, DETAILS_OPEN_RE, SUMMARY_LINE_RE, detailsIsSource, isBlank } from './patterns';
+import { DETAILS_CLOSE_RE, DETAILS_OPEN_RE, SUMMARY_LINE_RE, detailsIsSource, isBlank } from './patterns';
 import type { MdNode, QuestionItemElement } from './types';
 
 export type CardLayout = 'note' | 'qa' | 'titled' | 'flat';

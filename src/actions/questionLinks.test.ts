@@ -1,10 +1,10 @@
 // @vitest-environment happy-dom
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { useLinkDraft } from '../canvas/linkDraftStore';
-import { useCardStore } from './cardStore';
-import { useLinkStore } from './linkStore';
+import { useCardStore } from '../store/cardStore';
+import { useLinkStore } from '../store/linkStore';
 import { answerQuestionOnCard, startQuestionLinkDraft } from './questionLinks';
-import { countPublications, makeCard, makePlacement, resetStores } from './testFixtures';
+import { countPublications, makeCard, makePlacement, resetStores } from '../store/testFixtures';
 
 beforeEach(() => {
   resetStores();

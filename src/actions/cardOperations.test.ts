@@ -1,20 +1,20 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useDialogStore } from '../app/ui/dialogStore';
+import { useDialogStore } from '../lib/notify/dialogStore';
 import { jumpToCard } from '../canvas/cameraFlights';
 import { useCameraStore } from '../canvas/cameraStore';
 import { useHistoryStore } from '../history/historyStore';
 import { createCardAt, createCardWithMd, deleteCards, duplicateCards } from './cardOperations';
-import { useCardStore } from './cardStore';
-import { newBlankCardMd, newCardMd, newQuestionSetMd } from './cardTemplates';
+import { useCardStore } from '../store/cardStore';
+import { newBlankCardMd, newCardMd, newQuestionSetMd } from '../store/cardTemplates';
 import { createSectionFromSelectionOrCenter } from './createSection';
-import { registerActiveEditorFlush, unregisterActiveEditorFlush, useEditingStore } from './editingStore';
-import { useLinkStore } from './linkStore';
-import { useNewCardFlash } from './newCardFlash';
-import { useSectionStore } from './sectionStore';
-import { useSelectionStore } from './selectionStore';
-import { makeCard, makeLink, makePlacement, resetStores } from './testFixtures';
-import { writeAndSyncWikilinks } from './writePath';
+import { registerActiveEditorFlush, unregisterActiveEditorFlush, useEditingStore } from '../store/editingStore';
+import { useLinkStore } from '../store/linkStore';
+import { useNewCardFlash } from '../store/newCardFlash';
+import { useSectionStore } from '../store/sectionStore';
+import { useSelectionStore } from '../store/selectionStore';
+import { makeCard, makeLink, makePlacement, resetStores } from '../store/testFixtures';
+import { writeAndSyncWikilinks } from '../store/writePath';
 import { itemAt } from '../lib/items';
 
 vi.mock('../canvas/cameraFlights', () => ({ jumpToCard: vi.fn() }));

@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { registerActiveEditorFlush, unregisterActiveEditorFlush } from '../../store/editingStore';
+import { registerActiveEditorFlush, unregisterActiveEditorFlush } from './editingStore';
 import { useUiStore } from './uiStore';
 
 const initial = useUiStore.getState();

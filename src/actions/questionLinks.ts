@@ -1,7 +1,7 @@
 import { useLinkDraft } from '../canvas/linkDraftStore';
 import { answerQuestionInMd } from '../card/markdown/structure';
-import { useCardStore } from './cardStore';
-import { writeAndSyncWikilinks } from './writePath';
+import { useCardStore } from '../store/cardStore';
+import { writeAndSyncWikilinks } from '../store/writePath';
 
 /**
  * Starts drawing from the card that holds the handle; a drop on another card calls `onDrop` with

@@ -1,6 +1,6 @@
-import { useUiStore } from '../../app/ui';
-import { jumpToCard } from '../../canvas/cameraFlights';
-import { useCardStore } from '../../store';
+import { useUiStore } from '../store';
+import { jumpToCard } from '../canvas/cameraFlights';
+import { useCardStore } from '../store';
 
 /** Goes to a referenced card: switches the full-screen card, or flies to a placed card and edits it. */
 export function jumpToReferencedCard(cardId: string): boolean {

@@ -1,15 +1,15 @@
-import { appToast } from '../app/ui';
+import { appToast } from '../lib/notify';
 import { jumpToCard } from '../canvas/cameraFlights';
 import { useCameraStore } from '../canvas/cameraStore';
 import { pushHistory, useHistoryStore } from '../history/historyStore';
 import type { HistoryAction, RemovedCard } from '../history/historyTypes';
-import { newCardMd } from './cardTemplates';
-import { useCardStore, type CardWithPlacement } from './cardStore';
-import { flushActiveEditor, useEditingStore } from './editingStore';
-import { useLinkStore } from './linkStore';
-import { useNewCardFlash } from './newCardFlash';
-import { AI_ORIGIN_KEYS, DEFAULT_CARD_HEIGHT, DEFAULT_CARD_WIDTH, type CardMetadata, type Link } from './types';
-import { syncWikilinks } from './wikilinks';
+import { newCardMd } from '../store/cardTemplates';
+import { useCardStore, type CardWithPlacement } from '../store/cardStore';
+import { flushActiveEditor, useEditingStore } from '../store/editingStore';
+import { useLinkStore } from '../store/linkStore';
+import { useNewCardFlash } from '../store/newCardFlash';
+import { AI_ORIGIN_KEYS, DEFAULT_CARD_HEIGHT, DEFAULT_CARD_WIDTH, type CardMetadata, type Link } from '../store/types';
+import { syncWikilinks } from '../store/wikilinks';
 
 /** Below this zoom a new card would be too small to type into, so the view flies to it. */
 const NEW_CARD_PREVIEW_ZOOM = 0.8;

@@ -1,11 +1,11 @@
 import { screenToWorld } from '../canvas/camera';
 import { currentCamera } from '../canvas/cameraStore';
 import { pushHistory } from '../history/historyStore';
-import { useCardStore } from './cardStore';
-import { bboxOfPlacements } from './sectionGeometry';
-import { useSectionStore } from './sectionStore';
-import { useSelectionStore } from './selectionStore';
-import { NEW_SECTION_LABEL, SECTION_COLORS, type Box } from './types';
+import { useCardStore } from '../store/cardStore';
+import { bboxOfPlacements } from '../store/sectionGeometry';
+import { useSectionStore } from '../store/sectionStore';
+import { useSelectionStore } from '../store/selectionStore';
+import { NEW_SECTION_LABEL, SECTION_COLORS, type Box } from '../store/types';
 
 const DEFAULT_SECTION_WIDTH = 400;
 const DEFAULT_SECTION_HEIGHT = 300;

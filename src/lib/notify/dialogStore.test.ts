@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { appConfirm, appToast, useDialogStore } from './dialogStore';
-import { itemAt } from '../../lib/items';
+import { itemAt } from '../items';
 
 const messages = () => useDialogStore.getState().toasts.map((t) => t.message);
 

@@ -1,5 +1,5 @@
 import { create } from 'zustand';
-import { flushActiveEditor } from '../../store/editingStore';
+import { flushActiveEditor } from './editingStore';
 import { readKeptPrefs, readLocalStorage, writeKeptPrefLater, type KeptPrefs, type WheelMode } from './keptPrefs';
 
 export type SidebarTab = 'backlinks' | 'outgoing' | 'tags';

@@ -1,6 +1,6 @@
 // Keeps the board's settings in step with the interface store for the page's life.
 import { useBoardSettings, type BoardSettings } from '../canvas/boardSettings';
-import { useUiStore, type UiState } from './ui/uiStore';
+import { useUiStore, type UiState } from '../store/uiStore';
 
 /** The right information sidebar floats over the board's right edge. */
 export const SIDEBAR_WIDTH = 320;

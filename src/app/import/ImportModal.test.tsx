@@ -1,7 +1,8 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { useDialogStore, useUiStore } from '../ui';
+import { useDialogStore } from '../../lib/notify';
+import { useUiStore } from '../../store';
 import { useCardStore } from '../../store/cardStore';
 import { ImportModal } from './ImportModal';
 

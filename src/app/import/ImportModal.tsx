@@ -11,7 +11,8 @@ import {
 } from '../../import/parsers';
 import { useCardStore } from '../../store/cardStore';
 import type { Card } from '../../store/types';
-import { useDialogStore, useUiStore } from '../ui';
+import { useDialogStore } from '../../lib/notify';
+import { useUiStore } from '../../store';
 import './importModal.css';
 
 type Tab = 'paste' | 'files' | 'folder' | 'vault';

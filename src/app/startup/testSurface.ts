@@ -1,6 +1,10 @@
+import { useCameraStore } from '../../canvas/cameraStore';
+import { animateCameraTo } from '../../canvas/cameraFlights';
 import { isTestBuildOfHost } from '../../platform/testBuild';
 import { useCardStore } from '../../store/cardStore';
+import { useLinkStore } from '../../store/linkStore';
 import { writeAndSyncWikilinks } from '../../store/writePath';
+import { sampleBox, type SampleBoxOptions } from './sampleBox';
 
 export interface TestSurface {
   cardIds(): string[];
@@ -8,6 +12,10 @@ export interface TestSurface {
   moveCard(id: string, x: number, y: number): void;
   /** Resolves once the start has finished writing to the data folder. */
   startupWritten(): Promise<void>;
+  /** Replaces the box in the stores with a generated one (the browser's in-memory box). */
+  seedBox(options: SampleBoxOptions): void;
+  setCamera(x: number, y: number, zoom: number): void;
+  flyTo(x: number, y: number, zoom: number): void;
 }
 
 /**
@@ -21,6 +29,13 @@ export function installTestSurface(startupWritten: () => Promise<void>): void {
     editCard: (id, md) => writeAndSyncWikilinks(id, md),
     moveCard: (id, x, y) => useCardStore.getState().movePlacement(id, x, y),
     startupWritten,
+    seedBox: (options) => {
+      const box = sampleBox(options);
+      useCardStore.getState().hydrate(box.cards, box.placements);
+      useLinkStore.getState().hydrate(box.links);
+    },
+    setCamera: (x, y, zoom) => useCameraStore.getState().setCamera({ x, y, zoom }),
+    flyTo: (x, y, zoom) => animateCameraTo({ x, y, zoom }),
   };
   (globalThis as { __tavikTest?: TestSurface }).__tavikTest = surface;
 }

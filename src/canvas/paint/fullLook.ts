@@ -265,6 +265,11 @@ export function drawLines(
         ctx.restore();
       } else if (line.spans.length > 0 || line.kind === 'question') {
         const wrap = wraps[index] ?? [line.spans];
+        // A line whose first row does not fit gets neither its mark nor its text.
+        if (top + style.lh > yLimit) {
+          stoppedAt = top;
+          return false;
+        }
         let x = TEXT_LEFT + line.indent * INDENT_PX;
         drawQaRowUnder(ctx, line, wrap.length, top, designW);
         x += drawLinePrefix(ctx, line, x, top, zoom);

@@ -24,7 +24,7 @@ export const LiveCard = memo(function LiveCard({ id }: { id: string }) {
         width: placement.width,
         height: collapsed ? COLLAPSED_CARD_H : placement.height,
         background: cardBgFill(card.metadata.color),
-        boxShadow: 'inset 0 0 0 1px var(--ko-border, #e8e8ed)',
+        boxShadow: 'inset 0 0 0 1px var(--ko-border)',
         overflow: 'hidden',
         boxSizing: 'border-box',
       }}

@@ -105,9 +105,9 @@ export const LinkRenderer = memo(function LinkRenderer({ visibleCardIds, highTie
       <defs>
         {(
           [
-            ['vellora-arrow', 'var(--ko-text-3, #8e8e93)'],
-            ['vellora-arrow-active', 'var(--ko-accent-text, #6e4459)'],
-            ['vellora-arrow-draft', 'var(--ko-accent-text, #6e4459)'],
+            ['vellora-arrow', 'var(--ko-text-3)'],
+            ['vellora-arrow-active', 'var(--ko-accent-text)'],
+            ['vellora-arrow-draft', 'var(--ko-accent-text)'],
           ] as const
         ).map(([id, fill]) => (
           <marker
@@ -156,7 +156,7 @@ export const LinkRenderer = memo(function LinkRenderer({ visibleCardIds, highTie
               className="vellora-link-path"
               d={d}
               fill="none"
-              stroke={accented ? 'var(--ko-accent-text, #6e4459)' : 'var(--ko-text-3, #8e8e93)'}
+              stroke={accented ? 'var(--ko-accent-text)' : 'var(--ko-text-3)'}
               strokeWidth={focused ? 2.6 : id === selected ? 2.5 : 1.6}
               markerEnd={`url(#${accented ? 'vellora-arrow-active' : 'vellora-arrow'})`}
               style={{ pointerEvents: 'none' }}
@@ -168,7 +168,7 @@ export const LinkRenderer = memo(function LinkRenderer({ visibleCardIds, highTie
         <path
           d={draftD}
           fill="none"
-          stroke="var(--ko-accent-text, #6e4459)"
+          stroke="var(--ko-accent-text)"
           strokeWidth={2}
           markerEnd="url(#vellora-arrow-draft)"
           style={{ pointerEvents: 'none' }}

@@ -75,6 +75,11 @@ export function stopPreviewServer(): void {
 
 export async function openPage(): Promise<BrowserSession> {
   await startPreviewServer();
+  return openBrowser();
+}
+
+/** Chromium on a fresh profile, for a page served by whatever server the suite runs. */
+export async function openBrowser(options: { deviceScaleFactor?: number } = {}): Promise<BrowserSession> {
   // Playwright gives every launch a fresh, throw-away profile.
   const browser = await chromium.launch({
     executablePath: '/usr/bin/chromium',
@@ -89,7 +94,7 @@ export async function openPage(): Promise<BrowserSession> {
       '--disable-sync',
     ],
   });
-  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  const page = await browser.newPage({ viewport: { width: 1280, height: 800 }, ...options });
   return {
     browser,
     page,

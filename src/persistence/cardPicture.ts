@@ -58,8 +58,9 @@ export async function pictureCard(card: Card, placement: Placement): Promise<str
       backgroundColor: '#ffffff',
       // Fonts come from the system: embedding web fonts would need the network.
       skipFonts: true,
-      // The clone keeps the element's own style, which places it off screen and draws nothing.
-      style: { left: '0px', top: '0px' },
+      // The clone keeps the element's own fixed place off screen, and a fixed element draws nothing
+      // inside the picture: the clone alone lies in the flow.
+      style: { position: 'static' },
     };
     let canvas = await toCanvas(element, options);
     for (let attempt = 1; attempt < DRAW_ATTEMPTS && isBlank(canvas); attempt++) {

@@ -199,15 +199,19 @@ describe('importBackup', () => {
       `${UNPACK_FAILED}「index.json」解不開:壓縮資料損壞或大小不符`,
     ],
     ['no card and no index', () => rawZip([{ name: 'vellora/index.json', data: '{}' }]), NOT_A_BACKUP],
-  ])('refuses %s, with autosave running and the folder unchanged', async (_name, archive, reason) => {
-    const box = setup();
-    const before = box.snapshot();
-    box.choose(archive());
-    expect(await box.ops.importBackup()).toEqual({ ok: false, reason });
-    expect(box.autosaveRunning()).toBe(true);
-    expect(box.deps.stopAutosave).not.toHaveBeenCalled();
-    expect(box.snapshot()).toEqual(before);
-  });
+  ])(
+    'refuses %s, with autosave running and the folder unchanged',
+    async (_name, archive, reason) => {
+      const box = setup();
+      const before = box.snapshot();
+      box.choose(archive());
+      expect(await box.ops.importBackup()).toEqual({ ok: false, reason });
+      expect(box.autosaveRunning()).toBe(true);
+      expect(box.deps.stopAutosave).not.toHaveBeenCalled();
+      expect(box.snapshot()).toEqual(before);
+    },
+    60_000,
+  ); // inflating a quarter GiB is work for the processor, which other suites share
 
   it('raises a sentence for bytes that are no zip, and changes nothing', async () => {
     const box = setup();

@@ -45,9 +45,17 @@ interface Candidate {
 function stalePool(candidates: Candidate[], now: number): Candidate[] {
   const stale = candidates.filter((c) => now - c.updatedAt >= STALE_MS);
   if (stale.length > 0) return stale;
-  // Array.prototype.sort is stable, so ties keep the card store's order.
-  const oldest = [...candidates].sort((a, b) => a.updatedAt - b.updatedAt);
-  return oldest.slice(0, Math.max(1, Math.ceil(candidates.length * FALLBACK_RATIO)));
+  const k = Math.max(1, Math.ceil(candidates.length * FALLBACK_RATIO));
+  // The first k of a stable sort by age, without sorting the records: every card older than the k-th
+  // time, then cards of exactly that time in the card store's order.
+  const times = Float64Array.from(candidates, (c) => c.updatedAt).sort();
+  const limit = times[k - 1] ?? -Infinity;
+  const older = candidates.filter((c) => c.updatedAt < limit);
+  for (const c of candidates) {
+    if (older.length >= k) break;
+    if (c.updatedAt === limit) older.push(c);
+  }
+  return older;
 }
 
 let lastPicked: string | null = null;
@@ -55,8 +63,12 @@ let lastPicked: string | null = null;
 /** The chosen placed card, or null when no card is placed; never the previous pick while the pool offers another. */
 export function pickTimeMachineCard(now = Date.now(), random: () => number = Math.random): string | null {
   const { cards, placements } = useCardStore.getState();
+  // Native sets answer `has` far faster than the store's persistent maps over 10,000 cards.
+  const placed = new Set<string>();
+  for (const p of placements.values()) placed.add(p.cardId);
   const candidates: Candidate[] = [];
-  for (const [id, card] of cards) if (placements.has(id)) candidates.push({ id, updatedAt: card.updatedAt });
+  for (const card of cards.values())
+    if (placed.has(card.id)) candidates.push({ id: card.id, updatedAt: card.updatedAt });
   if (candidates.length === 0) return null;
   let pool = stalePool(candidates, now);
   if (pool.length > 1) pool = pool.filter((c) => c.id !== lastPicked);

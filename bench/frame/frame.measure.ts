@@ -1,0 +1,132 @@
+// Targets: pickTimeMachineCard median under 5 ms over 10,000 placed cards; every control's input to the
+// next painted frame within one frame (16.7 ms) at the 95th percentile.
+import type { Page } from 'playwright-core';
+import { afterAll, expect, it } from 'vitest';
+import { cardFile, FAKE_DATA, useFakeHost } from '../../e2e/browser/fakeHost';
+import { openPage, pageUrl, stopPreviewServer } from '../../e2e/browser/harness';
+import { pickTimeMachineCard } from '../../src/app/frame/timeMachine';
+import { seededRandom } from '../../src/lib/seededRandom';
+import { useCardStore } from '../../src/store/cardStore';
+import type { Card, Placement } from '../../src/store/types';
+import { median } from '../stats';
+
+const COUNT = 10_000;
+const RUNS = 50;
+const DAY = 86_400_000;
+const NOW = Date.UTC(2026, 0, 1);
+
+const ids = Array.from({ length: COUNT }, (_, i) => `card-${String(i).padStart(6, '0')}`);
+const rand = seededRandom(11);
+const updatedAt = ids.map(() => NOW - Math.floor(rand() * 90 * DAY));
+const placements: Placement[] = ids.map((cardId, i) => ({
+  cardId,
+  x: (i % 100) * 520,
+  y: Math.floor(i / 100) * 360,
+  width: 480,
+  height: 320,
+}));
+
+afterAll(stopPreviewServer);
+
+function percentile(values: number[], p: number): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor((sorted.length * p) / 100))] ?? NaN;
+}
+
+const fmt = (ms: number) => `${ms.toFixed(2)} ms`;
+
+it('chooses the time machine card among 10,000 placed cards', () => {
+  const cards: Card[] = ids.map((id, i) => ({
+    id,
+    md: `# 卡 ${i}`,
+    metadata: {},
+    createdAt: 0,
+    updatedAt: updatedAt[i]!,
+  }));
+  useCardStore.getState().hydrate(cards, placements);
+  // Both pools: a third of the cards untouched for 30 days, and a board touched within the month.
+  for (const [label, now] of [
+    ['stale pool', NOW],
+    ['oldest fifth', NOW - 60 * DAY],
+  ] as const) {
+    const times: number[] = [];
+    for (let i = 0; i < 200; i++) {
+      const t0 = performance.now();
+      pickTimeMachineCard(now, rand);
+      times.push(performance.now() - t0);
+    }
+    console.log(`pickTimeMachineCard, ${label}: median ${fmt(median(times))} (target under 5 ms)`);
+  }
+});
+
+/** Input event to the next painted frame, measured in the page from the event's own time stamp. */
+async function installProbe(page: Page): Promise<void> {
+  await page.evaluate(() => {
+    const w = window as unknown as { frameTimes: number[] };
+    w.frameTimes = [];
+    const probe = (e: Event) => {
+      const start = e.timeStamp;
+      // The frame after the input is painted once its animation callbacks and the paint have run.
+      requestAnimationFrame(() => setTimeout(() => w.frameTimes.push(performance.now() - start), 0));
+    };
+    window.addEventListener('pointerdown', probe, true);
+    window.addEventListener('keydown', probe, true);
+  });
+}
+
+async function takeTimes(page: Page): Promise<number[]> {
+  return page.evaluate(() => {
+    const w = window as unknown as { frameTimes: number[] };
+    const times = w.frameTimes;
+    w.frameTimes = [];
+    return times;
+  });
+}
+
+it('answers every control within a frame on a board of 10,000 placed cards', async () => {
+  const files: Record<string, string> = {
+    [`${FAKE_DATA}/index.json`]: JSON.stringify({ placements, links: [], sections: [] }),
+  };
+  ids.forEach((id, i) => {
+    files[`${FAKE_DATA}/cards/${id}.md`] = cardFile(id, `# 卡片 ${i}\n- 一段想法\n${'內容'.repeat(20)}`);
+  });
+  const session = await openPage();
+  try {
+    const { page } = session;
+    await useFakeHost(page, files);
+    await page.goto(pageUrl());
+    await page.locator('.vellora-toolbar').waitFor({ timeout: 60_000 });
+    await installProbe(page);
+
+    const actions: Record<string, () => Promise<void>> = {
+      'time machine notice': () => page.click('.vellora-toolbar-btn[title="隨機翻出一張很久沒動過的卡"]'),
+      'overflow menu (open, close)': async () => {
+        await page.setViewportSize({ width: 340, height: 800 });
+        await page.click('[aria-label="更多"]');
+        await page.click('[aria-label="更多"]');
+        await page.setViewportSize({ width: 1280, height: 800 });
+      },
+      'settings dialog (open, switch tab, close)': async () => {
+        await page.click('.vellora-toolbar [aria-label="設定"]');
+        await page.click('.vellora-settings-nav-item:has-text("快捷鍵")');
+        await page.keyboard.press('Escape');
+      },
+      'zoom buttons': async () => {
+        await page.click('[aria-label="放大"]');
+        await page.click('[aria-label="縮小"]');
+      },
+      'hotkey Ctrl+=': () => page.keyboard.press('Control+='),
+    };
+    for (const [name, act] of Object.entries(actions)) {
+      for (let i = 0; i < RUNS; i++) await act();
+      await page.waitForTimeout(100);
+      const times = await takeTimes(page);
+      expect(times.length).toBeGreaterThanOrEqual(RUNS);
+      console.log(
+        `${name}: input to next frame p50 ${fmt(percentile(times, 50))}, p95 ${fmt(percentile(times, 95))} over ${times.length} inputs (target p95 within 16.7 ms)`,
+      );
+    }
+  } finally {
+    await session.close();
+  }
+});

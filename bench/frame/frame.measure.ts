@@ -2,7 +2,7 @@
 // next painted frame within one frame (16.7 ms) at the 95th percentile.
 import type { Page } from 'playwright-core';
 import { afterAll, expect, it } from 'vitest';
-import { cardFile, FAKE_DATA, useFakeHost } from '../../e2e/browser/fakeHost';
+import { cardFile, FAKE_DATA, startWithFakeHost } from '../../e2e/browser/fakeHost';
 import { openPage, pageUrl, stopPreviewServer } from '../../e2e/browser/harness';
 import { pickTimeMachineCard } from '../../src/app/frame/timeMachine';
 import { seededRandom } from '../../src/lib/seededRandom';
@@ -93,7 +93,7 @@ it('answers every control within a frame on a board of 10,000 placed cards', asy
   const session = await openPage();
   try {
     const { page } = session;
-    await useFakeHost(page, files);
+    await startWithFakeHost(page, files);
     await page.goto(pageUrl());
     await page.locator('.vellora-toolbar').waitFor({ timeout: 60_000 });
     await installProbe(page);

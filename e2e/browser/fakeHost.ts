@@ -10,11 +10,23 @@ export function cardFile(id: string, md: string): string {
   return `---\nid: ${id}\nmetadata: {}\ncreatedAt: 1\nupdatedAt: 1\n---\n${md}`;
 }
 
+/** The arguments of the file commands, by the names the page sends. */
+interface FileArgs {
+  path: string;
+  data: string;
+  oldPath: string;
+  newPath: string;
+  fromPath: string;
+  toPath: string;
+}
+
 function installFakeHost(seed: Record<string, string>): void {
   const files = new Map<string, string>(Object.entries(seed));
   const isDir = (p: string) => [...files.keys()].some((f) => f.startsWith(`${p}/`));
+  // The real host rejects with its plain error text, not an Error.
+  // eslint-disable-next-line @typescript-eslint/prefer-promise-reject-errors
   const fail = (message: string) => Promise.reject(message);
-  const commands: Record<string, (a: Record<string, string>) => unknown> = {
+  const commands: Record<string, (a: FileArgs) => unknown> = {
     'path.resolve_directory': () => '/home/tester',
     'app.version': () => '9.9.9-test',
     system_accent: () => null,
@@ -48,7 +60,7 @@ function installFakeHost(seed: Record<string, string>): void {
   };
   (globalThis as Record<string, unknown>).__fakeFiles = files;
   (globalThis as Record<string, unknown>).__TAVIK__ = {
-    invoke: (cmd: string, args: Record<string, string>) => {
+    invoke: (cmd: string, args: FileArgs) => {
       const command = commands[cmd];
       if (!command) return fail(`unknown command ${cmd}`);
       return Promise.resolve().then(() => command(args));
@@ -58,7 +70,7 @@ function installFakeHost(seed: Record<string, string>): void {
 }
 
 /** Installs the fake host before the page's scripts run, with these files (absolute paths) on its disk. */
-export async function useFakeHost(page: Page, files: Record<string, string>): Promise<void> {
+export async function startWithFakeHost(page: Page, files: Record<string, string>): Promise<void> {
   await page.addInitScript(installFakeHost, files);
 }
 

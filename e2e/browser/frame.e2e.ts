@@ -1,6 +1,6 @@
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { cardFile, FAKE_DATA, fakeFile, useFakeHost } from './fakeHost';
+import { cardFile, FAKE_DATA, fakeFile, startWithFakeHost } from './fakeHost';
 import { openPage, pageUrl, stopPreviewServer, type BrowserSession } from './harness';
 
 let session: BrowserSession;
@@ -31,7 +31,7 @@ const TWO_CARDS = {
 /** A fresh page on the main screen: in browser mode, or with the fake host and these files. */
 async function mainScreen(files?: Record<string, string>, width = 1280): Promise<Page> {
   const page = await session.browser.newPage({ viewport: { width, height: 800 } });
-  if (files) await useFakeHost(page, files);
+  if (files) await startWithFakeHost(page, files);
   await page.goto(pageUrl());
   await page.locator('.vellora-toolbar').waitFor();
   return page;
@@ -310,7 +310,9 @@ describe('global hotkeys', () => {
     try {
       await page
         .locator('#probe-field')
-        .evaluate((field) => field.addEventListener('keydown', (e) => e.key === 'Enter' && e.preventDefault()));
+        .evaluate((field) =>
+          field.addEventListener('keydown', (e) => (e as KeyboardEvent).key === 'Enter' && e.preventDefault()),
+        );
       await page.locator('#probe-field').focus();
       await page.mouse.move(600, 360);
       // A text area that took the key for itself keeps it.

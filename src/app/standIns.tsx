@@ -1,29 +1,8 @@
-// Stand-ins for services whose own modules have not landed yet. Each reports that it could not act,
-// never a silent success; importers switch to the real module when it arrives.
+// Stand-ins for voice input and the AI provider settings until their own modules land. Each reports
+// that it could not act, never a silent success; importers switch to the real module when it arrives.
 import { appToast } from '../lib/notify';
 
-export interface OpResult {
-  ok: boolean;
-  count?: number;
-  reason?: string;
-  needReload?: boolean;
-}
-
 const NOT_READY = '這個版本還沒有這項功能';
-
-export async function exportBackup(): Promise<OpResult> {
-  return { ok: false, reason: NOT_READY };
-}
-
-export async function importBackup(): Promise<OpResult> {
-  return { ok: false, reason: NOT_READY };
-}
-
-export async function copyCombinedCards(ids: readonly string[]): Promise<OpResult> {
-  return ids.length === 0
-    ? { ok: false, count: 0, reason: '沒有選取卡片' }
-    : { ok: false, count: 0, reason: NOT_READY };
-}
 
 type VoicePhase = 'idle' | 'recording' | 'transcribing' | 'polishing';
 

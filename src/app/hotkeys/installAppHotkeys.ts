@@ -11,7 +11,8 @@ import { pushHistory, useHistoryStore } from '../../history/historyStore';
 import { useCardStore } from '../../store/cardStore';
 import { useEditingStore } from '../../store/editingStore';
 import { useSelectionStore } from '../../store/selectionStore';
-import { copyCombinedCards, useVoiceStore, voiceCardNow } from '../standIns';
+import { copyCombinedCards } from '../../card/copyCombinedCards';
+import { useVoiceStore, voiceCardNow } from '../standIns';
 import { appToast, failMessage } from '../../lib/notify';
 import { useUiStore } from '../../store';
 

@@ -7,7 +7,7 @@ import {
   resetDataFolder,
 } from '../../persistence';
 import { messageOf } from '../../persistence/values';
-import { exportBackup, importBackup } from '../standIns';
+import { exportBackup, importBackup } from '../dataBackup';
 import { appConfirm } from '../../lib/notify';
 
 type Running = 'choose' | 'export' | 'import' | null;

@@ -2,7 +2,7 @@ import { useCardStore } from '../store/cardStore';
 import { useEditingStore } from '../store/editingStore';
 import { useLinkStore } from '../store/linkStore';
 import { useSectionStore } from '../store/sectionStore';
-import { syncWikilinks } from '../store/wikilinks';
+import { syncWikilinks, syncWikilinksNaming } from '../store/wikilinks';
 import type { Box, Card, Link, Placement } from '../store/types';
 import type { HistoryAction } from './historyTypes';
 
@@ -24,11 +24,15 @@ function takeBackCard(id: string): void {
   cards().removeCard(id);
 }
 
-/** Brings back a card the action created, with the text it had then, its manual links and its wikilinks. */
+/**
+ * Brings back a card the action created, with the text it had then, its manual links, its wikilinks
+ * and those of the cards that name it.
+ */
 function bringBackCard(card: Card, placement: Placement, manualLinks: readonly Link[]): void {
   cards().addCard(card, placement);
   links().addLinks(manualLinks);
   syncWikilinks(card.id, card.md);
+  syncWikilinksNaming([card.id]);
 }
 
 function setBox(id: string, box: Box): void {
@@ -65,6 +69,12 @@ export function applyHistoryAction(action: HistoryAction, direction: Direction):
           action.entries.flatMap(({ card, placement }) => (placement ? [{ card, placement }] : [])),
         );
         links().addLinks(action.affectedLinks);
+        // Other texts may have come to name the cards, or stopped naming them, while they were gone.
+        syncWikilinksNaming(ids);
+        for (const { type, fromId } of action.affectedLinks) {
+          const from = cards().cards.get(fromId);
+          if (type === 'wikilink' && from && !ids.includes(fromId)) syncWikilinks(fromId, from.md);
+        }
       } else {
         links().removeLinksForCards(ids);
         cards().removeCards(ids);
@@ -136,6 +146,7 @@ export function applyHistoryAction(action: HistoryAction, direction: Direction):
       } else {
         cards().addCardsWithPlacements(action.entries);
         for (const { card } of action.entries) syncWikilinks(card.id, card.md);
+        syncWikilinksNaming(ids);
       }
       return;
     }

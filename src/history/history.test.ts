@@ -3,8 +3,17 @@ import { useCardStore } from '../store/cardStore';
 import { useEditingStore } from '../store/editingStore';
 import { useLinkStore } from '../store/linkStore';
 import { useSectionStore } from '../store/sectionStore';
-import { makeCard, makeLink, makePlacement, makeSection, resetStores } from '../store/testFixtures';
+import {
+  linkIndexesAndRecomputation,
+  makeCard,
+  makeLink,
+  makePlacement,
+  makeSection,
+  resetStores,
+  wikilinksAndRecomputation,
+} from '../store/testFixtures';
 import type { Link } from '../store/types';
+import { writeAndSyncWikilinks } from '../store/writePath';
 import { syncWikilinks } from '../store/wikilinks';
 import { applyMetadataBatch, pushHistory, STACK_LIMIT, useHistoryStore } from './historyStore';
 import type { HistoryAction } from './historyTypes';
@@ -263,6 +272,23 @@ describe('history kinds', () => {
     expect(history()).toMatchObject({ past: [], future: [expect.objectContaining({ kind: _kind })] });
   });
 
+  // A card outside every case names each card in its text, typed after the change (so not in the
+  // history): its wikilinks must follow the cards that undo and redo take away and bring back.
+  it.each(kinds)('%s: after each undo and redo the links equal a recomputation from every text', (_kind, perform) => {
+    const reader = makeCard('card-reader');
+    cards().addCardOnly(reader);
+    perform();
+    const names = ['card-a', 'card-b', 'card-c', 'card-lib', 'card-new'].map((id) => `[[${id}]]`).join(' ');
+    writeAndSyncWikilinks('card-reader', names);
+    for (const step of ['undo', 'redo', 'undo', 'redo'] as const) {
+      history()[step]();
+      const [heldWikilinks, fromTexts] = wikilinksAndRecomputation();
+      expect(heldWikilinks, `wikilinks after ${step}`).toEqual(fromTexts);
+      const [heldIndexes, rebuilt] = linkIndexesAndRecomputation();
+      expect(heldIndexes, `link indexes after ${step}`).toEqual(rebuilt);
+    }
+  });
+
   it('records nothing while applying', () => {
     kinds.find(([k]) => k === 'setMd')![1]();
     history().undo();
@@ -296,6 +322,15 @@ describe('history details', () => {
     history().undo();
     history().redo();
     expect(snapshot().links).toContain('wiki card-new>card-a');
+  });
+
+  it('undoing a removal after a text stopped naming the card brings back no wikilink that text no longer asks for', () => {
+    kinds.find(([k]) => k === 'removeCards')![1]();
+    writeAndSyncWikilinks('card-a', 'A links nothing');
+    history().undo();
+    const [heldWikilinks, fromTexts] = wikilinksAndRecomputation();
+    expect(heldWikilinks).toEqual(fromTexts);
+    expect(cards().cards.has('card-b')).toBe(true);
   });
 
   it('undoing a card creation after typing removes it; redo brings back the text it was created with', () => {

@@ -51,7 +51,7 @@ export { FLASH_MS, type NewCardFlashState, useNewCardFlash } from './newCardFlas
 export { type LinkSelectionState, useLinkSelection } from './linkSelection';
 export { queryBounds } from './spatialIndex';
 export { notePlacementDelta, consumePlacementDelta } from './placementDelta';
-export { CARD_REF_RE, extractWikilinkTargets, syncWikilinks } from './wikilinks';
+export { CARD_REF_RE, extractWikilinkTargets, syncWikilinks, syncWikilinksNaming } from './wikilinks';
 export { writeAndSyncWikilinks } from './writePath';
 export { newBlankCardMd, newCardMd, newQuestionSetMd } from './cardTemplates';
 export { cardBounds } from './bounds';

@@ -1,25 +1,13 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import {
-  buildLinkIndexes,
-  linksForNode,
-  replaceWikilinks,
-  useLinkStore,
-  type LinkIndexes,
-  type LinkState,
-} from './linkStore';
-import { countPublications, makeLink, resetStores } from './testFixtures';
+import { linksForNode, replaceWikilinks, useLinkStore, type LinkState } from './linkStore';
+import { countPublications, linkIndexesAndRecomputation, makeLink, resetStores } from './testFixtures';
 import type { Link } from './types';
 
 const store = () => useLinkStore.getState();
 
-const plain = (i: LinkIndexes) => ({
-  countByCardId: new Map(i.countByCardId),
-  inboundCountByCardId: new Map(i.inboundCountByCardId),
-  linkIdsByNodeId: new Map(i.linkIdsByNodeId),
-});
-
 function expectIndexesMatchLinks(): void {
-  expect(plain(store())).toEqual(plain(buildLinkIndexes(store().links.values())));
+  const [held, rebuilt] = linkIndexesAndRecomputation();
+  expect(held).toEqual(rebuilt);
 }
 
 const wikilinksOf = (fromId: string) =>

@@ -3,11 +3,13 @@ import { useCardStore } from './cardStore';
 import { useCardZOrderStore } from './zOrderStore';
 import { useEditingStore } from './editingStore';
 import { useLinkSelection } from './linkSelection';
+import { buildLinkIndexes, type LinkIndexes } from './linkIndexes';
 import { useLinkStore } from './linkStore';
 import { useNewCardFlash } from './newCardFlash';
 import { useSectionStore } from './sectionStore';
 import { useSelectionStore } from './selectionStore';
 import type { Card, Link, Placement, Section } from './types';
+import { extractWikilinkTargets } from './wikilinks';
 
 export function makeCard(id: string, md = '', extra: Partial<Card> = {}): Card {
   return { id, md, metadata: {}, createdAt: 1, updatedAt: 1, ...extra };
@@ -46,4 +48,30 @@ export function countPublications(store: { subscribe(listener: () => void): () =
     stop();
   }
   return count;
+}
+
+const plainIndexes = (i: LinkIndexes) => ({
+  countByCardId: new Map(i.countByCardId),
+  inboundCountByCardId: new Map(i.inboundCountByCardId),
+  linkIdsByNodeId: new Map(i.linkIdsByNodeId),
+});
+
+/** The link store's indexes beside the indexes rebuilt from its links, as plain maps to compare. */
+export function linkIndexesAndRecomputation(): [held: object, rebuilt: object] {
+  const state = useLinkStore.getState();
+  return [plainIndexes(state), plainIndexes(buildLinkIndexes(state.links.values()))];
+}
+
+/** The wikilinks the store holds beside those every card's text names, each as "from>to", sorted. */
+export function wikilinksAndRecomputation(): [held: string[], fromTexts: string[]] {
+  const { cards } = useCardStore.getState();
+  const held = [...useLinkStore.getState().links.values()]
+    .filter((link) => link.type === 'wikilink')
+    .map((link) => `${link.fromId}>${link.toId}`);
+  const fromTexts = [...cards.values()].flatMap((card) =>
+    extractWikilinkTargets(card.md)
+      .filter((id) => id !== card.id && cards.has(id))
+      .map((id) => `${card.id}>${id}`),
+  );
+  return [held.sort(), fromTexts.sort()];
 }

@@ -19,3 +19,15 @@ export function syncWikilinks(cardId: string, text: string): void {
     extractWikilinkTargets(text).filter((id) => id !== cardId && cards.has(id)),
   );
 }
+
+/**
+ * Brings into line the wikilinks of every other card whose text names one of the listed cards; for
+ * cards that came back (an undone removal, a redone creation), as texts may have changed meanwhile.
+ */
+export function syncWikilinksNaming(ids: readonly string[]): void {
+  const named = new Set(ids);
+  for (const card of useCardStore.getState().cards.values()) {
+    if (named.has(card.id) || !card.md.includes('[[')) continue;
+    if (extractWikilinkTargets(card.md).some((id) => named.has(id))) syncWikilinks(card.id, card.md);
+  }
+}

@@ -71,6 +71,10 @@ export function systemColor(keyword: string): string {
   return value;
 }
 
+// Held here while followed: the web view may collect a query list that only a listener refers to,
+// and its changes would go unheard.
+const followedQueries = new Set<MediaQueryList>();
+
 function syncForced(): void {
   const forced = queryMatches(FORCED_QUERY);
   const forcedKey = forced && globalThis.document?.body ? FORCED_KEY_COLOURS.map(systemColor).join('|') : '';
@@ -106,7 +110,10 @@ export function installTheme(): () => void {
   globalThis.addEventListener?.('focus', syncForced);
   globalThis.document?.addEventListener('visibilitychange', onVisible);
 
+  for (const query of [dark, forced]) if (query) followedQueries.add(query);
+
   return () => {
+    followedQueries.clear();
     dark?.removeEventListener('change', onScheme);
     forced?.removeEventListener('change', syncForced);
     globalThis.removeEventListener?.('focus', syncForced);

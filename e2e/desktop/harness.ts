@@ -88,6 +88,8 @@ export interface RunningProgram {
   evaluate<T>(body: string): Promise<T>;
   /** title, width, height and visibility of a window, or null when it does not exist. */
   windowState(label?: string): Promise<WindowState | null>;
+  /** Whether the program's windows are asked for the dark theme (false also when they follow the system). */
+  preferDarkTheme(): Promise<boolean>;
   /** Asks the window for a size; the window system answers later, so poll windowState for the result. */
   resizeWindow(width: number, height: number, label?: string): Promise<void>;
   /** Resolves once the page has painted (two frames after DOMContentLoaded). */
@@ -208,6 +210,7 @@ export async function launch(options: LaunchOptions): Promise<RunningProgram> {
     exited,
     evaluate: (body) => hooks.request({ eval: body }),
     windowState: (label = 'main') => hooks.request({ window: label }),
+    preferDarkTheme: () => hooks.request({ preferDarkTheme: true }),
     resizeWindow: async (width, height, label = 'main') => {
       await hooks.request({ window: label, resize: [width, height] });
     },

@@ -1,4 +1,6 @@
 // @vitest-environment happy-dom
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeSystem, type FakeSystem } from './themeTestKit';
 
@@ -95,6 +97,24 @@ describe('theme', () => {
     expect(useThemeStore.getState()).toMatchObject({ pref: 'system', resolved: 'dark' });
     useThemeStore.getState().setPref('light');
     expect(useThemeStore.getState().resolved).toBe('light');
+  });
+});
+
+describe('the start page', () => {
+  const bootScript = readFileSync(join(import.meta.dirname, '../../public/theme-boot.js'), 'utf8');
+
+  it.each([
+    ['light', true],
+    ['dark', false],
+    [null, true],
+    [null, false],
+    ['Dark', true],
+    ['', false],
+  ])('sets the theme the store resolves before any module runs (stored %j, dark system %s)', async (stored, dark) => {
+    const { useThemeStore } = await loadPage(stored, dark);
+    document.documentElement.removeAttribute('data-theme');
+    new Function(bootScript)();
+    expect(dataTheme()).toBe(useThemeStore.getState().resolved);
   });
 });
 

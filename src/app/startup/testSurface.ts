@@ -3,6 +3,7 @@ import { animateCameraTo } from '../../canvas/cameraFlights';
 import { isTestBuildOfHost } from '../../platform/testBuild';
 import { useCardStore } from '../../store/cardStore';
 import { useLinkStore } from '../../store/linkStore';
+import { useThemeStore, type ThemePref } from '../../store/themeStore';
 import { writeAndSyncWikilinks } from '../../store/writePath';
 import { sampleBox, type SampleBoxOptions } from './sampleBox';
 
@@ -10,6 +11,8 @@ export interface TestSurface {
   cardIds(): string[];
   editCard(id: string, md: string): void;
   moveCard(id: string, x: number, y: number): void;
+  /** The user's theme choice, as the settings make it. */
+  setThemePref(pref: ThemePref): void;
   /** Resolves once the start has finished writing to the data folder. */
   startupWritten(): Promise<void>;
   /** Replaces the box in the stores with a generated one (the browser's in-memory box). */
@@ -28,6 +31,7 @@ export function installTestSurface(startupWritten: () => Promise<void>): void {
     cardIds: () => [...useCardStore.getState().cards.keys()],
     editCard: (id, md) => writeAndSyncWikilinks(id, md),
     moveCard: (id, x, y) => useCardStore.getState().movePlacement(id, x, y),
+    setThemePref: (pref) => useThemeStore.getState().setPref(pref),
     startupWritten,
     seedBox: (options) => {
       const box = sampleBox(options);

@@ -21,7 +21,11 @@ namespace {
 
 using platform::GtkApp;
 
-constexpr const char* kFirstPaintScript = R"js(addEventListener('DOMContentLoaded', () =>
+// The first animation frame runs just before the page's first paint: what the root says then is what was painted.
+constexpr const char* kFirstPaintScript = R"js(requestAnimationFrame(() => {
+  window.__tavikTestFirstFrame = { theme: document.documentElement.getAttribute('data-theme') };
+});
+addEventListener('DOMContentLoaded', () =>
   requestAnimationFrame(() => requestAnimationFrame(() =>
     window.webkit.messageHandlers.tavikTestHook.postMessage('first-paint'))), { once: true });)js";
 
@@ -102,6 +106,12 @@ void handleRequest(Connection* connection, const std::string& line) {
       }
     }
     answer(connection, {{"id", id}, {"value", windowState(*connection->app, label)}});
+    return;
+  }
+  if (request.contains("preferDarkTheme")) {
+    gboolean dark = FALSE;
+    g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, nullptr);
+    answer(connection, {{"id", id}, {"value", bool(dark)}});
     return;
   }
   WebKitWebView* view = connection->app->webView("main");

@@ -7,12 +7,16 @@ import type { ToWorker } from './messages';
 
 const scope = self as unknown as DedicatedWorkerGlobalScope;
 const absolute = (url: string) => new URL(url, scope.location.href).href;
+// Only the test build of the desktop host names a hub, and only one on this machine counts.
+const testHub = new URL(scope.location.href).searchParams.get('hub');
+const remoteHost = testHub?.startsWith('http://127.0.0.1:') ? testHub : undefined;
 
 const handle = createEmbedder({
   // The inference library is loaded only once a message asks for the model.
   loadExtractor: async (onProgress) =>
     (await import('./featureExtraction')).loadFeatureExtractor(onProgress, {
       wasmPaths: { mjs: absolute(ortMjsUrl), wasm: absolute(ortWasmUrl) },
+      remoteHost,
     }),
   post: (message, transfer = []) => scope.postMessage(message, transfer),
 });

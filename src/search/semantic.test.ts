@@ -188,11 +188,10 @@ describe('background queue', () => {
     );
     m.semantic.startBackgroundEmbedding();
     m.semantic.startBackgroundEmbedding();
-    await idle();
+    await vi.waitFor(() => expect(m.saves).toEqual([{ rows: ['b'], deleted: [] }]));
     expect(m.workers).toHaveLength(1);
     expect(m.worker().inits).toHaveLength(1);
     expect(m.status().embeddedCount).toBe(2);
-    expect(m.saves).toEqual([{ rows: ['b'], deleted: [] }]);
 
     const texts: string[] = [];
     const post = m.worker().postMessage.bind(m.worker());
@@ -203,7 +202,7 @@ describe('background queue', () => {
     m.cards().setMetadata('a', { tags: ['t'] });
     m.cards().updateMd('b', `${long}y`);
     await vi.waitFor(() => expect(texts).toHaveLength(1));
-    await idle();
+    await vi.waitFor(() => expect(m.saves).toHaveLength(2));
     expect(texts).toEqual([`passage: ${long}`]);
     expect(m.saves.at(-1)).toEqual({ rows: ['b'], deleted: [] });
   });
@@ -224,9 +223,8 @@ describe('background queue', () => {
     m.worker().answer(m.worker().requests.shift()!);
     await vi.waitFor(() => expect(m.worker().requests.map((r) => r.text)).toEqual(['passage: B2']));
     m.worker().answer(m.worker().requests.shift()!);
-    await idle();
+    await vi.waitFor(() => expect(m.saves).toEqual([{ rows: ['b'], deleted: [] }]));
     expect(m.status().embeddedCount).toBe(1);
-    expect(m.saves).toEqual([{ rows: ['b'], deleted: [] }]);
   });
 
   it('saves nothing after a stop, even for an embedding under way', async () => {
@@ -263,8 +261,7 @@ describe('background queue', () => {
     await vi.waitFor(() => expect(m.saves.map((s) => s.rows.length)).toEqual([20, 4]));
     m.worker().autoAnswer = true;
     await answerNext();
-    await idle();
-    expect(m.saves.map((s) => s.rows.length)).toEqual([20, 4, 20, 1]);
+    await vi.waitFor(() => expect(m.saves.map((s) => s.rows.length)).toEqual([20, 4, 20, 1]));
   });
 
   it('fails every waiter with the model failure, ends the queue, and retries with a new worker on the next start', async () => {

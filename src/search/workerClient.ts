@@ -1,4 +1,6 @@
 // The page's side of the embedding worker: started on the first request, torn down when its model fails.
+import { isTestBuildOfHost } from '../platform/testBuild';
+import embedWorkerUrl from './embedWorker.ts?worker&url';
 import type { FromWorker, ToWorker } from './messages';
 import { useSemanticStatus } from './semanticStatus';
 
@@ -25,8 +27,16 @@ function deferred<T>(): Deferred<T> {
   return { promise, ...waiter };
 }
 
+/** Under the desktop host's test build, a model hub on this machine to download from instead. */
+export const TEST_MODEL_HUB_KEY = 'tavik.test.modelHub';
+
+function workerAddress(): string {
+  const hub = isTestBuildOfHost() ? localStorage.getItem(TEST_MODEL_HUB_KEY) : null;
+  return hub ? `${embedWorkerUrl}?hub=${encodeURIComponent(hub)}` : embedWorkerUrl;
+}
+
 const startWorker = (): EmbedWorker =>
-  new Worker(new URL('./embedWorker.ts', import.meta.url), { type: 'module', name: 'embedding' }) as EmbedWorker;
+  new Worker(workerAddress(), { type: 'module', name: 'embedding' }) as EmbedWorker;
 
 let createWorker: () => EmbedWorker = startWorker;
 let worker: EmbedWorker | null = null;

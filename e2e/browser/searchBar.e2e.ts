@@ -20,11 +20,16 @@ interface Hub {
 async function fakeHub(session: BrowserSession, hub: Hub): Promise<void> {
   await session.page.context().route(`${HUB}**`, async (route: Route) => {
     const path = decodeURIComponent(new URL(route.request().url()).pathname);
-    hub.requests.push(path);
+    // The library asks for one byte of each file first, to learn its size.
+    const probe = route.request().headers()['range'] === 'bytes=0-0';
+    hub.requests.push(probe ? `probe ${path}` : path);
     await hub.gate;
     const body = files.get(path.replace(`/${MODEL_ID}/resolve/main/`, ''));
     if (hub.fail || !body) await route.fulfill({ status: 503, body: 'unavailable' });
-    else await route.fulfill({ status: 200, body: Buffer.from(body), contentType: 'application/octet-stream' });
+    else if (probe) {
+      const headers = { 'content-range': `bytes 0-0/${body.length}` };
+      await route.fulfill({ status: 206, body: Buffer.from(body.subarray(0, 1)), headers });
+    } else await route.fulfill({ status: 200, body: Buffer.from(body), contentType: 'application/octet-stream' });
   });
 }
 
@@ -89,11 +94,9 @@ describe('search bar', () => {
     await expect.poll(() => rows(page).count(), { timeout: 15_000 }).toBe(4);
     const scores = await page.locator('.vellora-search-result .score').allTextContents();
     expect(scores.every((score) => Number(score) > 0 && Number(score) <= 100)).toBe(true);
-    expect(new Set(hub.requests)).toEqual(
-      new Set(
-        ['config.json', 'tokenizer.json', 'tokenizer_config.json', 'onnx/model_quantized.onnx'].map(
-          (file) => `/${MODEL_ID}/resolve/main/${file}`,
-        ),
+    expect(hub.requests.filter((path) => !path.startsWith('probe ')).sort()).toEqual(
+      ['config.json', 'onnx/model_quantized.onnx', 'tokenizer.json', 'tokenizer_config.json'].map(
+        (file) => `/${MODEL_ID}/resolve/main/${file}`,
       ),
     );
   });

@@ -64,11 +64,10 @@ describe('embedding worker on the tiny model', () => {
     const pcts = w.sent.flatMap((m) => (m.kind === 'model-progress' ? [m.pct] : []));
     expect(pcts.length).toBeGreaterThan(0);
     expect(pcts.every((pct) => Number.isInteger(pct) && pct >= 0 && pct <= 99)).toBe(true);
-    expect(new Set(hub!.requests)).toEqual(
-      new Set(
-        ['config.json', 'tokenizer.json', 'tokenizer_config.json', 'onnx/model_quantized.onnx'].map(
-          (file) => `/${MODEL_ID}/resolve/main/${file}`,
-        ),
+    // Each file once; size probes of one byte aside.
+    expect(hub!.requests.filter((path) => !path.startsWith('probe ')).sort()).toEqual(
+      ['config.json', 'onnx/model_quantized.onnx', 'tokenizer.json', 'tokenizer_config.json'].map(
+        (file) => `/${MODEL_ID}/resolve/main/${file}`,
       ),
     );
 

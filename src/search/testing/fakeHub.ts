@@ -5,7 +5,7 @@ import { tinyModelFiles } from './tinyModel';
 
 export interface FakeHub {
   readonly url: string;
-  /** Paths asked for, in order. */
+  /** Paths asked for, in order; a size probe (a range of one byte) as "probe <path>". */
   readonly requests: string[];
   close(): Promise<void>;
 }
@@ -23,7 +23,8 @@ export async function startFakeHub(options: FakeHubOptions = {}): Promise<FakeHu
   const requests: string[] = [];
   const server: Server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url ?? '/', 'http://hub').pathname);
-    requests.push(path);
+    const probe = request.headers.range === 'bytes=0-0';
+    requests.push(probe ? `probe ${path}` : path);
     let body = path.startsWith(prefix) ? files.get(path.slice(prefix.length)) : undefined;
     if (!body) {
       response.writeHead(404).end('not found');
@@ -31,11 +32,13 @@ export async function startFakeHub(options: FakeHubOptions = {}): Promise<FakeHu
     }
     if (options.html) body = new TextEncoder().encode('<!doctype html><title>Sign in</title>');
     else if (options.truncateWeights && path.endsWith('.onnx')) body = body.subarray(0, body.length / 2);
-    response.writeHead(200, {
-      'content-type': 'application/octet-stream',
-      'content-length': String(body.length),
-      'access-control-allow-origin': '*',
-    });
+    const headers = { 'content-type': 'application/octet-stream', 'access-control-allow-origin': '*' };
+    if (probe) {
+      response.writeHead(206, { ...headers, 'content-range': `bytes 0-0/${body.length}`, 'content-length': '1' });
+      response.end(body.subarray(0, 1));
+      return;
+    }
+    response.writeHead(200, { ...headers, 'content-length': String(body.length) });
     response.end(body);
   });
   await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));

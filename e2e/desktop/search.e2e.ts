@@ -1,0 +1,97 @@
+// Semantic search in the real program: the first switch to 語意 downloads the model from a hub on this
+// machine and fills embeddings.json; after a restart with the hub gone, the model comes from the cache.
+import { readFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { MODEL_ID } from '../../src/search/messages';
+import { startFakeHub } from '../../src/search/testing/fakeHub';
+import { launch, startDisplay, waitFor, type Display, type Profile, type RunningProgram } from './harness';
+
+let display: Display;
+beforeAll(async () => {
+  display = await startDisplay();
+});
+afterAll(() => display?.stop());
+
+const embeddingsFile = (profile: Profile) => join(profile.home, 'Tavik', 'vellora', 'embeddings.json');
+
+async function storedRows(profile: Profile): Promise<{ cardId: string; vecB64: string }[]> {
+  try {
+    return JSON.parse(await readFile(embeddingsFile(profile), 'utf8')).embeddings ?? [];
+  } catch {
+    return [];
+  }
+}
+
+async function start(profile: Profile | undefined, hub: string): Promise<RunningProgram> {
+  const program = await launch({ display, profile });
+  await program.startupWritten();
+  await program.evaluate(`localStorage.setItem('tavik.test.modelHub', ${JSON.stringify(hub)}); return null;`);
+  return program;
+}
+
+/** Types the query into the search bar, switches to 語意, and answers the badge and the result rows. */
+function searchSemantically(program: RunningProgram, query: string) {
+  return program.evaluate<null>(`
+    const input = document.querySelector('.vellora-searchbar input');
+    const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+    setValue.call(input, ${JSON.stringify(query)});
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+    [...document.querySelectorAll('.vellora-search-mode button')].find((b) => b.textContent === '語意').click();
+    return null;`);
+}
+
+const barState = (program: RunningProgram) =>
+  program.evaluate<{ badge: string; rows: number; empty: string }>(`
+    return {
+      badge: document.querySelector('.vellora-searchbar .badge')?.textContent ?? '',
+      rows: document.querySelectorAll('.vellora-search-result').length,
+      empty: document.querySelector('.vellora-search-empty')?.textContent ?? '',
+    };`);
+
+describe('semantic search in the desktop program', () => {
+  it('fills embeddings.json from the first switch to 語意, and after a restart without the hub answers from the cache', async () => {
+    const hub = await startFakeHub();
+    const first = await start(undefined, hub.url);
+    const profile = first.profile;
+    try {
+      await searchSemantically(first, 'card');
+      const ready = await waitFor(
+        () => barState(first),
+        (state) => state.badge === '語意就緒' && state.rows === 4,
+        60_000,
+      );
+      expect(ready, first.output()).toMatchObject({ badge: '語意就緒', rows: 4 });
+      const rows = await waitFor(
+        () => storedRows(profile),
+        (list) => list.length === 4,
+      );
+      expect(rows.every((row) => row.vecB64.length === Math.ceil((384 * 4) / 3) * 4)).toBe(true);
+      const downloads = hub.requests.filter((path) => !path.startsWith('probe ')).sort();
+      expect(downloads).toEqual(
+        ['config.json', 'onnx/model_quantized.onnx', 'tokenizer.json', 'tokenizer_config.json'].map(
+          (file) => `/${MODEL_ID}/resolve/main/${file}`,
+        ),
+      );
+    } finally {
+      await first.stop();
+      await hub.close();
+    }
+
+    const requestsBefore = hub.requests.length;
+    const second = await start(profile, hub.url);
+    try {
+      await searchSemantically(second, 'board');
+      const state = await waitFor(
+        () => barState(second),
+        (s) => s.badge === '語意就緒' && s.rows === 4,
+        60_000,
+      );
+      expect(state, second.output()).toMatchObject({ badge: '語意就緒', rows: 4 });
+      expect(hub.requests.length).toBe(requestsBefore);
+    } finally {
+      await second.stop();
+      await profile.remove();
+    }
+  });
+});

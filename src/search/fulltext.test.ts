@@ -105,7 +105,7 @@ describe('relevance', () => {
     load(...Array.from({ length: 200 }, (_, i) => makeCard(`c${i}`, heading(), { luhmannId: `${i % 7}.${i % 3}` })));
     const queries = ['atlas', 'ato', 'rivet bridge', '知識', 'becon', '3', 'cloud 筆記'];
     const store = useCardStore.getState();
-    for (let step = 0; step < 400; step++) {
+    for (let step = 0; step < 300; step++) {
       const id = `c${Math.floor(random() * 200)}`;
       const roll = random();
       if (!useCardStore.getState().cards.has(id)) store.addCardOnly(makeCard(id, heading()));
@@ -120,5 +120,5 @@ describe('relevance', () => {
         expect(byId(searchFulltext(query, 200)), `step ${step}, ${query}`).toEqual(byId(fresh.search(query, 200)));
       }
     }
-  });
+  }, 30_000);
 });

@@ -207,6 +207,22 @@ describe('background queue', () => {
     expect(m.saves.at(-1)).toEqual({ rows: ['b'], deleted: [] });
   });
 
+  it('cuts a passage before an emoji that straddles unit 2,000, and embeds a 1 MB card', async () => {
+    const straddling = `${'x'.repeat(1_999)}😀 tail`;
+    await loadBox([
+      { id: 'emoji', md: straddling },
+      { id: 'huge', md: 'y'.repeat(1_000_000) },
+    ]);
+    m.semantic.startBackgroundEmbedding();
+    await vi.waitFor(() => expect(m.workers).toHaveLength(1));
+    m.worker().autoAnswer = false;
+    await vi.waitFor(() => expect(m.worker().requests).toHaveLength(1));
+    expect(m.worker().requests[0]?.text).toBe(`passage: ${'x'.repeat(1_999)}`);
+    m.worker().answer(m.worker().requests.shift()!);
+    await vi.waitFor(() => expect(m.worker().requests).toHaveLength(1));
+    expect(m.worker().requests[0]?.text).toHaveLength('passage: '.length + 2_000);
+  });
+
   it('drops the vector of a card deleted mid-embedding and embeds a card edited mid-embedding again', async () => {
     await loadBox([
       { id: 'a', md: 'A' },

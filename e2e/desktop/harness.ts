@@ -23,9 +23,10 @@ export interface Display {
   stop(): void;
 }
 
-/** A private X server; -displayfd lets it choose a free display number. */
+/** A private X server; -displayfd lets it choose a free display number. Without -noreset it resets
+ * when its last client leaves, and a program started again at that moment cannot open the display. */
 export async function startDisplay(): Promise<Display> {
-  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
+  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp', '-noreset'], {
     stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
   });
   const number = await new Promise<string>((resolveNumber, reject) => {

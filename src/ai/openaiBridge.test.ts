@@ -91,6 +91,23 @@ describe('the OpenAI-compatible bridge through fetch', () => {
   });
 });
 
+describe('inside the desktop host', () => {
+  afterEach(() => vi.unstubAllGlobals());
+
+  it('turns the plain-text refusals of the host client into Errors with that text', async () => {
+    const refusal = '不允許連線到這個網址(只能用 https,或本機的 http): http://127.0.0.2/v1/models';
+    // eslint-disable-next-line @typescript-eslint/prefer-promise-reject-errors -- the host rejects with plain text
+    vi.stubGlobal('__TAVIK__', { invoke: () => Promise.reject(refusal), channel: () => 1 });
+    configure('/v1');
+    useAiSettings.getState().update({ openaiBaseUrl: 'http://127.0.0.2/v1' });
+    for (const call of [() => askOpenAi('q'), () => fetchModelList()]) {
+      const error: unknown = await call().catch((e: unknown) => e);
+      expect(error).toBeInstanceOf(Error);
+      expect((error as Error).message).toBe(refusal);
+    }
+  });
+});
+
 describe('fixed time limits', () => {
   afterEach(() => vi.useRealTimers());
 

@@ -3,7 +3,7 @@
 // https addresses and plain http on this machine.
 import { isDesktopHost } from '../platform';
 import { cutUnits } from '../lib/text';
-import { buildUsageLimitError } from './aiErrors';
+import { asError, buildUsageLimitError } from './aiErrors';
 import { getAiSettings } from './aiSettings';
 import type { OnChunk } from './cliBridge';
 
@@ -25,6 +25,15 @@ const MODEL_LIST_BYTES = 8 * MIB;
 export function pickFetch(): FetchLike {
   if (!isDesktopHost()) return (input, init) => globalThis.fetch(input, init);
   return async (input, init) => (await import('../platform/http')).hostFetch(input, init);
+}
+
+/** The host rejects with plain texts, its refusals and its read failures alike: callers get Errors. */
+async function withErrors<T>(work: () => Promise<T>): Promise<T> {
+  try {
+    return await work();
+  } catch (error) {
+    throw asError(error);
+  }
 }
 
 /** The base address without its trailing slashes, or a failure when nothing but blanks is left. */
@@ -79,7 +88,11 @@ function deltaContent(payload: string): string | null {
   return typeof content === 'string' && content !== '' ? content : null;
 }
 
-export async function askOpenAi(prompt: string, onChunk?: OnChunk, signal?: AbortSignal): Promise<string> {
+export function askOpenAi(prompt: string, onChunk?: OnChunk, signal?: AbortSignal): Promise<string> {
+  return withErrors(() => chatCompletion(prompt, onChunk, signal));
+}
+
+async function chatCompletion(prompt: string, onChunk?: OnChunk, signal?: AbortSignal): Promise<string> {
   const settings = getAiSettings();
   const key = settings.openaiApiKey.trim();
   const model = settings.openaiModel.trim();
@@ -204,16 +217,18 @@ export async function fetchModelList(): Promise<string[]> {
   const settings = getAiSettings();
   const url = modelsUrl(settings.openaiBaseUrl);
   const key = settings.openaiApiKey.trim();
-  return withTimeLimit(20_000, '抓取逾時(20 秒沒有回應)', async (signal) => {
-    const headers: Record<string, string> = key === '' ? {} : { Authorization: `Bearer ${key}` };
-    const response = await pickFetch()(url, { method: 'GET', headers, signal });
-    if (response.status < 200 || response.status > 299) {
-      throw new Error(`端點回應 ${response.status}:${await failureDetail(response, 200)}`);
-    }
-    const { text, overflow } = await readCapped(response, MODEL_LIST_BYTES);
-    if (overflow) throw new Error('端點的模型清單超過 8 MiB,沒有讀取,請手動填型號');
-    const ids = modelIdsOf(JSON.parse(text));
-    if (ids.length === 0) throw new Error('端點沒有回傳任何模型,請手動填型號');
-    return ids;
-  });
+  return withTimeLimit(20_000, '抓取逾時(20 秒沒有回應)', (signal) =>
+    withErrors(async () => {
+      const headers: Record<string, string> = key === '' ? {} : { Authorization: `Bearer ${key}` };
+      const response = await pickFetch()(url, { method: 'GET', headers, signal });
+      if (response.status < 200 || response.status > 299) {
+        throw new Error(`端點回應 ${response.status}:${await failureDetail(response, 200)}`);
+      }
+      const { text, overflow } = await readCapped(response, MODEL_LIST_BYTES);
+      if (overflow) throw new Error('端點的模型清單超過 8 MiB,沒有讀取,請手動填型號');
+      const ids = modelIdsOf(JSON.parse(text));
+      if (ids.length === 0) throw new Error('端點沒有回傳任何模型,請手動填型號');
+      return ids;
+    }),
+  );
 }

@@ -1,3 +1,4 @@
+import { aiTestSurface } from '../../ai/testing/aiTestSurface';
 import { useCameraStore } from '../../canvas/cameraStore';
 import { animateCameraTo } from '../../canvas/cameraFlights';
 import { isTestBuildOfHost } from '../../platform/testBuild';
@@ -19,6 +20,8 @@ export interface TestSurface {
   seedBox(options: SampleBoxOptions): void;
   setCamera(x: number, y: number, zoom: number): void;
   flyTo(x: number, y: number, zoom: number): void;
+  /** The AI engine's settings and requests. */
+  ai: typeof aiTestSurface;
 }
 
 /**
@@ -40,6 +43,7 @@ export function installTestSurface(startupWritten: () => Promise<void>): void {
     },
     setCamera: (x, y, zoom) => useCameraStore.getState().setCamera({ x, y, zoom }),
     flyTo: (x, y, zoom) => animateCameraTo({ x, y, zoom }),
+    ai: aiTestSurface,
   };
   (globalThis as { __tavikTest?: TestSurface }).__tavikTest = surface;
 }

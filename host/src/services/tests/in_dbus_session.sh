@@ -2,12 +2,14 @@
 # Runs a program in a private D-Bus session with an unlocked gnome-keyring and fresh XDG folders,
 # so that tests never touch the user's own keyring. The password must not be empty: with an empty
 # one gnome-keyring asks on screen. SIGTERM and SIGINT are passed on to the program.
+# TAVIK_KEYRING_DATA, when set, names a data folder kept across runs, so a restart finds the keyring.
 set -eu
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/home" "$scratch/data" "$scratch/run"
 chmod 700 "$scratch/run"
-export HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_RUNTIME_DIR="$scratch/run" PID_FILE="$scratch/pid"
+export HOME="$scratch/home" XDG_DATA_HOME="${TAVIK_KEYRING_DATA:-$scratch/data}" XDG_RUNTIME_DIR="$scratch/run" PID_FILE="$scratch/pid"
+mkdir -p "$XDG_DATA_HOME"
 dbus-run-session -- sh -c '
   printf "test-password" | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
   keyring=$!

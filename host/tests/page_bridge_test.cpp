@@ -24,8 +24,11 @@ struct Fixture {
 
   Fixture() {
     dispatcher.addOwn("echo", RunsOn::MainThread, [](const Json& args, const CallContext&) { return args; });
-    dispatcher.addOwn("bad_text", RunsOn::MainThread,
-                      [](const Json&, const CallContext&) { return Json(std::string("a\xff" "b")); });
+    dispatcher.addOwn("bad_text", RunsOn::MainThread, [](const Json&, const CallContext&) {
+      return Json(
+          std::string("a\xff"
+                      "b"));
+    });
     dispatcher.addOwn("stream", RunsOn::TaskPool, [this](const Json& json, const CallContext& context) {
       Args args("stream", json, context);
       kept = args.channel("onEvent");
@@ -63,13 +66,16 @@ TEST(PageBridge, AnswersEveryMessageWithAnEnvelope) {
            Row{R"({"token":"s3cret","cmd":"nope","args":{}})", true, R"({"error":"Command nope not found"})"},
            Row{R"({"token":"s3cret","cmd":"fs.remove","args":{}})", true,
                R"({"error":"Command fs.remove not allowed by ACL"})"},
-           Row{R"({"token":"s3cret","cmd":"bad_text"})", true, "{\"ok\":\"a\xEF\xBF\xBD" "b\"}"},
+           Row{R"({"token":"s3cret","cmd":"bad_text"})", true,
+               "{\"ok\":\"a\xEF\xBF\xBD"
+               "b\"}"},
            Row{R"({"token":"guess","cmd":"echo"})", true,
                R"({"error":"command refused: the call did not come from the app's page"})"},
            Row{R"({"cmd":"echo"})", true, R"({"error":"command refused: the call did not come from the app's page"})"},
            Row{R"({"token":"s3cret","cmd":"echo"})", false,
                R"({"error":"command refused: the call did not come from the app's page"})"},
-           Row{R"(["s3cret","echo"])", true, R"({"error":"command refused: the call did not come from the app's page"})"},
+           Row{R"(["s3cret","echo"])", true,
+               R"({"error":"command refused: the call did not come from the app's page"})"},
            Row{R"({"token":"s3cret","cmd":7})", true, R"({"error":"malformed command message: no command name"})"},
        }) {
     EXPECT_EQ(f.call(row.message, row.fromAppPage), row.reply) << row.message;
@@ -84,8 +90,7 @@ TEST(PageBridge, ChannelMessagesReachThePageInOneOrderedBatch) {
   EXPECT_EQ(f.replies.back(), R"({"ok":null})");
   ASSERT_EQ(f.posted.size(), 1u);  // one flush for the whole burst
   f.runAll(f.posted);
-  EXPECT_EQ(f.scripts,
-            std::vector<std::string>{R"(window.__TAVIK__.deliver([[7,{"i":0}],[7,{"i":1}],[7,{"i":2}]]))"});
+  EXPECT_EQ(f.scripts, std::vector<std::string>{R"(window.__TAVIK__.deliver([[7,{"i":0}],[7,{"i":1}],[7,{"i":2}]]))"});
 }
 
 TEST(PageBridge, ReleasesAChannelOnceTheCallHasAnsweredAndNoListenerHoldsIt) {

@@ -18,13 +18,13 @@ TEST(Utf8, ValidPrefixStopsBeforeUnfinishedOrIllFormedSequences) {
   for (const auto& row : std::vector<Row>{
            {"abc", 3},
            {"a\xE4\xB8\xAD", 4},
-           {"a\xE4\xB8", 1},              // unfinished 3-byte character
-           {"\xF0\x9F\x98", 0},           // unfinished 4-byte character
-           {"a\x80z", 1},                 // stray continuation byte
-           {"\xC0\xAF", 0},               // overlong
-           {"\xE0\x9F\x80", 0},           // overlong 3-byte form
-           {"\xED\xA0\x80", 0},           // surrogate
-           {"\xF4\x90\x80\x80", 0},       // above U+10FFFF
+           {"a\xE4\xB8", 1},         // unfinished 3-byte character
+           {"\xF0\x9F\x98", 0},      // unfinished 4-byte character
+           {"a\x80z", 1},            // stray continuation byte
+           {"\xC0\xAF", 0},          // overlong
+           {"\xE0\x9F\x80", 0},      // overlong 3-byte form
+           {"\xED\xA0\x80", 0},      // surrogate
+           {"\xF4\x90\x80\x80", 0},  // above U+10FFFF
            {"\xF0\x9F\x98\x80!", 5},
        }) {
     EXPECT_EQ(validUtf8PrefixLength(row.bytes), row.length) << row.bytes;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <system_error>
 
 #include "lib/app_config.hpp"
 #include "lib/assets.hpp"
@@ -56,7 +57,7 @@ Configuration buildOnStartupThread() {
   } job;
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
-  int failed = pthread_attr_setstacksize(&attributes, 8 * 1024 * 1024);
+  int failed = pthread_attr_setstacksize(&attributes, std::size_t{8} * 1024 * 1024);
   pthread_t thread{};
   if (!failed) {
     failed = pthread_create(
@@ -74,7 +75,8 @@ Configuration buildOnStartupThread() {
         &job);
   }
   pthread_attr_destroy(&attributes);
-  if (failed) throw platform::StartupError("unable to create thread with 8MiB stack: " + std::string(std::strerror(failed)));
+  if (failed)
+    throw platform::StartupError("unable to create thread with 8MiB stack: " + std::generic_category().message(failed));
   pthread_join(thread, nullptr);
   if (job.error) {
     try {
@@ -133,7 +135,7 @@ int run(const RunExtensions& extensions) {
     if (extensions.addCommands) extensions.addCommands(dispatcher);
     setup.bootstrapScript = bootstrapScript(token, kMessageHandler);
     setup.messageHandler = kMessageHandler;
-    setup.onMessage = [&bridge](std::string message, bool fromAppPage, std::function<void(std::string)> reply) {
+    setup.onMessage = [&bridge](const std::string& message, bool fromAppPage, std::function<void(std::string)> reply) {
       bridge.handleMessage(message, fromAppPage, std::move(reply));
     };
     setup.onCloseRequested = [&events](platform::Window& window) { handleCloseRequest(window, events); };
@@ -158,7 +160,7 @@ int run(const RunExtensions& extensions) {
     };
 #else
     // Decompressing the larger assets would stall the event loop, so it happens on the pool.
-    setup.serve = [&](const std::string& path, platform::Respond respond) {
+    setup.serve = [&](const std::string& path, const platform::Respond& respond) {
       pool->submit([&, path, respond] {
         platform::PageResponse response = serveAsset(configuration->assets, path, configuration->policy);
         app->post([respond, response = std::move(response)]() mutable { respond(std::move(response)); });

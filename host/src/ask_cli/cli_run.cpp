@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "ask_cli/registry.hpp"
-#include "lib/utf8.hpp"
 #include "ask_cli/utf8_chunker.hpp"
+#include "lib/utf8.hpp"
 
 namespace tavik::ask_cli {
 namespace fs = std::filesystem;
@@ -20,7 +20,7 @@ namespace {
 std::string systemMessage(int error) { return std::system_category().message(error); }
 
 // A page that has gone away does not stop the run, so send failures are dropped.
-void sendEvent(Channel& events, Json event) {
+void sendEvent(Channel& events, const Json& event) {
   try {
     events.send(event);
   } catch (...) {
@@ -144,7 +144,9 @@ std::variant<SpawnRequest, std::string> commandLineFor(const std::string& provid
   for (const char* arg :
        {"exec", "--json", "--ephemeral", "--skip-git-repo-check", "--ignore-user-config", "--ignore-rules", "-"})
     args.emplace_back(arg);
-  return SpawnRequest{findCodex(env), std::move(args), workDir,
+  return SpawnRequest{findCodex(env),
+                      std::move(args),
+                      workDir,
                       {"CODEX_API_KEY", "OPENAI_API_KEY", "ANTHROPIC_API_KEY", "CLAUDE_CODE_OAUTH_TOKEN"}};
 }
 

@@ -6,14 +6,14 @@
 #include <string_view>
 #include <variant>
 
-#include "lib/command.hpp"
 #include "ask_cli/locate.hpp"
 #include "ask_cli/process.hpp"
+#include "lib/command.hpp"
 
 namespace tavik::ask_cli {
 
 struct RunRequest {
-  std::string provider;  // "claude" or "codex", compared exactly
+  std::string provider;              // "claude" or "codex", compared exactly
   std::optional<std::string> model;  // codex only
   std::string prompt;
   std::string reqId;

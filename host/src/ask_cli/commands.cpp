@@ -4,10 +4,10 @@
 #include <exception>
 #include <mutex>
 
-#include "lib/args.hpp"
 #include "ask_cli/cancel.hpp"
-#include "ask_cli/registry.hpp"
 #include "ask_cli/cli_run.hpp"
+#include "ask_cli/registry.hpp"
+#include "lib/args.hpp"
 
 namespace tavik {
 namespace {

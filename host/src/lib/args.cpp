@@ -13,6 +13,7 @@ namespace {
 constexpr const char* kRepeatedKeys = "\x01repeated keys";
 
 // Builds the value like nlohmann's own parser, but notes repeated keys instead of dropping them.
+// NOLINTNEXTLINE(bugprone-exception-escape): the base's special members are noexcept, and none of ours throws
 class MessageBuilder : public nlohmann::json_sax<Json> {
  public:
   Json result;

@@ -61,7 +61,7 @@ std::string decompressBrotli(const unsigned char* data, std::size_t size) {
       BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), BrotliDecoderDestroyInstance);
   if (!decoder) throw std::runtime_error("brotli decoder could not be created");
   std::string plain;
-  std::array<std::uint8_t, 64 * 1024> buffer;
+  std::array<std::uint8_t, std::size_t{64} * 1024> buffer;
   std::size_t availableIn = size;
   const std::uint8_t* nextIn = data;
   for (;;) {

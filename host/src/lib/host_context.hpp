@@ -2,8 +2,8 @@
 // What the host's service modules may use of the running program besides their arguments.
 #include "lib/dispatcher.hpp"
 #include "lib/events.hpp"
-#include "platform/host_platform.hpp"
 #include "platform/file_dialogs.hpp"
+#include "platform/host_platform.hpp"
 
 namespace tavik {
 

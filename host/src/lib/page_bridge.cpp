@@ -91,7 +91,11 @@ class ChannelLease {
   ChannelLease(const ChannelLease&) = delete;
   ChannelLease& operator=(const ChannelLease&) = delete;
   ~ChannelLease() {
-    if (auto outbox = outbox_.lock()) outbox->release(generation_, id_);
+    try {
+      if (auto outbox = outbox_.lock()) outbox->release(generation_, id_);
+    } catch (...) {
+      // Out of memory: the page keeps an unused channel, which costs it nothing else.
+    }
   }
 
   void send(const Json& message) const {
@@ -151,9 +155,12 @@ std::uint64_t channelId(const Json& value) {
 }
 
 PageBridge::PageBridge(const Dispatcher& dispatcher, std::string token, PostToMain post, Evaluate evaluate)
-    : dispatcher_(dispatcher), token_(std::move(token)), outbox_(std::make_shared<Outbox>(std::move(post), std::move(evaluate))) {}
+    : dispatcher_(dispatcher),
+      token_(std::move(token)),
+      outbox_(std::make_shared<Outbox>(std::move(post), std::move(evaluate))) {}
 
-void PageBridge::handleMessage(const std::string& text, bool fromAppPage, std::function<void(std::string)> reply) const {
+void PageBridge::handleMessage(const std::string& text, bool fromAppPage,
+                               std::function<void(std::string)> reply) const {
   auto answer = [reply = std::move(reply)](const Answer& a) { reply(answerText(a)); };
   Json message;
   try {
@@ -182,8 +189,8 @@ void PageBridge::handleMessage(const std::string& text, bool fromAppPage, std::f
     std::uint64_t id = channelId(value);
     auto held = weakLeases.lock();
     auto found = held ? held->find(id) : Leases::const_iterator();
-    auto lease = held && found != held->end() ? found->second
-                                              : std::make_shared<const ChannelLease>(outbox, generation, id);
+    auto lease =
+        held && found != held->end() ? found->second : std::make_shared<const ChannelLease>(outbox, generation, id);
     return std::make_shared<PageChannel>(std::move(lease));
   }};
   dispatcher_.dispatch(name->get<std::string>(), std::move(arguments), context,

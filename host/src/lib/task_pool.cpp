@@ -5,7 +5,9 @@
 
 namespace tavik {
 
-std::size_t TaskPool::defaultMaxWorkers() { return std::max<std::size_t>(16, 4 * std::thread::hardware_concurrency()); }
+std::size_t TaskPool::defaultMaxWorkers() {
+  return std::max<std::size_t>(16, std::size_t{4} * std::thread::hardware_concurrency());
+}
 
 TaskPool::TaskPool(std::size_t maxWorkers) : maxWorkers_(std::max<std::size_t>(1, maxWorkers)) {}
 

@@ -11,7 +11,7 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 bool isWhiteSpace(char32_t c) {
   static constexpr std::array<char32_t, 9> kSingles = {0x20,   0x85,   0xA0,   0x1680, 0x2028,
-                                                        0x2029, 0x202F, 0x205F, 0x3000};
+                                                       0x2029, 0x202F, 0x205F, 0x3000};
   return (c >= 0x09 && c <= 0x0D) || (c >= 0x2000 && c <= 0x200A) ||
          std::find(kSingles.begin(), kSingles.end(), c) != kSingles.end();
 }

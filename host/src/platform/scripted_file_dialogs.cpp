@@ -16,8 +16,7 @@ class ScriptedFileDialogs : public FileDialogs {
                                       const std::vector<FileTypeFilter>& filters) override {
     return answer({{"kind", "save"}, {"defaultName", defaultName}, {"filters", filtersJson(filters)}});
   }
-  std::optional<std::string> openFile(const std::string& title,
-                                      const std::vector<FileTypeFilter>& filters) override {
+  std::optional<std::string> openFile(const std::string& title, const std::vector<FileTypeFilter>& filters) override {
     return answer({{"kind", "open"}, {"title", title}, {"filters", filtersJson(filters)}});
   }
   std::optional<std::string> pickFolder(const std::string& title) override {

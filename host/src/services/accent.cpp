@@ -67,10 +67,10 @@ using Variant = std::unique_ptr<GVariant, VariantDeleter>;
 // Asks the portal's settings interface; `unknownMethod` tells whether the portal is too old for it.
 Variant callSettings(GDBusConnection* bus, const char* method, int timeoutMs, bool& unknownMethod) {
   GError* raw = nullptr;
-  Variant reply(g_dbus_connection_call_sync(
-      bus, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings",
-      method, g_variant_new("(ss)", "org.freedesktop.appearance", "accent-color"), G_VARIANT_TYPE("(v)"),
-      G_DBUS_CALL_FLAGS_NONE, timeoutMs, nullptr, &raw));
+  Variant reply(g_dbus_connection_call_sync(bus, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+                                            "org.freedesktop.portal.Settings", method,
+                                            g_variant_new("(ss)", "org.freedesktop.appearance", "accent-color"),
+                                            G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, timeoutMs, nullptr, &raw));
   std::unique_ptr<GError, ErrorDeleter> error(raw);
   unknownMethod = error && g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD);
   return reply;
@@ -107,7 +107,8 @@ std::optional<Rgb> readPortalAccent(int timeoutMs) {
 
   // ReadOne answers (v); Read wraps the value in one more variant.
   Variant value(g_variant_get_child_value(reply.get(), 0));
-  while (value && g_variant_is_of_type(value.get(), G_VARIANT_TYPE_VARIANT)) value.reset(g_variant_get_variant(value.get()));
+  while (value && g_variant_is_of_type(value.get(), G_VARIANT_TYPE_VARIANT))
+    value.reset(g_variant_get_variant(value.get()));
   if (!value || !g_variant_is_of_type(value.get(), G_VARIANT_TYPE("(ddd)"))) return std::nullopt;
   Rgb c;
   g_variant_get(value.get(), "(ddd)", &c.red, &c.green, &c.blue);

@@ -53,14 +53,16 @@ void openWithDesktop(const OpenTarget& target) {
   }
 }
 
-void registerShellService(Dispatcher& dispatcher, std::shared_ptr<const OpenRule> rule, Launcher launcher) {
-  dispatcher.addService("shell.open", RunsOn::MainThread, [rule, launcher](const Json& json, const CallContext& context) {
-    launcher(rule->admit(Args("shell.open", json, context).text("path")));
-    return Json();
-  });
+void registerShellService(Dispatcher& dispatcher, const std::shared_ptr<const OpenRule>& rule,
+                          const Launcher& launcher) {
+  dispatcher.addService("shell.open", RunsOn::MainThread,
+                        [rule, launcher](const Json& json, const CallContext& context) {
+                          launcher(rule->admit(Args("shell.open", json, context).text("path")));
+                          return Json();
+                        });
 }
 
-void registerDialogService(Dispatcher& dispatcher, std::shared_ptr<DialogCommands> dialogs) {
+void registerDialogService(Dispatcher& dispatcher, const std::shared_ptr<DialogCommands>& dialogs) {
   // The page asks only for one folder; files, several choices and the other choosers are not offered.
   dispatcher.addService("dialog.open", RunsOn::TaskPool, [dialogs](const Json& json, const CallContext& context) {
     const Args args("dialog.open", json, context);
@@ -82,13 +84,14 @@ void registerPathService(Dispatcher& dispatcher, const AppFolders& folders) {
       {"appCache", folders.scope.cache},
       {"appLog", folders.scope.log},
   };
-  dispatcher.addService("path.resolve_directory", RunsOn::MainThread, [named](const Json& json, const CallContext& context) {
-    const std::string directory = Args("path.resolve_directory", json, context).text("directory");
-    const auto found = named.find(directory);
-    if (found == named.end()) throw CommandError("unknown directory: " + directory);
-    if (found->second.empty()) throw CommandError("the " + directory + " folder cannot be found");
-    return Json(found->second);
-  });
+  dispatcher.addService("path.resolve_directory", RunsOn::MainThread,
+                        [named](const Json& json, const CallContext& context) {
+                          const std::string directory = Args("path.resolve_directory", json, context).text("directory");
+                          const auto found = named.find(directory);
+                          if (found == named.end()) throw CommandError("unknown directory: " + directory);
+                          if (found->second.empty()) throw CommandError("the " + directory + " folder cannot be found");
+                          return Json(found->second);
+                        });
 }
 
 void registerAppService(Dispatcher& dispatcher) {

@@ -2,16 +2,17 @@
 
 #include <stdexcept>
 
+#include "lib/utf8.hpp"
 #include "services/base64.hpp"
 #include "services/file_name_rule.hpp"
 #include "services/file_ops.hpp"
-#include "lib/utf8.hpp"
 
 namespace tavik::services {
 namespace {
 
 std::vector<platform::FileTypeFilter> toFileTypes(const std::vector<DialogFilter>& filters) {
   std::vector<platform::FileTypeFilter> types;
+  types.reserve(filters.size());
   for (const auto& filter : filters) types.push_back({filter.name, filter.extensions});
   return types;
 }

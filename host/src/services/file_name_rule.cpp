@@ -17,8 +17,8 @@ bool isAllowedExportName(std::string_view name) {
   for (auto device : kDevices) {
     if (stem == device) return false;
   }
-  const bool numbered = stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) && stem[3] >= '1' &&
-                        stem[3] <= '9';
+  const bool numbered =
+      stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) && stem[3] >= '1' && stem[3] <= '9';
   return !numbered;
 }
 

@@ -50,7 +50,8 @@ std::error_code lastError() { return {errno, std::generic_category()}; }
 
 // The system reads a path up to its first NUL, so a name holding one would land in another file.
 int openPath(std::string_view step, const std::string& path, int flags) {
-  if (path.find('\0') != std::string::npos) throw failure(step, path, std::make_error_code(std::errc::invalid_argument));
+  if (path.find('\0') != std::string::npos)
+    throw failure(step, path, std::make_error_code(std::errc::invalid_argument));
   const int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) throw failure(step, path, lastError());
   return fd;

@@ -7,10 +7,11 @@ namespace tavik::services {
 void registerFileSystemService(Dispatcher& dispatcher, std::shared_ptr<const PathScope> scope) {
   // Every operation reads its paths first and checks them all before touching the disk.
   auto add = [&](const char* name, auto operation) {
-    dispatcher.addService(name, RunsOn::TaskPool, [scope, name, operation](const Json& json, const CallContext& context) {
-      const Args args(name, json, context);
-      return operation(args, *scope);
-    });
+    dispatcher.addService(name, RunsOn::TaskPool,
+                          [scope, name, operation](const Json& json, const CallContext& context) {
+                            const Args args(name, json, context);
+                            return operation(args, *scope);
+                          });
   };
   auto optionalFlag = [](const Args& args, const char* key) {
     return args.has(key) && !args.value(key).is_null() && args.boolean(key);
@@ -23,7 +24,8 @@ void registerFileSystemService(Dispatcher& dispatcher, std::shared_ptr<const Pat
     return Json();
   });
   add("fs.read_dir", [](const Args& a, const PathScope& s) { return listFolder(s.admit(a.text("path"))); });
-  add("fs.read_text_file", [](const Args& a, const PathScope& s) { return Json(readTextFile(s.admit(a.text("path")))); });
+  add("fs.read_text_file",
+      [](const Args& a, const PathScope& s) { return Json(readTextFile(s.admit(a.text("path")))); });
   add("fs.write_text_file", [](const Args& a, const PathScope& s) {
     const std::string path = s.admit(a.text("path"));
     writeFile(path, a.text("data"));

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kMaxRedirects = 20;
 // How far the body may run ahead of the page's reads before the transfer waits.
-constexpr size_t kBufferLimit = 8 * 1024 * 1024;
+constexpr size_t kBufferLimit = size_t{8} * 1024 * 1024;
 
 const std::string kCancelled = "request cancelled";
 
@@ -111,7 +111,7 @@ std::unique_ptr<curl_slist, ListDeleter> headerList(const HeaderList& headers) {
   curl_slist* list = curl_slist_append(nullptr, "Expect:");  // send bodies at once, no 100-continue round
   for (const auto& [name, value] : headers) {
     // "Name;" is curl's way of sending a header with an empty value.
-    list = curl_slist_append(list, (value.empty() ? name + ";" : name + ": " + value).c_str());
+    list = curl_slist_append(list, (value.empty() ? name + ";" : std::string(name).append(": ").append(value)).c_str());
   }
   return std::unique_ptr<curl_slist, ListDeleter>(list);
 }
@@ -200,18 +200,19 @@ void HttpTransfer::performHops() {
   curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");  // any encoding curl can decode
   curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");       // cookies kept across the hops of this request
   curl_easy_setopt(c, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, +[](char* data, size_t, size_t n, void* self) {
-    return static_cast<HttpTransfer*>(self)->onHeader(data, n);
-  });
+  curl_easy_setopt(
+      c, CURLOPT_HEADERFUNCTION,
+      +[](char* data, size_t, size_t n, void* self) { return static_cast<HttpTransfer*>(self)->onHeader(data, n); });
   curl_easy_setopt(c, CURLOPT_HEADERDATA, this);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, +[](char* data, size_t, size_t n, void* self) {
-    return static_cast<HttpTransfer*>(self)->onBody(data, n);
-  });
+  curl_easy_setopt(
+      c, CURLOPT_WRITEFUNCTION,
+      +[](char* data, size_t, size_t n, void* self) { return static_cast<HttpTransfer*>(self)->onBody(data, n); });
   curl_easy_setopt(c, CURLOPT_WRITEDATA, this);
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, +[](void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<HttpTransfer*>(self)->cancelled_.load() ? 1 : 0;
-  });
+  curl_easy_setopt(
+      c, CURLOPT_XFERINFOFUNCTION, +[](void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+        return static_cast<HttpTransfer*>(self)->cancelled_.load() ? 1 : 0;
+      });
   curl_easy_setopt(c, CURLOPT_XFERINFODATA, this);
 
   HttpRequest request = request_;
@@ -227,8 +228,8 @@ void HttpTransfer::performHops() {
     const CURLcode code = curl_easy_perform(c);
     if (cancelled_) throw CommandError(kCancelled);
     if (code != CURLE_OK) {
-      throw CommandError("request to " + request.url + " failed: " +
-                         (errorText[0] != '\0' ? errorText : curl_easy_strerror(code)));
+      throw CommandError("request to " + request.url +
+                         " failed: " + (errorText[0] != '\0' ? errorText : curl_easy_strerror(code)));
     }
     if (!hopRedirects_) return;
 

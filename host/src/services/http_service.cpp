@@ -13,7 +13,7 @@ namespace {
 // A page that never finishes its requests must not pile up threads without end.
 constexpr size_t kMaxOpenRequests = 64;
 // The most body bytes one read answers.
-constexpr size_t kMaxPiece = 4 * 1024 * 1024;
+constexpr size_t kMaxPiece = size_t{4} * 1024 * 1024;
 
 class OpenRequests {
  public:
@@ -62,7 +62,8 @@ class OpenRequests {
 HeaderList readHeaders(const Json& value) {
   HeaderList headers;
   if (value.is_null()) return headers;
-  if (!value.is_array()) throw CommandError("invalid args `headers` for command `http.fetch`: expected [name, value] pairs");
+  if (!value.is_array())
+    throw CommandError("invalid args `headers` for command `http.fetch`: expected [name, value] pairs");
   for (const Json& pair : value) {
     if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string()) {
       throw CommandError("invalid args `headers` for command `http.fetch`: expected [name, value] pairs");
@@ -116,17 +117,19 @@ std::function<void()> registerHttpService(Dispatcher& dispatcher) {
   });
 
   // A piece of the body in base64, or null once it has ended.
-  dispatcher.addService("http.fetch_read_body", RunsOn::TaskPool, [requests](const Json& json, const CallContext& context) {
-    const std::uint64_t rid = Args("http.fetch_read_body", json, context).unsignedInteger("rid");
-    try {
-      if (auto piece = requests->find(rid)->readBody(kMaxPiece)) return Json(encodeBase64(*piece));
-    } catch (const CommandError&) {
-      requests->close(rid);
-      throw;
-    }
-    requests->close(rid);
-    return Json();
-  });
+  dispatcher.addService("http.fetch_read_body", RunsOn::TaskPool,
+                        [requests](const Json& json, const CallContext& context) {
+                          const std::uint64_t rid = Args("http.fetch_read_body", json, context).unsignedInteger("rid");
+                          try {
+                            if (auto piece = requests->find(rid)->readBody(kMaxPiece))
+                              return Json(encodeBase64(*piece));
+                          } catch (const CommandError&) {
+                            requests->close(rid);
+                            throw;
+                          }
+                          requests->close(rid);
+                          return Json();
+                        });
 
   // On the task pool: letting go of a transfer waits for its thread, which may take a moment to
   // notice the cancel while it waits on the network.

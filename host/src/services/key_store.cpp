@@ -56,8 +56,8 @@ std::optional<std::string> SecretServiceKeyStore::read() {
 void SecretServiceKeyStore::store(const std::string& key) {
   requireSessionBus("儲存");
   GError* error = nullptr;
-  secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, "Tavik AI endpoint key", key.c_str(), nullptr,
-                             &error, "purpose", kPurpose, nullptr);
+  secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, "Tavik AI endpoint key", key.c_str(), nullptr, &error,
+                             "purpose", kPurpose, nullptr);
   if (error != nullptr) raise("儲存", error);
 }
 

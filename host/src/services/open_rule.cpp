@@ -32,10 +32,8 @@ bool isWordCharacter(gunichar c) {
     case G_UNICODE_ENCLOSING_MARK:
     case G_UNICODE_DECIMAL_NUMBER:
     case G_UNICODE_LETTER_NUMBER:
-    case G_UNICODE_CONNECT_PUNCTUATION:
-      return true;
-    default:
-      return false;
+    case G_UNICODE_CONNECT_PUNCTUATION: return true;
+    default: return false;
   }
 }
 

@@ -3,8 +3,8 @@
 
 namespace tavik::services {
 
-void registerOwnCommands(Dispatcher& dispatcher, std::shared_ptr<DialogCommands> dialogs,
-                         std::shared_ptr<KeyStore> keyStore, AccentSource accent) {
+void registerOwnCommands(Dispatcher& dispatcher, const std::shared_ptr<DialogCommands>& dialogs,
+                         const std::shared_ptr<KeyStore>& keyStore, const AccentSource& accent) {
   // Never a rejection: without an accent the page keeps its own.
   dispatcher.addOwn("system_accent", RunsOn::MainThread, [accent](const Json&, const CallContext&) {
     try {
@@ -29,12 +29,13 @@ void registerOwnCommands(Dispatcher& dispatcher, std::shared_ptr<DialogCommands>
     const auto contents = dialogs->openFileRead(title, args.dialogFilters("filters"));
     return contents ? Json(*contents) : Json();
   });
-  dispatcher.addOwn("pick_folder_write_texts", RunsOn::TaskPool, [dialogs](const Json& json, const CallContext& context) {
-    const Args args("pick_folder_write_texts", json, context);
-    const std::string title = args.text("title");
-    const auto folder = dialogs->pickFolderWriteTexts(title, args.namedTexts("files"));
-    return folder ? Json(*folder) : Json();
-  });
+  dispatcher.addOwn("pick_folder_write_texts", RunsOn::TaskPool,
+                    [dialogs](const Json& json, const CallContext& context) {
+                      const Args args("pick_folder_write_texts", json, context);
+                      const std::string title = args.text("title");
+                      const auto folder = dialogs->pickFolderWriteTexts(title, args.namedTexts("files"));
+                      return folder ? Json(*folder) : Json();
+                    });
 
   // The keyring may take its time (or ask the user to unlock it), so these stay off the main thread.
   dispatcher.addOwn("read_endpoint_key", RunsOn::TaskPool, [keyStore](const Json&, const CallContext&) {

@@ -27,7 +27,8 @@ void registerServices(Dispatcher& dispatcher, HostContext& host) {
   registerAppService(dispatcher);
   registerWindowService(dispatcher, host);
   registerEventService(dispatcher, host.events);
-  registerOwnCommands(dispatcher, dialogs, std::make_shared<SecretServiceKeyStore>(), [] { return readPortalAccent(); });
+  registerOwnCommands(dispatcher, dialogs, std::make_shared<SecretServiceKeyStore>(),
+                      [] { return readPortalAccent(); });
   grantPermissions(dispatcher);
   stopRegistered() = [dialogs, stopHttp] {
     dialogs->stop();

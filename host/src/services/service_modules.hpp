@@ -6,11 +6,11 @@
 #include <memory>
 #include <optional>
 
+#include "lib/dispatcher.hpp"
+#include "lib/host_context.hpp"
 #include "services/accent.hpp"
 #include "services/app_folders.hpp"
 #include "services/dialog_commands.hpp"
-#include "lib/dispatcher.hpp"
-#include "lib/host_context.hpp"
 #include "services/key_store.hpp"
 #include "services/open_rule.hpp"
 #include "services/path_scope.hpp"
@@ -22,9 +22,10 @@ using Launcher = std::function<void(const OpenTarget& target)>;
 // The desktop's handler, through GIO: no shell, the link or folder is one argument.
 void openWithDesktop(const OpenTarget& target);
 
-void registerShellService(Dispatcher& dispatcher, std::shared_ptr<const OpenRule> rule, Launcher launcher);
+void registerShellService(Dispatcher& dispatcher, const std::shared_ptr<const OpenRule>& rule,
+                          const Launcher& launcher);
 void registerFileSystemService(Dispatcher& dispatcher, std::shared_ptr<const PathScope> scope);
-void registerDialogService(Dispatcher& dispatcher, std::shared_ptr<DialogCommands> dialogs);
+void registerDialogService(Dispatcher& dispatcher, const std::shared_ptr<DialogCommands>& dialogs);
 // Answers the stop: it cancels every open request, so that no worker waits on one any more.
 std::function<void()> registerHttpService(Dispatcher& dispatcher);
 void registerPathService(Dispatcher& dispatcher, const AppFolders& folders);
@@ -34,7 +35,7 @@ void registerEventService(Dispatcher& dispatcher, EventHub& events);
 
 using AccentSource = std::function<std::optional<Rgb>()>;
 // system_accent, the three dialog commands and the three endpoint-key commands.
-void registerOwnCommands(Dispatcher& dispatcher, std::shared_ptr<DialogCommands> dialogs,
-                         std::shared_ptr<KeyStore> keyStore, AccentSource accent);
+void registerOwnCommands(Dispatcher& dispatcher, const std::shared_ptr<DialogCommands>& dialogs,
+                         const std::shared_ptr<KeyStore>& keyStore, const AccentSource& accent);
 
 }  // namespace tavik::services

@@ -12,8 +12,7 @@ bool sessionBusReachable() {
   }
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   std::error_code error;
-  return runtime != nullptr && runtime[0] != '\0' &&
-         std::filesystem::is_socket(std::string(runtime) + "/bus", error);
+  return runtime != nullptr && runtime[0] != '\0' && std::filesystem::is_socket(std::string(runtime) + "/bus", error);
 }
 
 }  // namespace tavik::services

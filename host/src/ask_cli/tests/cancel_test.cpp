@@ -31,8 +31,7 @@ TEST_F(CancelTest, CancelKillsTheWholeTreeAndTheRunReportsTheKilledToolsExit) {
   EXPECT_EQ(cancelAskCli("req"), std::nullopt);
   ASSERT_EQ(run.wait_for(std::chrono::seconds(20)), std::future_status::ready);
   EXPECT_EQ(run.get(), std::nullopt);
-  EXPECT_EQ(channel.events(),
-            (std::vector<Json>{chunk("started\n"), error("claude exit Some(137); stderr=<empty>")}));
+  EXPECT_EQ(channel.events(), (std::vector<Json>{chunk("started\n"), error("claude exit Some(137); stderr=<empty>")}));
   for (pid_t pid : tree) EXPECT_TRUE(eventually([&] { return processGone(pid); })) << pid;
   EXPECT_EQ(cancelAskCli("req"), std::nullopt);
   expectNoChildren();

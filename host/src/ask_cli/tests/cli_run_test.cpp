@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "ask_cli/cancel.hpp"
-#include "ask_cli/tests/fake_tools.hpp"
 #include "ask_cli/cli_run.hpp"
+#include "ask_cli/tests/fake_tools.hpp"
 
 namespace tavik::ask_cli {
 namespace {
@@ -121,12 +121,14 @@ TEST_F(RunTest, CodexRunsInItsWorkFolderWithTheModelAndWithoutTheKeys) {
   // The fake reports its arguments, its folder and which of the watched variables it received.
   installTool("codex", R"(printf '[%s]' "$@"; printf '\n%s\n' "$PWD"
 env | grep -E '^(CODEX_API_KEY|OPENAI_API_KEY|ANTHROPIC_API_KEY|CLAUDE_CODE_OAUTH_TOKEN|KEEP_ME)=' | sort; cat)");
-  for (const char* name : {"CODEX_API_KEY", "OPENAI_API_KEY", "ANTHROPIC_API_KEY", "CLAUDE_CODE_OAUTH_TOKEN", "KEEP_ME"})
+  for (const char* name :
+       {"CODEX_API_KEY", "OPENAI_API_KEY", "ANTHROPIC_API_KEY", "CLAUDE_CODE_OAUTH_TOKEN", "KEEP_ME"})
     env().set(name, "secret");
   const auto workDir = (home() / "tmp/tavik-codex").string();
   const std::string head = "[-a][never][-s][read-only][-C][" + workDir + "]";
-  const std::string tail = "[exec][--json][--ephemeral][--skip-git-repo-check][--ignore-user-config][--ignore-rules][-]\n" +
-                           workDir + "\nKEEP_ME=secret\nprompt";
+  const std::string tail =
+      "[exec][--json][--ephemeral][--skip-git-repo-check][--ignore-user-config][--ignore-rules][-]\n" + workDir +
+      "\nKEEP_ME=secret\nprompt";
   struct Row {
     std::optional<std::string> model;
     std::string modelArgs;
@@ -139,7 +141,7 @@ env | grep -E '^(CODEX_API_KEY|OPENAI_API_KEY|ANTHROPIC_API_KEY|CLAUDE_CODE_OAUT
        }) {
     RecordingChannel channel;
     EXPECT_EQ(runCli({"codex", row.model, "prompt", "r1"}, channel), std::nullopt);
-    EXPECT_EQ(channel.output(), head + row.modelArgs + tail) << row.model.value_or("(none)");
+    EXPECT_EQ(channel.output(), std::string(head).append(row.modelArgs).append(tail)) << row.model.value_or("(none)");
     EXPECT_EQ(channel.events().back(), done());
   }
 }

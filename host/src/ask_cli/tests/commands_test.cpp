@@ -73,12 +73,14 @@ TEST_F(CommandsTest, ArgumentsAreReadInOrderAndBadOnesRejectBeforeAnythingRuns) 
   };
   for (const auto& row : std::vector<Row>{
            {"no provider", without("provider"),
-            "invalid args `provider` for command `ask_cli_stream`: command ask_cli_stream missing required key provider"},
+            "invalid args `provider` for command `ask_cli_stream`: command ask_cli_stream missing required key "
+            "provider"},
            {"model not text", with("model", 5), "invalid args `model` for command `ask_cli_stream`: "},
            {"no prompt", without("prompt"), "invalid args `prompt` for command `ask_cli_stream`: "},
            {"no request id", without("reqId"), "invalid args `reqId` for command `ask_cli_stream`: "},
            {"no channel", without("onEvent"), "invalid args `onEvent` for command `ask_cli_stream`: "},
-           {"not a channel", with("onEvent", "x"), "invalid args `onEvent` for command `ask_cli_stream`: not a channel"},
+           {"not a channel", with("onEvent", "x"),
+            "invalid args `onEvent` for command `ask_cli_stream`: not a channel"},
            {"unknown provider", streamArgs("CLAUDE"), "unknown cli provider: CLAUDE"},
        }) {
     const auto answer = call("ask_cli_stream", row.args);
@@ -97,7 +99,9 @@ TEST_F(CommandsTest, ARunResolvesWithNullAfterItsLastEventAndReleasesTheChannel)
   };
   for (const auto& row : std::vector<Row>{
            {"done", nullptr, "cat >/dev/null; printf 答", {chunk("答"), done()}},
-           {"non-zero exit travels on the channel", "m", "cat >/dev/null; exit 2",
+           {"non-zero exit travels on the channel",
+            "m",
+            "cat >/dev/null; exit 2",
             {error("claude exit Some(2); stderr=<empty>")}},
        }) {
     installTool("claude", row.body);
@@ -117,7 +121,8 @@ TEST_F(CommandsTest, CancelNeedsARequestIdAndAnswersNullWithoutARun) {
   EXPECT_EQ(call("cancel_ask_cli", Json{{"reqId", "none"}}).value, nullptr);
   const auto answer = call("cancel_ask_cli", Json::object());
   EXPECT_FALSE(answer.ok);
-  EXPECT_EQ(answer.error, "invalid args `reqId` for command `cancel_ask_cli`: command cancel_ask_cli missing required key reqId");
+  EXPECT_EQ(answer.error,
+            "invalid args `reqId` for command `cancel_ask_cli`: command cancel_ask_cli missing required key reqId");
 }
 
 }  // namespace

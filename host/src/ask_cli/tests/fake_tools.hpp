@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "lib/command.hpp"
 #include "ask_cli/cli_run.hpp"
 #include "ask_cli/tests/temp_dir.hpp"
+#include "lib/command.hpp"
 
 namespace tavik::ask_cli::testing {
 
@@ -73,7 +73,8 @@ inline pid_t readPid(const std::filesystem::path& file) {
   return pid;
 }
 
-// Sets environment variables for one test and puts the old values back afterwards.
+// Sets environment variables for one test and puts the old values back afterwards. Tests change them
+// only while no run's threads are going.
 class ScopedEnv {
  public:
   ScopedEnv() = default;
@@ -82,18 +83,18 @@ class ScopedEnv {
   ~ScopedEnv() {
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
       if (it->second)
-        ::setenv(it->first.c_str(), it->second->c_str(), 1);
+        ::setenv(it->first.c_str(), it->second->c_str(), 1);  // NOLINT(concurrency-mt-unsafe)
       else
-        ::unsetenv(it->first.c_str());
+        ::unsetenv(it->first.c_str());  // NOLINT(concurrency-mt-unsafe)
     }
   }
   void set(const std::string& name, const std::optional<std::string>& value) {
     const char* old = std::getenv(name.c_str());
     saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
     if (value)
-      ::setenv(name.c_str(), value->c_str(), 1);
+      ::setenv(name.c_str(), value->c_str(), 1);  // NOLINT(concurrency-mt-unsafe)
     else
-      ::unsetenv(name.c_str());
+      ::unsetenv(name.c_str());  // NOLINT(concurrency-mt-unsafe)
   }
 
  private:
@@ -121,7 +122,8 @@ class FakeToolTest : public ::testing::Test {
   ScopedEnv& env() { return env_; }
 
   static std::future<std::optional<std::string>> startRun(RunRequest request, RecordingChannel& channel) {
-    return std::async(std::launch::async, [request = std::move(request), &channel] { return runCli(request, channel); });
+    return std::async(std::launch::async,
+                      [request = std::move(request), &channel] { return runCli(request, channel); });
   }
 
   // No child of the host is left over, running or as a zombie.

@@ -65,7 +65,8 @@ TEST(Locate, NpmPrefixDefaultsToTheFolderAboveNode) {
   writeFile(root.path() / "node-install/bin/node", "#!/bin/sh\n", true);
   fs::create_directories(root.path() / "links");
   fs::create_symlink(root.path() / "node-install/bin/node", root.path() / "links/node");
-  ToolEnv env{std::nullopt, std::nullopt, std::nullopt, std::nullopt, "relative/dir:" + (root.path() / "links").string()};
+  ToolEnv env{std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+              "relative/dir:" + (root.path() / "links").string()};
   EXPECT_EQ(npmGlobalPrefix(env), root.path() / "node-install");
   env.path = "";
   EXPECT_EQ(npmGlobalPrefix(env), std::nullopt);
@@ -96,7 +97,7 @@ TEST(Locate, NativeCodexIsSearchedDepthFirstWithinNineLevels) {
     const char* name;
     std::vector<std::string> files;  // relative to the package folder
     std::vector<std::string> folders;
-    std::string expected;  // relative to the package folder, empty for none
+    std::string expected;                   // relative to the package folder, empty for none
     std::vector<std::string> foreign = {};  // binaries for other machines
   };
   const std::string eight = "1/2/3/4/5/6/7/8/";
@@ -141,7 +142,8 @@ TEST(Locate, CodexPrefersTheNativeBinaryThenTheWrapperThenKnownFolders) {
            {"bare name", {}, "codex"},
        }) {
     TempDir home;
-    for (const auto& file : row.files) writeFile(home.path() / file, file == native ? nativeBinary() : "#!/bin/sh\n", true);
+    for (const auto& file : row.files)
+      writeFile(home.path() / file, file == native ? nativeBinary() : "#!/bin/sh\n", true);
     auto env = homeOnly(home.path());
     env.npmPrefix = (home.path() / "prefix").string();
     const auto expected = row.expected == "codex" ? row.expected : (home.path() / row.expected).string();
@@ -206,8 +208,9 @@ TEST(Locate, TheLauncherStaysWhenNoNativeBinaryFits) {
        }) {
     TempDir home;
     const CodexPackage package(home.path() / ".npm-global", row.nativeHead);
-    if (!row.executable) fs::permissions(package.native, fs::perms::owner_exec | fs::perms::group_exec |
-                                                             fs::perms::others_exec, fs::perm_options::remove);
+    if (!row.executable)
+      fs::permissions(package.native, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+                      fs::perm_options::remove);
     const auto launcher = package.linkFrom(home.path() / ".npm-global/bin");
     EXPECT_EQ(findCodex(homeOnly(home.path())), launcher.string()) << row.name;
   }

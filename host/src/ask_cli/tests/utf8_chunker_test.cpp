@@ -18,12 +18,21 @@ TEST(Utf8Chunker, NeverSplitsACharacterAndLosesNoByte) {
     std::string finished;
   };
   for (const auto& row : std::vector<Row>{
-           {"character split across reads", {"a\xE4", "\xB8\xAD" "b"}, {"a", "\xE4\xB8\xAD" "b"}, ""},
-           {"four bytes one at a time",
-            {"\xF0", "\x9F", "\x98", "\x80"},
-            {"", "", "", "\xF0\x9F\x98\x80"},
+           {"character split across reads",
+            {"a\xE4",
+             "\xB8\xAD"
+             "b"},
+            {"a",
+             "\xE4\xB8\xAD"
+             "b"},
             ""},
-           {"ill-formed byte holds back the rest", {"ab\xFF" "cd", "ef"}, {"ab", ""}, kFffd + "cdef"},
+           {"four bytes one at a time", {"\xF0", "\x9F", "\x98", "\x80"}, {"", "", "", "\xF0\x9F\x98\x80"}, ""},
+           {"ill-formed byte holds back the rest",
+            {"ab\xFF"
+             "cd",
+             "ef"},
+            {"ab", ""},
+            kFffd + "cdef"},
            {"output ends inside a character", {"x\xE4\xB8"}, {"x"}, kFffd},
        }) {
     Utf8Chunker chunker;

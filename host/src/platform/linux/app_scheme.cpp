@@ -14,8 +14,8 @@ struct SchemeHandler {
 
 GInputStream* bodyStream(std::string body) {
   auto* owned = new std::string(std::move(body));
-  GBytesPtr bytes(g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                             [](gpointer data) { delete static_cast<std::string*>(data); }, owned));
+  GBytesPtr bytes(g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, owned));
   return g_memory_input_stream_new_from_bytes(bytes.get());
 }
 

@@ -23,7 +23,8 @@ void onFetched(GObject* session, GAsyncResult* result, gpointer data) {
                       .headers = {}});
     g_error_free(error);
   } else {
-    const char* type = soup_message_headers_get_content_type(soup_message_get_response_headers(pending->message), nullptr);
+    const char* type =
+        soup_message_headers_get_content_type(soup_message_get_response_headers(pending->message), nullptr);
     gsize size = 0;
     const char* bytes = static_cast<const char*>(g_bytes_get_data(body, &size));
     pending->respond({.status = int(soup_message_get_status(pending->message)),

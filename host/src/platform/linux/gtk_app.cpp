@@ -89,18 +89,18 @@ class GtkAppImpl : public GtkApp {
     registerAppScheme(context_.get(), setup_.scheme, setup_.host, setup_.serve);
 
     contentManager_.reset(webkit_user_content_manager_new());
-    installScriptBridge(contentManager_.get(),
-                        {.bootstrapScript = setup_.bootstrapScript,
-                         .messageHandler = setup_.messageHandler,
-                         .origin = origin_,
-                         .showsAppPage =
-                             [this] {
-                               WebKitWebView* view = mainView();
-                               const char* shown = view ? webkit_web_view_get_uri(view) : nullptr;
-                               return shown && isAppUri(shown);
-                             },
-                         .onMessage = setup_.onMessage,
-                         .post = [this](std::function<void()> job) { post(std::move(job)); }});
+    installScriptBridge(contentManager_.get(), {.bootstrapScript = setup_.bootstrapScript,
+                                                .messageHandler = setup_.messageHandler,
+                                                .origin = origin_,
+                                                .showsAppPage =
+                                                    [this] {
+                                                      WebKitWebView* view = mainView();
+                                                      const char* shown =
+                                                          view ? webkit_web_view_get_uri(view) : nullptr;
+                                                      return shown && isAppUri(shown);
+                                                    },
+                                                .onMessage = setup_.onMessage,
+                                                .post = [this](std::function<void()> job) { post(std::move(job)); }});
   }
 
   void createMainWindow() {
@@ -115,7 +115,8 @@ class GtkAppImpl : public GtkApp {
               if (windows_.empty()) quit();
             },
     };
-    auto handle = std::make_unique<GtkWindowHandle>(setup_.window, context_.get(), contentManager_.get(), std::move(hooks));
+    auto handle =
+        std::make_unique<GtkWindowHandle>(setup_.window, context_.get(), contentManager_.get(), std::move(hooks));
     windows_.emplace(setup_.window.label, std::move(handle));
   }
 

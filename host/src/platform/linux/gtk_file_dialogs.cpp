@@ -79,7 +79,8 @@ gboolean show(gpointer data) {
   for (const auto& filter : request->filters) {
     GtkFileFilter* gtkFilter = gtk_file_filter_new();
     gtk_file_filter_set_name(gtkFilter, filter.name.c_str());
-    for (const auto& extension : filter.extensions) gtk_file_filter_add_pattern(gtkFilter, caselessPattern(extension).c_str());
+    for (const auto& extension : filter.extensions)
+      gtk_file_filter_add_pattern(gtkFilter, caselessPattern(extension).c_str());
     gtk_file_chooser_add_filter(chooser, gtkFilter);
   }
   g_signal_connect(dialog, "response", G_CALLBACK(onResponse), data);
@@ -92,7 +93,8 @@ class GtkFileDialogs : public FileDialogs {
  public:
   void stop() override { stopped_ = true; }
 
-  std::optional<std::string> saveFile(const std::string& defaultName, const std::vector<FileTypeFilter>& filters) override {
+  std::optional<std::string> saveFile(const std::string& defaultName,
+                                      const std::vector<FileTypeFilter>& filters) override {
     return choose({GTK_FILE_CHOOSER_ACTION_SAVE, "", defaultName, filters, {}});
   }
   std::optional<std::string> openFile(const std::string& title, const std::vector<FileTypeFilter>& filters) override {

@@ -15,7 +15,7 @@
 namespace tavik::platform {
 namespace {
 
-constexpr std::size_t kNoticeLimit = 64 * 1024;
+constexpr std::size_t kNoticeLimit = std::size_t{64} * 1024;
 
 // One connected launch; its connection closes with it.
 struct NoticeReader {
@@ -56,7 +56,8 @@ gboolean onLaunchNotice(gint listenFd, GIOCondition, gpointer data) {
 }  // namespace
 
 void listenForLaunchNotices(int listenFd, std::function<void()> onNotice) {
-  g_unix_fd_add_full(G_PRIORITY_DEFAULT, listenFd, G_IO_IN, &onLaunchNotice, new std::function<void()>(std::move(onNotice)),
+  g_unix_fd_add_full(G_PRIORITY_DEFAULT, listenFd, G_IO_IN, &onLaunchNotice,
+                     new std::function<void()>(std::move(onNotice)),
                      [](gpointer owned) { delete static_cast<std::function<void()>*>(owned); });
 }
 

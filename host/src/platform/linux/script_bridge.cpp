@@ -17,8 +17,8 @@ gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessa
   auto* bridge = static_cast<ScriptBridge*>(data);
   GCharPtr text(jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr);
   std::string message = text ? text.get() : "";
-  auto returnValue = [reply = sharedReply(reply), context = sharedGObject(jsc_value_get_context(value))](
-                         const std::string& answer) {
+  auto returnValue = [reply = sharedReply(reply),
+                      context = sharedGObject(jsc_value_get_context(value))](const std::string& answer) {
     GObjectPtr<JSCValue> result(jsc_value_new_string(context.get(), answer.c_str()));
     webkit_script_message_reply_return_value(reply.get(), result.get());
   };
@@ -45,8 +45,9 @@ void installScriptBridge(WebKitUserContentManager* content, ScriptBridgeSetup se
   webkit_user_content_manager_register_script_message_handler_with_reply(content, setup.messageHandler.c_str(),
                                                                          nullptr);
   const std::string signal = "script-message-with-reply-received::" + setup.messageHandler;
-  g_signal_connect_data(content, signal.c_str(), G_CALLBACK(&onMessage), new ScriptBridge{std::move(setup)},
-                        [](gpointer data, GClosure*) { delete static_cast<ScriptBridge*>(data); }, GConnectFlags(0));
+  g_signal_connect_data(
+      content, signal.c_str(), G_CALLBACK(&onMessage), new ScriptBridge{std::move(setup)},
+      [](gpointer data, GClosure*) { delete static_cast<ScriptBridge*>(data); }, GConnectFlags(0));
 }
 
 }  // namespace tavik::platform

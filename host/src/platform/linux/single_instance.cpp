@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 namespace tavik::platform {
@@ -21,7 +22,7 @@ constexpr auto kConnectInterval = std::chrono::milliseconds(25);
 constexpr int kDeliveryTimeoutSeconds = 10;
 
 [[noreturn]] void failWith(const std::string& step) {
-  throw std::runtime_error(step + " failed: " + std::strerror(errno));
+  throw std::runtime_error(step + " failed: " + std::generic_category().message(errno));
 }
 
 sockaddr_un socketAddress(const std::string& path) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 #include "lib/args.hpp"
 #include "platform/linux/glib_ptr.hpp"
@@ -102,7 +103,8 @@ void handleRequest(Connection* connection, const std::string& line) {
     const Json size = request.value("resize", Json());
     if (size.is_array() && size.size() == 2 && size[0].is_number_integer() && size[1].is_number_integer()) {
       if (WebKitWebView* view = connection->app->webView(label)) {
-        gtk_window_resize(GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view))), size[0].get<int>(), size[1].get<int>());
+        gtk_window_resize(GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view))), size[0].get<int>(),
+                          size[1].get<int>());
       }
     }
     answer(connection, {{"id", id}, {"value", windowState(*connection->app, label)}});
@@ -156,7 +158,7 @@ void listenForTests(GtkApp& app, const char* path) {
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   unlink(path);
   if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 4) != 0) {
-    std::fprintf(stderr, "[test-hook] cannot listen on %s: %s\n", path, std::strerror(errno));
+    std::fprintf(stderr, "[test-hook] cannot listen on %s: %s\n", path, std::generic_category().message(errno).c_str());
     return;
   }
   g_unix_fd_add(fd, G_IO_IN, onConnect, &app);
@@ -173,9 +175,9 @@ void installHooks(platform::App& base) {
     webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(view), TRUE);
   }
   WebKitUserContentManager* content = app.contentManager();
-  const platform::UserScriptPtr script(webkit_user_script_new(
-      kFirstPaintScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
-      nullptr));
+  const platform::UserScriptPtr script(webkit_user_script_new(kFirstPaintScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                                              nullptr));
   webkit_user_content_manager_add_script(content, script.get());
   webkit_user_content_manager_register_script_message_handler(content, "tavikTestHook");
   g_signal_connect(content, "script-message-received::tavikTestHook", G_CALLBACK(onFirstPaint), nullptr);

@@ -26,10 +26,12 @@ class FakeDialogs : public platform::FileDialogs {
   std::vector<std::string> asked;
   std::function<void()> whileOpen = [] {};
 
-  std::optional<std::string> saveFile(const std::string& name, const std::vector<platform::FileTypeFilter>& f) override {
+  std::optional<std::string> saveFile(const std::string& name,
+                                      const std::vector<platform::FileTypeFilter>& f) override {
     return next("save " + name + " " + describe(f));
   }
-  std::optional<std::string> openFile(const std::string& title, const std::vector<platform::FileTypeFilter>& f) override {
+  std::optional<std::string> openFile(const std::string& title,
+                                      const std::vector<platform::FileTypeFilter>& f) override {
     return next("open " + title + " " + describe(f));
   }
   std::optional<std::string> pickFolder(const std::string& title) override { return next("folder " + title); }
@@ -78,8 +80,8 @@ class ServicesTest : public testing::Test {
         }),
         host_{events_} {
     folders_.home = dir_.str();
-    folders_.scope = {dir_ / "config/app", dir_ / "data/app", dir_ / "data/app", dir_ / "cache/app",
-                      dir_ / "data/app/logs", {dir_ / "data/app/webview"}};
+    folders_.scope = {dir_ / "config/app", dir_ / "data/app",      dir_ / "data/app",
+                      dir_ / "cache/app",  dir_ / "data/app/logs", {dir_ / "data/app/webview"}};
     auto dialogs = std::make_unique<FakeDialogs>();
     dialogs_ = dialogs.get();
     dialogCommands_ = std::make_shared<DialogCommands>(std::move(dialogs), openRule_);
@@ -147,7 +149,8 @@ TEST_F(ServicesTest, FileSystemWorksInsideTheScope) {
   EXPECT_EQ(call("fs.read_dir", {{"path", card("cards")}}).size(), 2u);
   EXPECT_EQ(call("fs.remove", {{"path", card("cards")}, {"recursive", true}}), nullptr);
   EXPECT_EQ(call("fs.exists", {{"path", card("cards")}}), false);
-  EXPECT_EQ(call("fs.mkdir", {{"path", dir_ / "data/app/sub"}}), error("mkdir " + (dir_ / "data/app/sub") + " failed: No such file or directory"));
+  EXPECT_EQ(call("fs.mkdir", {{"path", dir_ / "data/app/sub"}}),
+            error("mkdir " + (dir_ / "data/app/sub") + " failed: No such file or directory"));
 }
 
 TEST_F(ServicesTest, FileSystemRefusesPathsOutsideTheScopeAndDoesNothing) {
@@ -165,7 +168,9 @@ TEST_F(ServicesTest, FileSystemRefusesPathsOutsideTheScopeAndDoesNothing) {
       {"fs.read_text_file", {{"path", outside}}, refused + outside},
       {"fs.read_text_file", {{"path", card("../../secret.txt")}}, refused + card("../../secret.txt")},
       {"fs.exists", {{"path", "Tavik/vellora/cards/a.md"}}, refused + "Tavik/vellora/cards/a.md"},
-      {"fs.write_text_file", {{"path", dir_ / "Tavik/index.json"}, {"data", "x"}}, refused + (dir_ / "Tavik/index.json")},
+      {"fs.write_text_file",
+       {{"path", dir_ / "Tavik/index.json"}, {"data", "x"}},
+       refused + (dir_ / "Tavik/index.json")},
       {"fs.read_dir", {{"path", dir_ / "data/app/webview/x"}}, refused + (dir_ / "data/app/webview/x")},
       {"fs.rename", {{"oldPath", card("cards/a.md")}, {"newPath", outside}}, refused + outside},
       {"fs.rename", {{"oldPath", outside}, {"newPath", card("cards/b.md")}}, refused + outside},
@@ -173,10 +178,18 @@ TEST_F(ServicesTest, FileSystemRefusesPathsOutsideTheScopeAndDoesNothing) {
       {"fs.copy_file", {{"fromPath", card("cards/a.md")}, {"toPath", dir_ / "copy.md"}}, refused + (dir_ / "copy.md")},
       {"fs.remove", {{"path", dir_.str()}, {"recursive", true}}, refused + dir_.str()},
       {"fs.remove", {{"path", dir_ / "data/app"}, {"recursive", true}}, refused + (dir_ / "data/app")},
-      {"fs.rename", {{"oldPath", dir_ / "data/app"}, {"newPath", dir_ / "config/app/moved"}}, refused + (dir_ / "data/app")},
-      {"fs.read_text_file", {}, "invalid args `path` for command `fs.read_text_file`: command fs.read_text_file missing required key path"},
-      {"fs.write_text_file", {{"path", card("cards/a.md")}, {"data", 5}}, "invalid args `data` for command `fs.write_text_file`: invalid type: integer `5`, expected a string"},
-      {"fs.mkdir", {{"path", card("x")}, {"recursive", "yes"}}, "invalid args `recursive` for command `fs.mkdir`: invalid type: string \"yes\", expected a boolean"},
+      {"fs.rename",
+       {{"oldPath", dir_ / "data/app"}, {"newPath", dir_ / "config/app/moved"}},
+       refused + (dir_ / "data/app")},
+      {"fs.read_text_file",
+       {},
+       "invalid args `path` for command `fs.read_text_file`: command fs.read_text_file missing required key path"},
+      {"fs.write_text_file",
+       {{"path", card("cards/a.md")}, {"data", 5}},
+       "invalid args `data` for command `fs.write_text_file`: invalid type: integer `5`, expected a string"},
+      {"fs.mkdir",
+       {{"path", card("x")}, {"recursive", "yes"}},
+       "invalid args `recursive` for command `fs.mkdir`: invalid type: string \"yes\", expected a boolean"},
   };
   for (const auto& c : cases) EXPECT_EQ(call(c.command, c.args), error(c.expected)) << c.command << c.args;
   EXPECT_EQ(dir_.read("secret.txt"), "secret");
@@ -196,10 +209,13 @@ TEST_F(ServicesTest, PathsAndApplicationFolders) {
 TEST_F(ServicesTest, SaveWritesTheDecodedBytesAfterTheChooser) {
   dialogs_->answers = {dir_ / "backup.zip", std::nullopt, dir_ / "empty.bin"};
   const Json filters = Json::parse(R"([{"name":"備份檔","extensions":["zip"]},["全部",["*"]]])");
-  EXPECT_EQ(call("save_file_dialog", {{"defaultName", "tavik.zip"}, {"filters", filters}, {"contentsB64", encodeBase64(std::string("PK\x03\x04\0\xff", 6))}}),
+  EXPECT_EQ(call("save_file_dialog", {{"defaultName", "tavik.zip"},
+                                      {"filters", filters},
+                                      {"contentsB64", encodeBase64(std::string("PK\x03\x04\0\xff", 6))}}),
             true);
   EXPECT_EQ(dir_.read("backup.zip"), std::string("PK\x03\x04\0\xff", 6));
-  EXPECT_EQ(call("save_file_dialog", {{"defaultName", "x"}, {"filters", Json::array()}, {"contentsB64", "eA=="}}), false);
+  EXPECT_EQ(call("save_file_dialog", {{"defaultName", "x"}, {"filters", Json::array()}, {"contentsB64", "eA=="}}),
+            false);
   EXPECT_EQ(call("save_file_dialog", {{"defaultName", "e"}, {"filters", Json::array()}, {"contentsB64", ""}}), true);
   EXPECT_TRUE(std::filesystem::exists(dir_ / "empty.bin"));
   EXPECT_EQ(dir_.read("empty.bin"), "");
@@ -213,12 +229,26 @@ TEST_F(ServicesTest, DialogCommandsRefuseBadArgumentsBeforeAnyChooserOpens) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"save_file_dialog", {{"defaultName", "a"}, {"filters", Json::array()}}, "invalid args `contentsB64` for command `save_file_dialog`: command save_file_dialog missing required key contentsB64"},
-      {"save_file_dialog", {{"defaultName", "a"}, {"filters", Json::array()}, {"contentsB64", "eA"}}, "base64 decode failed: length 2 is not a multiple of 4"},
-      {"save_file_dialog", {{"defaultName", "a"}, {"filters", Json::array()}, {"contentsB64", "eA==\n"}}, "base64 decode failed: length 5 is not a multiple of 4"},
-      {"save_file_dialog", {{"defaultName", "a"}, {"filters", Json::array()}, {"contentsB64", "eA==eA=="}}, "base64 decode failed: padding at offset 2 before the end"},
-      {"open_file_dialog_read", {{"title", "t"}, {"filters", Json::parse(R"([["a",["b"],"c"]])")}}, "invalid args `filters` for command `open_file_dialog_read`: invalid length 3, expected struct DialogFilter with 2 elements"},
-      {"pick_folder_write_texts", {{"title", "t"}, {"files", Json::parse(R"([{"name":"ok.md","content":""},{"name":"CON.md","content":""}])")}}, "非法檔名: CON.md"},
+      {"save_file_dialog",
+       {{"defaultName", "a"}, {"filters", Json::array()}},
+       "invalid args `contentsB64` for command `save_file_dialog`: command save_file_dialog missing required key "
+       "contentsB64"},
+      {"save_file_dialog",
+       {{"defaultName", "a"}, {"filters", Json::array()}, {"contentsB64", "eA"}},
+       "base64 decode failed: length 2 is not a multiple of 4"},
+      {"save_file_dialog",
+       {{"defaultName", "a"}, {"filters", Json::array()}, {"contentsB64", "eA==\n"}},
+       "base64 decode failed: length 5 is not a multiple of 4"},
+      {"save_file_dialog",
+       {{"defaultName", "a"}, {"filters", Json::array()}, {"contentsB64", "eA==eA=="}},
+       "base64 decode failed: padding at offset 2 before the end"},
+      {"open_file_dialog_read",
+       {{"title", "t"}, {"filters", Json::parse(R"([["a",["b"],"c"]])")}},
+       "invalid args `filters` for command `open_file_dialog_read`: invalid length 3, expected struct DialogFilter "
+       "with 2 elements"},
+      {"pick_folder_write_texts",
+       {{"title", "t"}, {"files", Json::parse(R"([{"name":"ok.md","content":""},{"name":"CON.md","content":""}])")}},
+       "非法檔名: CON.md"},
   };
   for (const auto& c : cases) EXPECT_EQ(call(c.command, c.args), error(c.expected)) << c.command << c.args;
   for (const char* name : {"CON.md", "com1", "Lpt9.txt", "nul.tar.gz", "aux", "a:b.md", "", "..", "a/b"}) {
@@ -236,7 +266,8 @@ TEST_F(ServicesTest, OpenReadsTheChosenFileAsBase64) {
   EXPECT_EQ(call("open_file_dialog_read", args), encodeBase64(std::string("\0\x01zip", 5)));
   EXPECT_EQ(call("open_file_dialog_read", args), nullptr);
   EXPECT_EQ(call("open_file_dialog_read", args), "");
-  EXPECT_EQ(call("open_file_dialog_read", args), error("read " + (dir_ / "missing.zip") + " failed: No such file or directory"));
+  EXPECT_EQ(call("open_file_dialog_read", args),
+            error("read " + (dir_ / "missing.zip") + " failed: No such file or directory"));
   EXPECT_EQ(call("open_file_dialog_read", args), error("path: sftp://server/x"));
   EXPECT_EQ(dialogs_->asked.front(), "open 還原備份 備份檔:zip,");
 }
@@ -245,7 +276,8 @@ TEST_F(ServicesTest, FolderWriteStopsAtTheFirstFailureAndRemembersTheFolderForSh
   std::filesystem::create_directories(dir_ / "export/3.md");  // a folder where the third file goes
   dialogs_->answers = {dir_ / "export", dir_ / "export2", std::nullopt};
   Json files = Json::array();
-  for (int i = 1; i <= 5; ++i) files.push_back({{"name", std::to_string(i) + ".md"}, {"content", "卡片 " + std::to_string(i)}});
+  for (int i = 1; i <= 5; ++i)
+    files.push_back({{"name", std::to_string(i) + ".md"}, {"content", "卡片 " + std::to_string(i)}});
   EXPECT_EQ(call("pick_folder_write_texts", {{"title", "匯出"}, {"files", files}}),
             error("write " + (dir_ / "export/3.md") + " failed: Is a directory"));
   EXPECT_EQ(dir_.read("export/1.md"), "卡片 1");
@@ -255,8 +287,9 @@ TEST_F(ServicesTest, FolderWriteStopsAtTheFirstFailureAndRemembersTheFolderForSh
   EXPECT_EQ(call("shell.open", {{"path", dir_ / "export"}}), error("不允許打開這個位址: " + (dir_ / "export")));
 
   std::filesystem::create_directories(dir_ / "export2");
-  EXPECT_EQ(call("pick_folder_write_texts", {{"title", "匯出"}, {"files", Json::parse(R"([["a.md","A"],["b.md","B"]])")}}),
-            dir_ / "export2");
+  EXPECT_EQ(
+      call("pick_folder_write_texts", {{"title", "匯出"}, {"files", Json::parse(R"([["a.md","A"],["b.md","B"]])")}}),
+      dir_ / "export2");
   EXPECT_EQ(dir_.read("export2/b.md"), "B");
   EXPECT_EQ(call("shell.open", {{"path", dir_ / "export2"}}), nullptr);
   EXPECT_EQ(launched_, std::vector<std::string>{dir_ / "export2"});
@@ -298,8 +331,12 @@ TEST_F(ServicesTest, OneChooserAtATime) {
   };
   dialogs_->answers = {std::nullopt, std::nullopt, std::nullopt};
   auto a = std::async(std::launch::async, [&] { return call("dialog.open", {{"directory", true}}); });
-  auto b = std::async(std::launch::async, [&] { return call("open_file_dialog_read", {{"title", "t"}, {"filters", Json::array()}}); });
-  auto c = std::async(std::launch::async, [&] { return call("save_file_dialog", {{"defaultName", "n"}, {"filters", Json::array()}, {"contentsB64", ""}}); });
+  auto b = std::async(std::launch::async, [&] {
+    return call("open_file_dialog_read", {{"title", "t"}, {"filters", Json::array()}});
+  });
+  auto c = std::async(std::launch::async, [&] {
+    return call("save_file_dialog", {{"defaultName", "n"}, {"filters", Json::array()}, {"contentsB64", ""}});
+  });
   a.get(), b.get(), c.get();
   EXPECT_EQ(most, 1);
 }
@@ -310,7 +347,10 @@ TEST_F(ServicesTest, EndpointKeyCommands) {
   EXPECT_EQ(call("store_endpoint_key", {{"key", ""}}), error("API Key 不能是空的"));
   EXPECT_EQ(call("store_endpoint_key", {{"key", std::string("sk-1\0x", 6)}}), error("API Key 不能含有 NUL 字元"));
   EXPECT_EQ(call("read_endpoint_key"), nullptr);
-  EXPECT_EQ(call("store_endpoint_key", {}), error("invalid args `key` for command `store_endpoint_key`: command store_endpoint_key missing required key key"));
+  EXPECT_EQ(
+      call("store_endpoint_key", {}),
+      error(
+          "invalid args `key` for command `store_endpoint_key`: command store_endpoint_key missing required key key"));
   EXPECT_EQ(call("store_endpoint_key", {{"key", "sk-1"}}), nullptr);
   EXPECT_EQ(call("read_endpoint_key"), "sk-1");
   EXPECT_EQ(call("delete_endpoint_key"), nullptr);
@@ -332,7 +372,7 @@ TEST_F(ServicesTest, EventsReachTheirListenersOnly) {
   events_.emit("close-requested", nullptr);
   call("event.emit_to", {{"target", "main"}, {"event", "close-requested"}, {"payload", 2}});
   EXPECT_EQ(channel_->messages, (std::vector<Json>{{{"event", "close-requested"}, {"id", id}, {"payload", nullptr}},
-                                                    {{"event", "close-requested"}, {"id", id}, {"payload", 2}}}));
+                                                   {{"event", "close-requested"}, {"id", id}, {"payload", 2}}}));
   call("event.unlisten", {{"event", "close-requested"}, {"eventId", id}});
   EXPECT_FALSE(events_.hasListeners("close-requested"));
   EXPECT_EQ(call("event.listen", {{"event", "a b"}, {"handler", "__CHANNEL__:1"}}), error("invalid event name: a b"));
@@ -348,26 +388,33 @@ TEST_F(ServicesTest, HttpRequestsGoThroughTheScopeAndStreamTheBody) {
     if (request.path == "/away") return c.redirect(302, "http://192.168.1.2/");
     c.respond(201, "Created", "X-Echo: " + request.headers.at("x-echo") + "\r\n", request.method + " " + request.body);
   });
-  const Json rid = call("http.fetch", {{"method", "POST"}, {"url", server.url("/v1")}, {"headers", Json::array({Json::array({"X-Echo", "caf\u00e9"})})},
+  const Json rid = call("http.fetch", {{"method", "POST"},
+                                       {"url", server.url("/v1")},
+                                       {"headers", Json::array({Json::array({"X-Echo", "caf\u00e9"})})},
                                        {"body", encodeBase64("{\"a\":1}")}});
   ASSERT_TRUE(rid.is_number_unsigned()) << rid;
   const Json head = call("http.fetch_send", {{"rid", rid}});
   EXPECT_EQ(head["status"], 201);
   EXPECT_EQ(head["statusText"], "Created");
   EXPECT_EQ(head["url"], server.url("/v1"));
-  EXPECT_TRUE(std::find(head["headers"].begin(), head["headers"].end(), Json{"X-Echo", "caf\u00e9"}) != head["headers"].end());
+  EXPECT_TRUE(std::find(head["headers"].begin(), head["headers"].end(), Json{"X-Echo", "caf\u00e9"}) !=
+              head["headers"].end());
   std::string body;
-  for (Json piece; !(piece = call("http.fetch_read_body", {{"rid", rid}})).is_null();) body += decodeBase64(piece.get<std::string>());
+  for (Json piece; !(piece = call("http.fetch_read_body", {{"rid", rid}})).is_null();)
+    body += decodeBase64(piece.get<std::string>());
   EXPECT_EQ(body, "POST {\"a\":1}");
   EXPECT_EQ(call("http.fetch_read_body", {{"rid", rid}}), error("unknown HTTP request " + rid.dump()));
 
   EXPECT_EQ(call("http.fetch", {{"method", "GET"}, {"url", "http://192.168.1.2/"}}),
             error("不允許連線到這個網址(只能用 https,或本機的 http): http://192.168.1.2/"));
   const Json away = call("http.fetch", {{"method", "GET"}, {"url", server.url("/away")}});
-  EXPECT_EQ(call("http.fetch_send", {{"rid", away}}), error("不允許連線到這個網址(只能用 https,或本機的 http): http://192.168.1.2/"));
-  EXPECT_EQ(call("http.fetch", {{"method", "GET"}, {"url", server.url("/")}, {"headers", Json::array({Json::array({"a", 1})})}}),
+  EXPECT_EQ(call("http.fetch_send", {{"rid", away}}),
+            error("不允許連線到這個網址(只能用 https,或本機的 http): http://192.168.1.2/"));
+  EXPECT_EQ(call("http.fetch",
+                 {{"method", "GET"}, {"url", server.url("/")}, {"headers", Json::array({Json::array({"a", 1})})}}),
             error("invalid args `headers` for command `http.fetch`: expected [name, value] pairs"));
-  EXPECT_EQ(call("http.fetch", {{"method", "GET"}, {"url", server.url("/")}, {"headers", Json::array({Json::array({"X-A", "卡"})})}}),
+  EXPECT_EQ(call("http.fetch",
+                 {{"method", "GET"}, {"url", server.url("/")}, {"headers", Json::array({Json::array({"X-A", "卡"})})}}),
             error("不合法的 HTTP 標頭: X-A"));
   EXPECT_EQ(call("http.fetch", {{"method", "GET"}, {"url", server.url("/")}, {"body", "a"}}),
             error("base64 decode failed: length 1 is not a multiple of 4"));

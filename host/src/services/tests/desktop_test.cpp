@@ -39,8 +39,8 @@ TEST(AccentPalette, ShadesGetLighterAndDarkerStepByStep) {
 }
 
 TEST(WithoutASessionBus, TheAccentIsNothingAndTheKeyStoreSaysWhy) {
-  TempFolder runtime;  // no bus socket in it
-  setenv("XDG_RUNTIME_DIR", runtime.str().c_str(), 1);
+  TempFolder runtime;                                   // no bus socket in it
+  setenv("XDG_RUNTIME_DIR", runtime.str().c_str(), 1);  // NOLINT(concurrency-mt-unsafe): before any thread
   struct Case {
     const char* busAddress;  // nullptr: none in the environment
     const char* cause;
@@ -48,14 +48,14 @@ TEST(WithoutASessionBus, TheAccentIsNothingAndTheKeyStoreSaysWhy) {
   for (const Case c : {Case{"unix:path=/nonexistent/tavik-test-bus", "系統的金鑰圈(Secret Service)無法使用("},
                        Case{nullptr, "無法使用(沒有桌面工作階段的 D-Bus)"}}) {
     if (c.busAddress != nullptr) {
-      setenv("DBUS_SESSION_BUS_ADDRESS", c.busAddress, 1);
+      setenv("DBUS_SESSION_BUS_ADDRESS", c.busAddress, 1);  // NOLINT(concurrency-mt-unsafe): before any thread
     } else {
-      unsetenv("DBUS_SESSION_BUS_ADDRESS");
+      unsetenv("DBUS_SESSION_BUS_ADDRESS");  // NOLINT(concurrency-mt-unsafe): before any thread
     }
     EXPECT_EQ(readPortalAccent(), std::nullopt);
     SecretServiceKeyStore store;
     for (const auto& run : std::vector<std::function<void()>>{[&] { store.read(); }, [&] { store.store("k"); },
-                                                               [&] { store.remove(); }}) {
+                                                              [&] { store.remove(); }}) {
       try {
         run();
         ADD_FAILURE() << "no failure";

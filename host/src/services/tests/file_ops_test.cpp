@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "services/tests/failure_text.hpp"
 #include "services/file_ops.hpp"
 #include "services/open_rule.hpp"
+#include "services/tests/failure_text.hpp"
 #include "services/tests/temp_folder.hpp"
 
 namespace tavik::services {
@@ -89,14 +89,17 @@ TEST(FileOps, ReportsTheFailedStepWithThePathAndTheCause) {
   const std::vector<Case> cases = {
       {[&] { readTextFile(missing); }, "read " + missing + " failed: No such file or directory"},
       {[&] { readTextFile(dir.str()); }, "read " + dir.str() + " failed: Is a directory"},
-      {[&] { writeFile(dir / "missing/a.md", "x"); }, "write " + (dir / "missing/a.md") + " failed: No such file or directory"},
+      {[&] { writeFile(dir / "missing/a.md", "x"); },
+       "write " + (dir / "missing/a.md") + " failed: No such file or directory"},
       {[&] { listFolder(missing); }, "read dir " + missing + " failed: No such file or directory"},
       {[&] { makeFolder(dir / "file/sub", true); }, "mkdir " + (dir / "file/sub") + " failed: Not a directory"},
       {[&] { makeFolder(dir / "file", false); }, "mkdir " + (dir / "file") + " failed: File exists"},
       {[&] { removePath(missing, false); }, "remove " + missing + " failed: No such file or directory"},
       {[&] { removePath(missing, true); }, "remove " + missing + " failed: No such file or directory"},
-      {[&] { renamePath(missing, dir / "b"); }, "rename " + missing + " to " + (dir / "b") + " failed: No such file or directory"},
-      {[&] { copyFile(missing, dir / "b"); }, "copy " + missing + " to " + (dir / "b") + " failed: No such file or directory"},
+      {[&] { renamePath(missing, dir / "b"); },
+       "rename " + missing + " to " + (dir / "b") + " failed: No such file or directory"},
+      {[&] { copyFile(missing, dir / "b"); },
+       "copy " + missing + " to " + (dir / "b") + " failed: No such file or directory"},
   };
   for (const auto& c : cases) EXPECT_EQ(failureText(c.run), c.expected);
 }

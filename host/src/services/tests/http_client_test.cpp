@@ -6,8 +6,8 @@
 #include <future>
 
 #include "lib/command.hpp"
-#include "services/tests/failure_text.hpp"
 #include "services/http_client.hpp"
+#include "services/tests/failure_text.hpp"
 #include "services/tests/test_http_server.hpp"
 
 namespace tavik::services {
@@ -30,10 +30,11 @@ std::string header(const HeaderList& headers, const std::string& name) {
 
 // Answers what it received, so a test can see what each hop sent.
 void echo(const TestRequest& request, const TestConnection& connection) {
-  const Json seen = {{"method", request.method},
-                     {"body", request.body},
-                     {"authorization", request.headers.contains("authorization") ? request.headers.at("authorization") : ""},
-                     {"contentType", request.headers.contains("content-type") ? request.headers.at("content-type") : ""}};
+  const Json seen = {
+      {"method", request.method},
+      {"body", request.body},
+      {"authorization", request.headers.contains("authorization") ? request.headers.at("authorization") : ""},
+      {"contentType", request.headers.contains("content-type") ? request.headers.at("content-type") : ""}};
   connection.respond(200, "OK", "Content-Type: application/json\r\n", seen.dump());
 }
 
@@ -139,7 +140,10 @@ TEST_F(HttpClientTest, FollowsRedirectsTheWayBrowsersDo) {
   const std::vector<Case> cases = {
       {"/found",
        "PATCH",
-       {{"method", "PATCH"}, {"body", "{\"a\":1}"}, {"authorization", "Bearer k"}, {"contentType", "application/json"}}},
+       {{"method", "PATCH"},
+        {"body", "{\"a\":1}"},
+        {"authorization", "Bearer k"},
+        {"contentType", "application/json"}}},
       {"/found", "POST", {{"method", "GET"}, {"body", ""}, {"authorization", "Bearer k"}, {"contentType", ""}}},
       {"/see-other", "PUT", {{"method", "GET"}, {"body", ""}, {"authorization", "Bearer k"}, {"contentType", ""}}},
       {"/temporary",
@@ -150,8 +154,10 @@ TEST_F(HttpClientTest, FollowsRedirectsTheWayBrowsersDo) {
        {{"method", "POST"}, {"body", "{\"a\":1}"}, {"authorization", ""}, {"contentType", "application/json"}}},
   };
   for (const auto& c : cases) {
-    HttpTransfer transfer(
-        {c.method, server.url(c.path), {{"Authorization", "Bearer k"}, {"Content-Type", "application/json"}}, "{\"a\":1}"});
+    HttpTransfer transfer({c.method,
+                           server.url(c.path),
+                           {{"Authorization", "Bearer k"}, {"Content-Type", "application/json"}},
+                           "{\"a\":1}"});
     const HttpResponseHead head = transfer.waitForHead();
     EXPECT_EQ(head.status, 200) << c.path;
     EXPECT_TRUE(head.url.ends_with("/echo")) << head.url;
@@ -168,28 +174,40 @@ TEST_F(HttpClientTest, RefusesARedirectOutOfScope) {
     c.redirect(302, "/loop");
   });
   HttpTransfer away({"GET", server.url("/away"), {}, ""});
-  EXPECT_EQ(failureText([&] { away.waitForHead(); }), "不允許連線到這個網址(只能用 https,或本機的 http): http://192.168.1.2/x");
-  EXPECT_EQ(failureText([&] { away.readBody(10); }), "不允許連線到這個網址(只能用 https,或本機的 http): http://192.168.1.2/x");
+  EXPECT_EQ(failureText([&] { away.waitForHead(); }),
+            "不允許連線到這個網址(只能用 https,或本機的 http): http://192.168.1.2/x");
+  EXPECT_EQ(failureText([&] { away.readBody(10); }),
+            "不允許連線到這個網址(只能用 https,或本機的 http): http://192.168.1.2/x");
   HttpTransfer evil({"GET", server.url("/evil"), {}, ""});
   EXPECT_NE(failureText([&] { evil.waitForHead(); }), "");
   HttpTransfer loop({"GET", server.url("/loop"), {}, ""});
-  EXPECT_EQ(failureText([&] { loop.waitForHead(); }), "request to " + server.url("/loop") + " failed: too many redirects");
+  EXPECT_EQ(failureText([&] { loop.waitForHead(); }),
+            "request to " + server.url("/loop") + " failed: too many redirects");
 }
 
 TEST_F(HttpClientTest, RefusesBadRequestsBeforeSendingAnything) {
-  EXPECT_EQ(failureText([] { HttpTransfer({"GET", "http://192.168.1.2/", {}, ""}); }),
+  EXPECT_EQ(failureText([] {
+              HttpTransfer({"GET", "http://192.168.1.2/", {}, ""});
+            }),
             "不允許連線到這個網址(只能用 https,或本機的 http): http://192.168.1.2/");
   EXPECT_EQ(failureText([] { HttpTransfer({"GE T", "https://x.test/", {}, ""}); }), "不支援的 HTTP 方法: GE T");
   EXPECT_EQ(failureText([] { HttpTransfer({"CONNECT", "https://x.test/", {}, ""}); }), "不支援的 HTTP 方法: CONNECT");
-  EXPECT_EQ(failureText([] { HttpTransfer({"GET", "https://x.test/", {{"X-A", "v\r\nInjected: 1"}}, ""}); }),
+  EXPECT_EQ(failureText([] {
+              HttpTransfer({"GET", "https://x.test/", {{"X-A", "v\r\nInjected: 1"}}, ""});
+            }),
             "不合法的 HTTP 標頭: X-A");
-  EXPECT_EQ(failureText([] { HttpTransfer({"GET", "https://x.test/", {{"Bad Name", "v"}}, ""}); }),
+  EXPECT_EQ(failureText([] {
+              HttpTransfer({"GET", "https://x.test/", {{"Bad Name", "v"}}, ""});
+            }),
             "不合法的 HTTP 標頭: Bad Name");
 }
 
 TEST_F(HttpClientTest, ReportsAConnectionFailureWithTheAddress) {
   int port;
-  { TestHttpServer closed([](const TestRequest&, const TestConnection&) {}); port = closed.port(); }
+  {
+    TestHttpServer closed([](const TestRequest&, const TestConnection&) {});
+    port = closed.port();
+  }
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
   HttpTransfer transfer({"GET", url, {}, ""});
   EXPECT_TRUE(failureText([&] { transfer.waitForHead(); }).starts_with("request to " + url + " failed: "));

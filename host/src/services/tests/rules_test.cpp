@@ -3,19 +3,19 @@
 
 #include <string>
 
-#include "services/base64.hpp"
 #include "lib/command.hpp"
+#include "lib/utf8.hpp"
+#include "services/base64.hpp"
 #include "services/file_name_rule.hpp"
 #include "services/latin1.hpp"
 #include "services/path_scope.hpp"
 #include "services/url_scope.hpp"
-#include "lib/utf8.hpp"
 
 namespace tavik::services {
 namespace {
 
 TEST(Base64, RoundTripsEveryRemainder) {
-  const std::string bytes("\x00\xff\x10 binary\x80", 12);
+  const std::string bytes("\x00\xff\x10 binary\x80\x00", 12);
   for (size_t n = 0; n <= bytes.size(); ++n) {
     const std::string piece = bytes.substr(0, n);
     EXPECT_EQ(decodeBase64(encodeBase64(piece)), piece) << n;
@@ -29,17 +29,17 @@ TEST(Base64, RoundTripsEveryRemainder) {
 
 TEST(Base64, RefusesAnythingButTheCanonicalForm) {
   for (const char* text : {
-           "Zg",        // padding missing
-           "Zg=",       // short padding
-           "Zm9v\n",    // line break
-           "Zm 9v",     // space inside
-           "Zm9v Zg==", // space between groups
-           "Zh==",      // non-zero unused bits
-           "Zm9=",      // non-zero unused bits
-           "Zg==Zm9v",  // padding in the middle
-           "=Zm9",      // padding first
-           "Zm-_",      // URL-safe alphabet
-           "Z===",      // too much padding
+           "Zg",         // padding missing
+           "Zg=",        // short padding
+           "Zm9v\n",     // line break
+           "Zm 9v",      // space inside
+           "Zm9v Zg==",  // space between groups
+           "Zh==",       // non-zero unused bits
+           "Zm9=",       // non-zero unused bits
+           "Zg==Zm9v",   // padding in the middle
+           "=Zm9",       // padding first
+           "Zm-_",       // URL-safe alphabet
+           "Z===",       // too much padding
        }) {
     EXPECT_THROW(decodeBase64(text), std::invalid_argument) << text;
   }
@@ -63,7 +63,10 @@ TEST(Utf8, ValidatesStrictly) {
   for (const char* bad : {"\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xFF", "\xE5\x8D", "\x80"}) {
     EXPECT_FALSE(isValidUtf8(bad)) << bad;
   }
-  EXPECT_EQ(toValidUtf8("a\xFF" "b\xE5\x8D"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+  EXPECT_EQ(toValidUtf8("a\xFF"
+                        "b\xE5\x8D"),
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD");
   EXPECT_EQ(toValidUtf8("卡片"), "卡片");
 }
 
@@ -156,38 +159,37 @@ TEST(PathScope, RefusesFoldersWhoseContentsReachTheWebViewFolder) {
 }
 
 TEST(PathScope, TakesGlobCharactersOfTheFoldersLiterally) {
-  expectScope(PathScope::forApp(folders("/home/a*[b]?")),
-              {
-                  {"/home/a*[b]?/.config/app.tavik/x", true},
-                  {"/home/aXb/.config/app.tavik/x", false},
-                  {"/home/ab/.config/app.tavik/x", false},
-                  {"/home/a*[b]?/.local/share/app.tavik/webview/x", false},
-              });
-  expectScope(PathScope::forApp(folders("/home/**")),
-              {
-                  {"/home/**/.config/app.tavik/x", true},
-                  {"/home/u/v/.config/app.tavik/x", false},
-              });
+  expectScope(PathScope::forApp(folders("/home/a*[b]?")), {
+                                                              {"/home/a*[b]?/.config/app.tavik/x", true},
+                                                              {"/home/aXb/.config/app.tavik/x", false},
+                                                              {"/home/ab/.config/app.tavik/x", false},
+                                                              {"/home/a*[b]?/.local/share/app.tavik/webview/x", false},
+                                                          });
+  expectScope(PathScope::forApp(folders("/home/**")), {
+                                                          {"/home/**/.config/app.tavik/x", true},
+                                                          {"/home/u/v/.config/app.tavik/x", false},
+                                                      });
 }
 
 TEST(PathScope, IgnoresUnusableFoldersAndRefusesNul) {
   ScopeFolders relative{"rel/config", "/d/../x", "", "/c", "/l", {}};
-  expectScope(PathScope::forApp(relative), {{"/c/a", true}, {"/x/a", false}, {"/d/x/a", false}, {"/rel/config", false}});
+  expectScope(PathScope::forApp(relative),
+              {{"/c/a", true}, {"/x/a", false}, {"/d/x/a", false}, {"/rel/config", false}});
   const PathScope scope = PathScope::forApp(folders("/home/u"));
   EXPECT_THROW(scope.admit(std::string("/x/vellora/a\0/etc/passwd", 24)), CommandError);
   EXPECT_EQ(scope.admit("/x//vellora/./a/"), "/x/vellora/a");
 }
 
 TEST(UrlScope, AdmitsHttpsAndLoopbackHttpOnly) {
-  for (const char* url : {"https://api.openai.com/v1/chat/completions", "https://example.com", "http://localhost:11434/v1",
-                          "http://127.0.0.1:8080/x?y=1#z", "http://localhost/", "HTTP://LOCALHOST:1/a",
-                          "https://192.168.1.2/", "http://user:pw@localhost:9/"}) {
+  for (const char* url : {"https://api.openai.com/v1/chat/completions", "https://example.com",
+                          "http://localhost:11434/v1", "http://127.0.0.1:8080/x?y=1#z", "http://localhost/",
+                          "HTTP://LOCALHOST:1/a", "https://192.168.1.2/", "http://user:pw@localhost:9/"}) {
     EXPECT_NO_THROW(admitUrl(url)) << url;
   }
-  for (const char* url : {"http://192.168.1.2/", "http://localhost.evil.com/", "http://evil.com/?localhost",
-                          "http://localhost@evil.com/", "http://127.0.0.1.nip.io/", "http://[::1]:80/",
-                          "ftp://localhost/", "file:///etc/passwd", "localhost:80", "//localhost/", "",
-                          "not a url", "http://10.0.0.1:443/", "javascript:alert(1)"}) {
+  for (const char* url :
+       {"http://192.168.1.2/", "http://localhost.evil.com/", "http://evil.com/?localhost", "http://localhost@evil.com/",
+        "http://127.0.0.1.nip.io/", "http://[::1]:80/", "ftp://localhost/", "file:///etc/passwd", "localhost:80",
+        "//localhost/", "", "not a url", "http://10.0.0.1:443/", "javascript:alert(1)"}) {
     EXPECT_THROW(admitUrl(url), CommandError) << url;
   }
   EXPECT_EQ(admitUrl("http://localhost:8080"), "http://localhost:8080/");

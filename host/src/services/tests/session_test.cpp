@@ -48,17 +48,20 @@ class FakePortal {
     g_main_context_push_thread_default(context);
     loop_ = g_main_loop_new(context, false);
     gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
-        address, GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, nullptr);
+    GDBusConnection* bus =
+        g_dbus_connection_new_for_address_sync(address,
+                                               GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                                    G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                                               nullptr, nullptr, nullptr);
     g_free(address);
-    const char* xml = mode_ == Mode::ReadOnlyOld
-                          ? "<node><interface name='org.freedesktop.portal.Settings'><method name='Read'>"
-                            "<arg type='s' direction='in'/><arg type='s' direction='in'/><arg type='v' direction='out'/>"
-                            "</method></interface></node>"
-                          : "<node><interface name='org.freedesktop.portal.Settings'><method name='ReadOne'>"
-                            "<arg type='s' direction='in'/><arg type='s' direction='in'/><arg type='v' direction='out'/>"
-                            "</method></interface></node>";
+    const char* xml =
+        mode_ == Mode::ReadOnlyOld
+            ? "<node><interface name='org.freedesktop.portal.Settings'><method name='Read'>"
+              "<arg type='s' direction='in'/><arg type='s' direction='in'/><arg type='v' direction='out'/>"
+              "</method></interface></node>"
+            : "<node><interface name='org.freedesktop.portal.Settings'><method name='ReadOne'>"
+              "<arg type='s' direction='in'/><arg type='s' direction='in'/><arg type='v' direction='out'/>"
+              "</method></interface></node>";
     GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(xml, nullptr);
     static const GDBusInterfaceVTable vtable = {
         [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
@@ -68,10 +71,13 @@ class FakePortal {
             portal->unanswered_ = invocation;  // never answered while the test waits
             return;
           }
-          GVariant* value = portal->mode_ == Mode::ReadOnlyOld ? g_variant_new_variant(portal->accent_) : portal->accent_;
+          GVariant* value =
+              portal->mode_ == Mode::ReadOnlyOld ? g_variant_new_variant(portal->accent_) : portal->accent_;
           g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", value));
         },
-        nullptr, nullptr, {}};
+        nullptr,
+        nullptr,
+        {}};
     g_dbus_connection_register_object(bus, "/org/freedesktop/portal/desktop", node->interfaces[0], &vtable, this,
                                       nullptr, nullptr);
     g_variant_unref(g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",

@@ -109,12 +109,13 @@ TEST_F(RunTest, CodexFoundAsANodeLauncherRunsItsPackagesNativeBinary) {
   writeFile(package / "bin/codex.js", "#!/bin/sh\necho 'node: No such file or directory' >&2\nexit 127\n", true);
   const auto native = package / "node_modules/@openai/codex-linux-x64/vendor/x86_64-unknown-linux-musl/bin/codex";
   std::filesystem::create_directories(native.parent_path());
-  std::filesystem::copy_file("/bin/true", native);
+  std::filesystem::copy_file(TAVIK_NATIVE_TOOL, native);
   std::filesystem::create_directories(home() / ".npm-global/bin");
   std::filesystem::create_symlink("../lib/node_modules/@openai/codex/bin/codex.js", home() / ".npm-global/bin/codex");
   RecordingChannel channel;
   EXPECT_EQ(runCli({"codex", std::nullopt, "p", "r1"}, channel), std::nullopt);
-  EXPECT_EQ(channel.events(), std::vector<Json>{done()});
+  EXPECT_EQ(channel.output(), "native:p");
+  EXPECT_EQ(channel.events().back(), done());
 }
 
 TEST_F(RunTest, CodexRunsInItsWorkFolderWithTheModelAndWithoutTheKeys) {

@@ -1,6 +1,3 @@
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import { env } from '@huggingface/transformers';
 import { afterEach, describe, expect, it } from 'vitest';
 import { createEmbedder } from './embedder';
@@ -10,20 +7,30 @@ import { MODEL_ID } from './messages';
 import { startFakeHub, type FakeHub, type FakeHubOptions } from './testing/fakeHub';
 
 let hub: FakeHub | undefined;
-let cacheDir: string | undefined;
 
 afterEach(async () => {
   await hub?.close();
   hub = undefined;
-  if (cacheDir) rmSync(cacheDir, { recursive: true, force: true });
 });
+
+function memoryCache() {
+  const entries = new Map<string, ArrayBuffer>();
+  return {
+    match: async (key: string) => {
+      const body = entries.get(key);
+      return body && new Response(body.slice(0), { headers: { 'content-length': String(body.byteLength) } });
+    },
+    put: async (key: string, response: Response) => void entries.set(key, await response.arrayBuffer()),
+  };
+}
 
 /** One worker's handler fed from the fake hub, with everything it sent. */
 async function worker(options: FakeHubOptions & { remoteHost?: string } = {}) {
   if (!options.remoteHost) hub = await startFakeHub(options);
-  // A cache of its own, as a fresh profile has; never the package's folder.
-  cacheDir = mkdtempSync(join(tmpdir(), 'tavik-model-'));
-  env.cacheDir = cacheDir;
+  // An empty cache of its own, as a fresh profile has, kept in memory: the library writes it in the background.
+  env.useFSCache = false;
+  env.useCustomCache = true;
+  env.customCache = memoryCache();
   const sent: FromWorker[] = [];
   const waiters: (() => void)[] = [];
   const handle = createEmbedder({

@@ -11,6 +11,8 @@ DEBIAN_PACKAGES=(
   libgtest-dev clang-format clang-tidy
   # running and testing the desktop program; every text of the program is Traditional Chinese
   fonts-noto-cjk xvfb xauth x11-utils dbus-x11 gnome-keyring libgl1-mesa-dri python3
+  # pictures of the real window (import): the board test's artifact and the README picture
+  imagemagick
   # page tests
   chromium
 )

@@ -316,6 +316,13 @@ export async function requestWindowClose(display: Display, title = 'Tavik'): Pro
   await execFileAsync('python3', ['-c', WM_DELETE_WINDOW_SCRIPT, display.name, window.id]);
 }
 
+/** Saves a picture of the top-level window with this title (ImageMagick's import). */
+export async function screenshotWindow(display: Display, path: string, title = 'Tavik'): Promise<void> {
+  const window = (await topLevelWindows(display)).find((w) => w.title === title);
+  if (!window) throw new Error(`no top-level window titled ${title}`);
+  await execFileAsync('import', ['-display', display.name, '-window', window.id, path]);
+}
+
 /** Polls `read` until `accept` holds or the time is up; answers the last value read. */
 export async function waitFor<T>(read: () => Promise<T>, accept: (value: T) => boolean, ms = 10_000): Promise<T> {
   const deadline = Date.now() + ms;

@@ -1,0 +1,83 @@
+// The board of the real program on a data folder of 2,000 card files written by the test: the performance
+// line counts the cards, live cards near the centre at 100 % and painted ones when zoomed out; a picture
+// of the window is kept under test-results/board.
+import { mkdir } from 'node:fs/promises';
+import { join, resolve } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import {
+  freshProfile,
+  launch,
+  screenshotWindow,
+  startDisplay,
+  waitFor,
+  type Display,
+  type RunningProgram,
+} from './harness';
+import { writeSampleDataFolder } from './sampleDataFolder';
+
+const SHOTS = resolve(import.meta.dirname, '../../test-results/board');
+const COUNT = 2_000;
+
+let display: Display;
+let program: RunningProgram;
+
+beforeAll(async () => {
+  await mkdir(SHOTS, { recursive: true });
+  display = await startDisplay();
+  const profile = await freshProfile();
+  await writeSampleDataFolder(profile, { count: COUNT, columns: 50 });
+  program = await launch({ display, profile });
+  await program.startupWritten();
+  await program.evaluate(`document.documentElement.setAttribute('data-perf-hud', ''); return null;`);
+});
+
+afterAll(async () => {
+  await program?.stop();
+  await program?.profile.remove();
+  display?.stop();
+});
+
+interface Hud {
+  cards: number;
+  live: number;
+  painted: number;
+  zoom: number;
+}
+
+async function hud(): Promise<Hud | null> {
+  const text = await program.evaluate<string | null>(
+    `return document.querySelector('.vellora-hud')?.textContent ?? null;`,
+  );
+  const m = text && /cards: (\d+) {2}DOM: (\d+) {2}canvas: (\d+) {2}zoom: (\d+)%/.exec(text);
+  return m ? { cards: Number(m[1]), live: Number(m[2]), painted: Number(m[3]), zoom: Number(m[4]) } : null;
+}
+
+/** Waits two frames, so the window shows what the page last rendered. */
+const painted = () =>
+  program.evaluate(`await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return null;`);
+
+/** Puts world point (wx, wy) at the window's centre at this zoom. */
+async function look(wx: number, wy: number, zoom: number): Promise<void> {
+  await program.evaluate(
+    `window.__tavikTest.setCamera(640 - ${wx} * ${zoom}, 400 - ${wy} * ${zoom}, ${zoom}); return null;`,
+  );
+}
+
+describe('the board of the desktop program', () => {
+  it('shows the 2,000 cards of the data folder: live near the centre at 100 %, painted when zoomed out', async () => {
+    await look(5200, 3600, 1);
+    const near = await waitFor(hud, (h) => h !== null && h.cards === COUNT && h.zoom === 100 && h.live >= 4, 20_000);
+    expect(near).toMatchObject({ cards: COUNT, zoom: 100 });
+    expect(near!.live).toBeGreaterThanOrEqual(4);
+    expect(await program.evaluate<number>(`return document.querySelectorAll('[data-card]').length;`)).toBe(near!.live);
+    await painted();
+    await screenshotWindow(display, join(SHOTS, 'desktop-live.png'));
+
+    await look(5200, 3600, 0.25);
+    const far = await waitFor(hud, (h) => h !== null && h.zoom === 25 && h.live === 0, 20_000);
+    expect(far).toMatchObject({ cards: COUNT, live: 0 });
+    expect(far!.painted).toBeGreaterThan(50);
+    await painted();
+    await screenshotWindow(display, join(SHOTS, 'desktop-wayfinding.png'));
+  });
+});

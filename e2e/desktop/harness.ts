@@ -25,8 +25,8 @@ export interface Display {
 
 /** A private X server; -displayfd lets it choose a free display number. Without -noreset it resets
  * when its last client leaves, and a program started again at that moment cannot open the display. */
-export async function startDisplay(): Promise<Display> {
-  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp', '-noreset'], {
+export async function startDisplay(size = '1920x1080'): Promise<Display> {
+  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${size}x24`, '-nolisten', 'tcp', '-noreset'], {
     stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
   });
   const number = await new Promise<string>((resolveNumber, reject) => {
@@ -115,6 +115,8 @@ export interface LaunchOptions {
   binary?: 'tavik' | 'tavik-test';
   /** Wraps the command line, e.g. to run it in a private mount namespace. */
   wrap?: (command: string[]) => string[];
+  /** More environment, e.g. GDK_SCALE for a device pixel ratio of 2. */
+  env?: Record<string, string>;
 }
 
 class HookClient {
@@ -176,7 +178,7 @@ export async function launch(options: LaunchOptions): Promise<RunningProgram> {
   const [file, ...args] = options.wrap ? options.wrap(command) : command;
   if (file === undefined) throw new Error('launch: the wrapped command is empty');
   const child = spawn(file, args, {
-    env: programEnv(options.display.name, profile, { TAVIK_TEST_HOOK: hookPath }),
+    env: programEnv(options.display.name, profile, { TAVIK_TEST_HOOK: hookPath, ...options.env }),
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let output = '';

@@ -6,6 +6,7 @@ import { useBoardSettings } from './boardSettings';
 import { useCardStore } from '../store/cardStore';
 import { cleanZoom, type Camera } from './camera';
 import { reducedMotion } from './cameraFlights';
+import { lookupIn } from './paint/lookup';
 
 export const LOD_DOM_THRESHOLD_PX = 60;
 export const FOVEA_DOM_CAP = 300;
@@ -106,10 +107,10 @@ export function computeFoveaIds(input: FoveaInput): FoveaResult {
   const exit2 = (half + EXIT_BUFFER_PX) ** 2;
   const cx = (input.left ?? 0) + w / 2;
   const cy = h / 2;
-  const placements = useCardStore.getState().placements;
+  const placementOf = lookupIn(useCardStore.getState().placements);
   let candidates: Candidate[] = [];
   for (const id of visibleIds) {
-    const p = placements.get(id);
+    const p = placementOf(id);
     if (!p || p.width * cam.zoom < LOD_DOM_THRESHOLD_PX) continue;
     const dx = (p.x + p.width / 2) * cam.zoom + cam.x - cx;
     const dy = (p.y + p.height / 2) * cam.zoom + cam.y - cy;
@@ -141,9 +142,23 @@ export function currentMountBudget(): number {
   return mountBudget;
 }
 
+let drawLog: number[] | null = null;
+
 export function noteCanvasDrawMs(ms: number): void {
   drawMs = drawSamples === 0 ? ms : (1 - EMA_ALPHA) * drawMs + EMA_ALPHA * ms;
   drawSamples++;
+  drawLog?.push(ms);
+}
+
+/** Starts keeping every paint's duration (the benchmark reads them); `takeCanvasDrawLog` hands them over. */
+export function startCanvasDrawLog(): void {
+  drawLog = [];
+}
+
+export function takeCanvasDrawLog(): number[] {
+  const log = drawLog ?? [];
+  drawLog = [];
+  return log;
 }
 
 export function getCanvasDrawMs(): number {

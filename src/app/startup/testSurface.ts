@@ -1,6 +1,7 @@
 import { aiTestSurface } from '../../ai/testing/aiTestSurface';
 import { useCameraStore } from '../../canvas/cameraStore';
 import { animateCameraTo } from '../../canvas/cameraFlights';
+import { startCanvasDrawLog, takeCanvasDrawLog } from '../../canvas/tiers';
 import { isTestBuildOfHost } from '../../platform/testBuild';
 import { useCardStore } from '../../store/cardStore';
 import { useLinkStore } from '../../store/linkStore';
@@ -22,6 +23,8 @@ export interface TestSurface {
   flyTo(x: number, y: number, zoom: number): void;
   /** The AI engine's settings and requests. */
   ai: typeof aiTestSurface;
+  /** The durations of the drawing surface's paints since the last call. */
+  takeDrawLog(): number[];
 }
 
 /**
@@ -44,6 +47,8 @@ export function installTestSurface(startupWritten: () => Promise<void>): void {
     setCamera: (x, y, zoom) => useCameraStore.getState().setCamera({ x, y, zoom }),
     flyTo: (x, y, zoom) => animateCameraTo({ x, y, zoom }),
     ai: aiTestSurface,
+    takeDrawLog: takeCanvasDrawLog,
   };
+  startCanvasDrawLog();
   (globalThis as { __tavikTest?: TestSurface }).__tavikTest = surface;
 }

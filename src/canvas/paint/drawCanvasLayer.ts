@@ -13,6 +13,7 @@ import { currentCamera } from '../cameraStore';
 import { highTierAt, noteCanvasDrawMs, tierFadeProgress } from '../tiers';
 import { COLLAPSED_H, drawFullLook, type ScreenBox } from './fullLook';
 import { cardBgFill, pal, selectColor } from '../../card/palette/palette';
+import { lookupIn } from './lookup';
 import { cardHeaderH } from './typography';
 import { drawCardWayfinding } from './wayfinding';
 
@@ -71,11 +72,13 @@ export function drawCanvasLayer(canvas: HTMLCanvasElement, input: CanvasLayerInp
 
   if (!liveReady) drawLinks(ctx, input.allIds, cam, w, h, fading ? 1 - weight : 0);
 
-  const { cards, placements } = useCardStore.getState();
+  const { cards: cardMap, placements: placementMap } = useCardStore.getState();
+  const placementOf = lookupIn(placementMap);
+  const cardOf = lookupIn(cardMap);
   const p = pal();
   const drafts: ScreenBox[] = [];
   for (const id of input.allIds) {
-    const placement = placements.get(id);
+    const placement = placementOf(id);
     if (!placement) continue;
     const collapsed = !!placement.collapsed;
     const box: ScreenBox = {
@@ -86,8 +89,7 @@ export function drawCanvasLayer(canvas: HTMLCanvasElement, input: CanvasLayerInp
     };
     if (!(box.x < w && box.y < h && box.x + box.w > 0 && box.y + box.h > 0)) continue;
     if (isLive(id)) continue;
-    const card = cards.get(id);
-    ctx.save();
+    const card = cardOf(id);
     try {
       const opacity =
         input.tagFilter !== null && card && !extractCardTags(card).includes(input.tagFilter) ? FILTERED_ALPHA : 1;
@@ -125,8 +127,9 @@ export function drawCanvasLayer(canvas: HTMLCanvasElement, input: CanvasLayerInp
     } catch (error) {
       // One card's unusual content must not cost the other cards their paint.
       console.warn('[canvas] card not painted', id, error);
+      ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
     } finally {
-      ctx.restore();
+      ctx.globalAlpha = 1;
     }
   }
 
@@ -145,7 +148,7 @@ export function drawCanvasLayer(canvas: HTMLCanvasElement, input: CanvasLayerInp
   if (selection.size > 0 || hovered !== null) {
     const colour = selectColor();
     const outline = (id: string, lineWidth: number, gap: number) => {
-      const placement = placements.get(id);
+      const placement = placementOf(id);
       if (!placement || isLive(id)) return;
       const x = placement.x * zoom + cam.x;
       const y = placement.y * zoom + cam.y;

@@ -421,10 +421,13 @@ const roundHalfUpW = (n: number) => Math.floor(n + 0.5);
 
 function withCardOrigin(ctx: CanvasRenderingContext2D, box: ScreenBox, zoom: number, draw: () => void) {
   ctx.save();
-  ctx.translate(box.x, box.y);
-  ctx.scale(zoom, zoom);
-  draw();
-  ctx.restore();
+  try {
+    ctx.translate(box.x, box.y);
+    ctx.scale(zoom, zoom);
+    draw();
+  } finally {
+    ctx.restore();
+  }
 }
 
 export interface PaneSplit {
@@ -479,9 +482,12 @@ export function drawCard(
 
     const clipped = (top: number, bottom: number, draw: () => void) => {
       ctx.save();
-      clipBelow(ctx, top, designW, bottom);
-      draw();
-      ctx.restore();
+      try {
+        clipBelow(ctx, top, designW, bottom);
+        draw();
+      } finally {
+        ctx.restore();
+      }
     };
 
     if (qaIndex >= 0) {

@@ -133,9 +133,9 @@ export class RecordingContext {
     this.record('scale', [x]);
   }
   setTransform(...args: number[]) {
-    this.scaleNow = 1;
-    this.tx = 0;
-    this.ty = 0;
+    this.scaleNow = args[0] ?? 1;
+    this.tx = args[4] ?? 0;
+    this.ty = args[5] ?? 0;
     this.record('setTransform', args);
   }
   setLineDash(dash: number[]) {

@@ -174,7 +174,18 @@ export function layoutTitleLines(
 
 let badgeWidths = new Map<string, number>();
 
+const topBadges = new WeakMap<Card, Badge | null>();
+
 export function topBadgeFor(card: Card): Badge | null {
+  let badge = topBadges.get(card);
+  if (badge === undefined) {
+    badge = computeTopBadge(card);
+    topBadges.set(card, badge);
+  }
+  return badge;
+}
+
+function computeTopBadge(card: Card): Badge | null {
   const { total, answered } = questionStats(card.md);
   if (total > 0) return { text: `問題集 ${answered}/${total}`, bg: 'accentBg', colour: 'accentDeep', font: BADGE_FONT };
   if (noteStatus(card.md) === 'draft') return { text: '草稿', bg: null, colour: 'textMuted', font: DRAFT_FONT };
@@ -321,20 +332,22 @@ export function drawTitleBlock(ctx: CanvasRenderingContext2D, block: TitleBlock,
   ctx.textBaseline = 'alphabetic';
   const snap = (v: number) => Math.round(v * dpr) / dpr;
   if (block.kind === 'scaled') {
-    ctx.save();
     const exact = block.s === 1;
-    ctx.translate(exact ? snap(block.x) : block.x, exact ? snap(block.y) : block.y);
-    ctx.scale(block.s, block.s);
+    const x = exact ? snap(block.x) : block.x;
+    const y = exact ? snap(block.y) : block.y;
+    const alpha = ctx.globalAlpha;
+    ctx.setTransform(dpr * block.s, 0, 0, dpr * block.s, dpr * x, dpr * y);
     ctx.fillStyle = p.text;
     block.lines.forEach((line, i) => {
       if (i > 0) {
         if (block.tail <= 0) return;
-        ctx.globalAlpha *= block.tail;
+        ctx.globalAlpha = alpha * block.tail;
       }
       const base = baselineIn(ctx, font, i * block.lh, block.lh);
       ctx.fillText(line, 0, exact ? snap(base) : base);
     });
-    ctx.restore();
+    ctx.globalAlpha = alpha;
+    ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
     return;
   }
   const text = block.lines[0]!;
@@ -344,16 +357,31 @@ export function drawTitleBlock(ctx: CanvasRenderingContext2D, block: TitleBlock,
     ctx.fillText(text, snap(block.x), snap(base));
     return;
   }
-  ctx.save();
-  ctx.beginPath();
-  ctx.rect(block.x, block.y, Math.max(0, block.limit - block.x), block.lh);
-  ctx.clip();
-  const gradient = ctx.createLinearGradient(block.fadeFrom, 0, block.limit, 0);
-  gradient.addColorStop(0, p.text);
-  gradient.addColorStop(1, transparentOf(p.text));
-  ctx.fillStyle = gradient;
-  ctx.fillText(text, block.x, base);
-  ctx.restore();
+  // Past its last stop the gradient stays transparent: the text needs no clip at the limit. Gradients
+  // are made relative to the text's start, so cards of one width share one.
+  ctx.fillStyle = fadeGradient(ctx, block.fadeFrom - block.x, block.limit - block.x, p.text);
+  ctx.translate(block.x, 0);
+  ctx.fillText(text, 0, base);
+  ctx.translate(-block.x, 0);
+}
+
+let gradients = new Map<string, CanvasGradient>();
+let gradientContext: CanvasRenderingContext2D | null = null;
+
+function fadeGradient(ctx: CanvasRenderingContext2D, from: number, to: number, colour: string): CanvasGradient {
+  if (gradientContext !== ctx || gradients.size > 500) {
+    gradients = new Map();
+    gradientContext = ctx;
+  }
+  const key = `${from.toFixed(2)}|${to.toFixed(2)}|${colour}`;
+  let gradient = gradients.get(key);
+  if (!gradient) {
+    gradient = ctx.createLinearGradient(from, 0, to, 0);
+    gradient.addColorStop(0, colour);
+    gradient.addColorStop(1, transparentOf(colour));
+    gradients.set(key, gradient);
+  }
+  return gradient;
 }
 
 /** The same colour at opacity 0. */
@@ -472,31 +500,42 @@ export function greekModelFor(
 }
 
 interface GreekPaths {
+  /** The height the rectangles were cut to. */
+  readonly height: number;
   readonly barsAndMarks: Path2D;
   readonly heads: Path2D;
   readonly highlights: readonly (readonly [string, Path2D])[];
 }
 const paths = new WeakMap<GreekModel, GreekPaths>();
 
-function pathOf(rects: readonly Rect[]): Path2D {
+/** One path of the rectangles, cut to the band from 0 to `height`. */
+function pathOf(rects: readonly Rect[], height: number): Path2D {
   const path = new Path2D();
-  for (const [x, y, w, h] of rects) path.rect(x, y, w, h);
+  for (const [x, y, w, h] of rects) {
+    const bottom = Math.min(y + h, height);
+    if (bottom > y) path.rect(x, y, w, bottom - y);
+  }
   return path;
 }
 
-export function drawGreek(ctx: CanvasRenderingContext2D, model: GreekModel, startY: number) {
+/**
+ * Paints a model `startY` below the current origin, cut off `maxHeight` below that: the cut is made in
+ * the cached paths, which costs less than a clip on every paint.
+ */
+export function drawGreek(ctx: CanvasRenderingContext2D, model: GreekModel, startY: number, maxHeight = Infinity) {
   if (model.bars.length === 0 && model.heads.length === 0 && model.marks.length === 0) return;
+  const height = Math.max(0, maxHeight);
   let set = paths.get(model);
-  if (!set) {
+  if (!set || set.height !== height) {
     set = {
-      barsAndMarks: pathOf(model.bars.length > 0 ? [...model.bars, ...model.marks] : model.marks),
-      heads: pathOf(model.heads),
-      highlights: [...model.highlights].map(([colour, rects]) => [colour, pathOf(rects)] as const),
+      height,
+      barsAndMarks: pathOf(model.bars.length > 0 ? [...model.bars, ...model.marks] : model.marks, height),
+      heads: pathOf(model.heads, height),
+      highlights: [...model.highlights].map(([colour, rects]) => [colour, pathOf(rects, height)] as const),
     };
     paths.set(model, set);
   }
   const p = pal();
-  ctx.save();
   ctx.translate(0, startY);
   for (const [colour, path] of set.highlights) {
     ctx.fillStyle = colour;
@@ -508,7 +547,7 @@ export function drawGreek(ctx: CanvasRenderingContext2D, model: GreekModel, star
     ctx.fillStyle = p.greekHead;
     ctx.fill(set.heads);
   }
-  ctx.restore();
+  ctx.translate(0, -startY);
 }
 
 // ---- one card ----
@@ -526,8 +565,8 @@ export function drawCardWayfinding(
   blend: Blend | null,
 ): number {
   if (box.w <= HIDE_BELOW_W || !card.md) return 0;
-  const opacity = ctx.globalAlpha * (box.w < FADE_FROM_W ? (box.w - HIDE_BELOW_W) / (FADE_FROM_W - HIDE_BELOW_W) : 1);
-  ctx.save();
+  const baseAlpha = ctx.globalAlpha;
+  const opacity = baseAlpha * (box.w < FADE_FROM_W ? (box.w - HIDE_BELOW_W) / (FADE_FROM_W - HIDE_BELOW_W) : 1);
   try {
     ctx.globalAlpha = opacity;
     const title = wayfindingTitle(card);
@@ -585,20 +624,12 @@ export function drawCardWayfinding(
       const notesFrom = block ? title.index + 1 : banded && hasH1 ? 1 : 0;
       const notesTop = banded ? band : Math.max(headerH + 18, titleBottom / zoom);
       ctx.globalAlpha = opacity * (blend?.greekAlpha ?? 1);
-      ctx.save();
-      ctx.translate(box.x, box.y);
-      ctx.scale(zoom, zoom);
+      ctx.setTransform(dpr * zoom, 0, 0, dpr * zoom, dpr * box.x, dpr * box.y);
       const run = (from: number, to: number, top: number, areaBottom: number, compact = false) => {
         if (from >= to) return;
         const model = greekModelFor(ctx, card, lines, wraps, from, to, designW, compact);
-        if (top + model.height > areaBottom) {
-          ctx.save();
-          ctx.beginPath();
-          ctx.rect(0, top, designW, Math.max(0, areaBottom - top));
-          ctx.clip();
-          drawGreek(ctx, model, top);
-          ctx.restore();
-        } else drawGreek(ctx, model, top);
+        // Cut to its area only when taller than it; whole pixels of design height keep the cached cut stable.
+        drawGreek(ctx, model, top, top + model.height > areaBottom ? Math.floor(areaBottom - top) : Infinity);
       };
       const srcIndex = sourceHeadIndex(lines);
       const qaIndex = srcIndex < 0 && layout === 'qa' ? qaStartIndex(lines) : -1;
@@ -619,13 +650,16 @@ export function drawCardWayfinding(
         if (sourceH - SRC_HEAD_H > 10)
           run(srcIndex + 1, lines.length, headBottom + 10, notesTop + notesH + sourceH, true);
       }
-      ctx.restore();
+      ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
       ctx.globalAlpha = opacity;
     }
     const backlinks = badgesShown ? backlinkBadgeFor(card) : null;
     if (backlinks) drawBadge(ctx, backlinks, box.x + box.w - 8, box.y + box.h - 21, dpr);
     return result;
   } finally {
-    ctx.restore();
+    // Painting goes on with the surface's own state, also after an error.
+    ctx.globalAlpha = baseAlpha;
+    ctx.textAlign = 'left';
+    ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
   }
 }

@@ -1,0 +1,163 @@
+// The board's frame figures at 1280 × 800, device pixel ratio 1 and 2, in headless Chromium and in the real
+// desktop program: pans at zoom 0.1 and 0.05, a zoom sweep 0.05 → 2 → 0.05, a pan at zoom 1 that mounts and
+// unmounts live cards and ten flights, over an empty board, 2,000 and 10,000 cards of 480 × 320 with one link
+// each, and 10,000 small cards packed densely.
+// Needs the page build and tavik-test (scripts/build-host.sh).
+// Run: npx vitest run --config bench/board/vitest.config.ts   (BOARD_BENCH=chromium|desktop for one of them)
+import { mkdir, readFile, writeFile } from 'node:fs/promises';
+import { join, resolve } from 'node:path';
+import { chromium } from 'playwright-core';
+import { it } from 'vitest';
+import { pageUrl, startPreviewServer, stopPreviewServer } from '../../e2e/browser/harness';
+import { freshProfile, launch, startDisplay } from '../../e2e/desktop/harness';
+import { writeSampleDataFolder } from '../../e2e/desktop/sampleDataFolder';
+
+interface Box {
+  name: string;
+  count: number;
+  columns: number;
+  width: number;
+  height: number;
+  gap: number;
+}
+
+const BOXES: Box[] = [
+  { name: 'empty board', count: 0, columns: 1, width: 480, height: 320, gap: 40 },
+  { name: '2,000 cards', count: 2_000, columns: 50, width: 480, height: 320, gap: 40 },
+  { name: '10,000 cards', count: 10_000, columns: 100, width: 480, height: 320, gap: 40 },
+  { name: '10,000 small cards, dense', count: 10_000, columns: 100, width: 160, height: 100, gap: 12 },
+];
+const SCENARIOS = ['pan01', 'pan005', 'sweep', 'pan1', 'flights'] as const;
+const LABELS: Record<(typeof SCENARIOS)[number], string> = {
+  pan01: 'pan at 0.1',
+  pan005: 'pan at 0.05',
+  sweep: 'zoom 0.05 → 2 → 0.05',
+  pan1: 'pan at 1 (mounts)',
+  flights: '10 flights',
+};
+const RATIOS = [1, 2];
+const ROOT = resolve(import.meta.dirname, '../..');
+
+interface Figures {
+  frames: number;
+  p50: number;
+  p95: number;
+  p99: number;
+  workP95: number;
+  over50: number;
+  maxLive: number;
+  maxNew: number;
+  drawP95: number;
+  drawMean: number;
+}
+interface Row extends Figures {
+  runtime: string;
+  dpr: number;
+  box: string;
+  scenario: string;
+}
+
+const rows: Row[] = [];
+const geometry = (box: Box) => ({ ...box, rows: Math.max(1, Math.ceil(box.count / box.columns)) });
+const call = (scenario: string, box: Box) =>
+  `return await runBoardScenario(${JSON.stringify(scenario)}, ${JSON.stringify(geometry(box))});`;
+
+async function inChromium(driver: string): Promise<void> {
+  await startPreviewServer();
+  const browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking'],
+  });
+  try {
+    for (const dpr of RATIOS) {
+      const page = await browser.newPage({ viewport: { width: 1280, height: 800 }, deviceScaleFactor: dpr });
+      await page.addInitScript(() => {
+        (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { tavikTestHook: {} } };
+      });
+      await page.goto(pageUrl());
+      await page.waitForFunction(() => 'seedBox' in ((window as { __tavikTest?: object }).__tavikTest ?? {}));
+      await page.locator('.vellora-canvas').waitFor();
+      await page.addScriptTag({ content: driver });
+      for (const box of BOXES) {
+        await page.evaluate(
+          (box) => (window as unknown as { __tavikTest: { seedBox(o: object): void } }).__tavikTest.seedBox(box),
+          box,
+        );
+        for (const scenario of SCENARIOS) {
+          const figures = await page.evaluate(`(async () => { ${call(scenario, box)} })()`);
+          rows.push({ runtime: 'Chromium', dpr, box: box.name, scenario: LABELS[scenario], ...(figures as Figures) });
+        }
+      }
+      await page.close();
+    }
+  } finally {
+    await browser.close();
+    stopPreviewServer();
+  }
+}
+
+async function inDesktop(driver: string): Promise<void> {
+  for (const dpr of RATIOS) {
+    // Room for a 1280 × 800 window at twice the pixels.
+    const display = await startDisplay(dpr === 1 ? '1920x1080' : '2800x1800');
+    try {
+      for (const box of BOXES) {
+        const profile = await freshProfile();
+        await writeSampleDataFolder(profile, box);
+        const program = await launch({ display, profile, env: { GDK_SCALE: String(dpr) } });
+        try {
+          await program.startupWritten();
+          for (const scenario of SCENARIOS) {
+            const figures = await program.evaluate<Figures>(`${driver}\n${call(scenario, box)}`);
+            rows.push({ runtime: 'desktop', dpr, box: box.name, scenario: LABELS[scenario], ...figures });
+          }
+        } finally {
+          await program.stop();
+          await profile.remove();
+        }
+      }
+    } finally {
+      display.stop();
+    }
+  }
+}
+
+function report(): string {
+  const lines = [
+    '| runtime | dpr | box | scenario | interval p50 / p95 / p99 ms | work p95 ms | frames > 50 ms | most live | most new | paint p95 / mean ms |',
+    '|---|---|---|---|---|---|---|---|---|---|',
+  ];
+  for (const r of rows) {
+    lines.push(
+      `| ${r.runtime} | ${r.dpr} | ${r.box} | ${r.scenario} | ${r.p50} / ${r.p95} / ${r.p99} | ${r.workP95} | ${r.over50} | ${r.maxLive} | ${r.maxNew} | ${r.drawP95} / ${r.drawMean} |`,
+    );
+  }
+  lines.push(
+    '',
+    'Targets at 10,000 cards: work p95 ≤ 8 ms; interval p95 ≤ 1.1 × the empty board; no frame over 50 ms.',
+  );
+  for (const r of rows.filter((r) => r.box === '10,000 cards')) {
+    const empty = rows.find(
+      (e) => e.box === 'empty board' && e.runtime === r.runtime && e.dpr === r.dpr && e.scenario === r.scenario,
+    );
+    const ratio = empty && empty.p95 > 0 ? r.p95 / empty.p95 : NaN;
+    const ok = r.workP95 <= 8 && ratio <= 1.1 && r.over50 === 0;
+    lines.push(
+      `- ${r.runtime}, dpr ${r.dpr}, ${r.scenario}: work p95 ${r.workP95} ms, interval p95 ${ratio.toFixed(2)}× empty, ${r.over50} over 50 ms: ${ok ? 'met' : 'NOT met'}`,
+    );
+  }
+  return lines.join('\n');
+}
+
+it('measures the board', async () => {
+  const driver = await readFile(join(ROOT, 'bench/board/driver.js'), 'utf8');
+  const only = process.env.BOARD_BENCH;
+  if (only !== 'desktop') await inChromium(driver);
+  if (only !== 'chromium') await inDesktop(driver);
+  const text = report();
+  console.log(text);
+  await mkdir(join(ROOT, 'bench/board/results'), { recursive: true });
+  await writeFile(join(ROOT, 'bench/board/results/latest.md'), text + '\n');
+  await writeFile(join(ROOT, 'bench/board/results/latest.json'), JSON.stringify(rows, null, 2));
+});

@@ -1,0 +1,113 @@
+// Runs one board scenario inside the page and answers its frame figures. Loaded as text into Chromium
+// and into the desktop program's web view; needs the page's test surface (window.__tavikTest).
+/* global window, document, requestAnimationFrame, MutationObserver */
+// eslint-disable-next-line @typescript-eslint/no-unused-vars
+async function runBoardScenario(scenario, box) {
+  const t = window.__tavikTest;
+  const W = 1280;
+  const H = 800;
+  const worldW = box.columns * (box.width + box.gap);
+  const worldH = box.rows * (box.height + box.gap);
+  const cx = worldW / 2;
+  const cy = worldH / 2;
+  const centre = (wx, wy, z) => t.setCamera(W / 2 - wx * z, H / 2 - wy * z, z);
+  const frame = () => new Promise((r) => requestAnimationFrame(r));
+  const settle = async (n = 30) => {
+    for (let i = 0; i < n; i++) await frame();
+  };
+
+  // Start each scenario from its first camera, settled, with its own logs.
+  const start = { pan01: 0.1, pan005: 0.05, sweep: 0.05, pan1: 1, flights: 0.6 }[scenario];
+  centre(cx, cy, start);
+  await settle(scenario === 'pan1' ? 120 : 30);
+  t.takeDrawLog();
+
+  const world = document.querySelector('.vellora-world');
+  let added = 0;
+  const observer = new MutationObserver((records) => {
+    for (const r of records) for (const n of r.addedNodes) if (n.nodeType === 1 && n.matches('[data-card]')) added++;
+  });
+  if (world) observer.observe(world, { childList: true });
+
+  const intervals = [];
+  const work = [];
+  let maxLive = 0;
+  let maxNew = 0;
+  const channel = new MessageChannel();
+  let pendingStart = null;
+  channel.port1.onmessage = () => {
+    if (pendingStart !== null) work.push(performance.now() - pendingStart);
+    pendingStart = null;
+  };
+
+  const run = (durationMs, step) =>
+    new Promise((done) => {
+      let first = null;
+      let last = null;
+      const tick = (ts) => {
+        const began = performance.now();
+        if (first === null) first = ts;
+        if (last !== null) intervals.push(ts - last);
+        last = ts;
+        const live = document.querySelectorAll('[data-card]').length;
+        maxLive = Math.max(maxLive, live);
+        maxNew = Math.max(maxNew, added);
+        added = 0;
+        const elapsed = ts - first;
+        if (elapsed >= durationMs) return done();
+        step(elapsed / durationMs, elapsed);
+        pendingStart = began;
+        channel.port2.postMessage(0);
+        requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+    });
+
+  const swing = (p) => Math.sin(p * Math.PI * 4); // two passes back and forth
+  if (scenario === 'pan01' || scenario === 'pan005') {
+    const z = start;
+    const reach = Math.min(worldW, worldH) * 0.35;
+    await run(5000, (p) => centre(cx + reach * swing(p), cy + reach * 0.5 * swing(p + 0.125), z));
+  } else if (scenario === 'sweep') {
+    await run(5000, (p) => {
+      const up = p < 0.5 ? p * 2 : 2 - p * 2;
+      centre(cx, cy, 0.05 * Math.pow(2 / 0.05, up));
+    });
+  } else if (scenario === 'pan1') {
+    const reach = 2.5 * (box.width + box.gap);
+    await run(5000, (p) => centre(cx + reach * swing(p), cy, 1));
+  } else if (scenario === 'flights') {
+    let seed = 11;
+    const random = () => (seed = (seed * 16807) % 2147483647) / 2147483647;
+    const targets = Array.from({ length: 10 }, () => [random() * worldW, random() * worldH]);
+    let next = 0;
+    await run(6000, (_p, elapsed) => {
+      if (elapsed >= next * 600 && next < targets.length) {
+        const [wx, wy] = targets[next++];
+        const z = 0.6;
+        t.flyTo(W / 2 - wx * z, H / 2 - wy * z, z);
+      }
+    });
+  }
+  observer.disconnect();
+  await frame();
+  const draws = t.takeDrawLog();
+  const pct = (list, q) => {
+    if (list.length === 0) return 0;
+    const sorted = [...list].sort((a, b) => a - b);
+    return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+  };
+  const round = (v) => Math.round(v * 100) / 100;
+  return {
+    frames: intervals.length,
+    p50: round(pct(intervals, 0.5)),
+    p95: round(pct(intervals, 0.95)),
+    p99: round(pct(intervals, 0.99)),
+    workP95: round(pct(work, 0.95)),
+    over50: intervals.filter((v) => v > 50).length,
+    maxLive,
+    maxNew,
+    drawP95: round(pct(draws, 0.95)),
+    drawMean: round(draws.reduce((a, b) => a + b, 0) / Math.max(1, draws.length)),
+  };
+}

@@ -3,6 +3,7 @@
 import { readdirSync, readFileSync } from 'node:fs';
 import { join, relative } from 'node:path';
 import { describe, expect, it } from 'vitest';
+import { FONT_FAMILY, MONO_FAMILY } from '../canvas/paint/typography';
 
 const SRC = join(import.meta.dirname, '..');
 const TOKEN_FILE = 'styles/tokens.css';
@@ -165,6 +166,12 @@ describe('style sheets', () => {
         .map((name) => `${s.file}: .${name}`),
     );
     expect(stray).toEqual([]);
+  });
+
+  it('give the painted board the font lists of the live cards, so both measure text alike', () => {
+    const tokens = sheets.find((s) => s.file === TOKEN_FILE)!.declarations;
+    const value = (name: string) => tokens.find((d) => d.property === name)?.value.replace(/\s+/g, ' ');
+    expect([value('--ko-font'), value('--ko-font-mono')]).toEqual([FONT_FAMILY, MONO_FAMILY]);
   });
 
   it('catches the faults it is there for', () => {

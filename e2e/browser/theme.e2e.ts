@@ -86,7 +86,7 @@ async function shoot(name: string) {
 describe('token surfaces in a real browser', () => {
   it('paint in light, follow the system into dark, and keep every layer outlined under forced colours', async () => {
     const { page } = session;
-    await page.emulateMedia({ colorScheme: 'light', reducedMotion: 'reduce' });
+    await page.emulateMedia({ colorScheme: 'light' });
     await page.goto(pageUrl());
     expect(await rootTheme()).toBe('light');
     await page.evaluate((html) => document.body.insertAdjacentHTML('beforeend', html), SPECIMEN);
@@ -113,5 +113,12 @@ describe('token surfaces in a real browser', () => {
     }
     expect(await computed('.vellora-confirm-actions button', 'border-top-width')).toBe('1px');
     await shoot('forced');
+
+    // Reduced motion: dialogs and toasts appear at once.
+    expect(await computed('.vellora-confirm-box', 'animation-duration')).toBe('0.26s');
+    await page.emulateMedia({ reducedMotion: 'reduce' });
+    for (const layer of ['.vellora-confirm-box', '.vellora-toast']) {
+      expect(await computed(layer, 'animation-duration'), layer).toBe('0.001s');
+    }
   });
 });

@@ -6,7 +6,7 @@ import { chmod, mkdir, writeFile } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { AiOutcome } from '../../src/ai/testing/aiTestSurface';
-import { ENDPOINT_CASES } from '../../src/ai/testing/endpointCases';
+import { caseCall, caseMismatch, ENDPOINT_CASES } from '../../src/ai/testing/endpointCases';
 import { startFakeEndpoint, type FakeEndpoint } from '../../src/ai/testing/fakeEndpoint';
 import {
   freshProfile,
@@ -91,15 +91,9 @@ describe('the OpenAI-compatible bridge through the host', () => {
     const failures: string[] = [];
     for (const c of ENDPOINT_CASES) {
       await configure(c.base, c.key, c.model);
-      const call = c.call === 'models' ? 'models' : c.call === 'test' ? 'testOpenAi' : 'askOpenAi';
-      const got = await run(call, typeof c.call === 'object' ? c.call.ask : '');
-      const ok =
-        c.error instanceof RegExp
-          ? c.error.test(got.error ?? '')
-          : c.error !== undefined
-            ? got.error === c.error
-            : J(got.answer) === J(c.answer);
-      if (!ok || (c.pieces && J(got.pieces) !== J(c.pieces))) failures.push(`${c.name}: ${J(got)}`);
+      const { call, prompt } = caseCall(c);
+      const mismatch = caseMismatch(c, await run(call, prompt));
+      if (mismatch) failures.push(mismatch);
     }
     expect(failures).toEqual([]);
   });

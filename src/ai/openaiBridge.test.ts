@@ -1,7 +1,7 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { useAiSettings } from './aiSettings';
 import { askOpenAi, fetchModelList, testOpenAiConnection } from './openaiBridge';
-import { ENDPOINT_CASES, type EndpointCase } from './testing/endpointCases';
+import { caseCall, caseMismatch, ENDPOINT_CASES, type EndpointCase } from './testing/endpointCases';
 import { startFakeEndpoint, type FakeEndpoint } from './testing/fakeEndpoint';
 
 let endpoint: FakeEndpoint;
@@ -20,14 +20,15 @@ function configure(base: string, key = 'sk-test', model = 'fake-model') {
 async function run(c: EndpointCase) {
   configure(c.base, c.key, c.model);
   const pieces: string[] = [];
-  const call =
-    c.call === 'models'
+  const { call, prompt } = caseCall(c);
+  const request =
+    call === 'models'
       ? fetchModelList()
-      : c.call === 'test'
+      : call === 'testOpenAi'
         ? testOpenAiConnection()
-        : askOpenAi(c.call.ask, (p) => pieces.push(p));
+        : askOpenAi(prompt, (p) => pieces.push(p));
   try {
-    return { answer: await call, pieces };
+    return { answer: await request, pieces };
   } catch (error) {
     return { error: (error as Error).message, pieces };
   }
@@ -35,11 +36,7 @@ async function run(c: EndpointCase) {
 
 describe('the OpenAI-compatible bridge through fetch', () => {
   it.each(ENDPOINT_CASES)('$name', async (c) => {
-    const outcome = await run(c);
-    if (c.error instanceof RegExp) expect(outcome.error).toMatch(c.error);
-    else if (c.error !== undefined) expect(outcome.error).toBe(c.error);
-    else expect(outcome).toMatchObject({ answer: c.answer });
-    if (c.pieces) expect(outcome.pieces).toEqual(c.pieces);
+    expect(caseMismatch(c, await run(c))).toBeNull();
   });
 
   it('sends the key only where it belongs', async () => {

@@ -118,3 +118,22 @@ export const ENDPOINT_CASES: EndpointCase[] = [
   },
   { name: 'a model list without a base address', base: '', call: 'models', error: '尚未填 Base URL' },
 ];
+
+/** What a case asks the page to run, as the test surface names it, and with which prompt. */
+export function caseCall(c: EndpointCase): { call: 'askOpenAi' | 'models' | 'testOpenAi'; prompt: string } {
+  if (c.call === 'models') return { call: 'models', prompt: '' };
+  if (c.call === 'test') return { call: 'testOpenAi', prompt: '' };
+  return { call: 'askOpenAi', prompt: c.call.ask };
+}
+
+/** Null when the outcome is the one the case expects, else a line saying what came instead. */
+export function caseMismatch(c: EndpointCase, got: EndpointOutcome): string | null {
+  const ok =
+    c.error instanceof RegExp
+      ? c.error.test(got.error ?? '')
+      : c.error !== undefined
+        ? got.error === c.error
+        : got.error === undefined && JSON.stringify(got.answer) === JSON.stringify(c.answer);
+  const piecesOk = !c.pieces || JSON.stringify(got.pieces) === JSON.stringify(c.pieces);
+  return ok && piecesOk ? null : `${c.name}: ${JSON.stringify(got).slice(0, 300)}`;
+}

@@ -2,6 +2,7 @@
 // card store by subscription from module load, and is rebuilt at every start.
 import MiniSearch, { type SearchResult } from 'minisearch';
 import { useCardStore, type Card } from '../store';
+import { CardMapFollower } from './cardMapDiff';
 
 export interface FulltextHit {
   readonly id: string;
@@ -40,8 +41,8 @@ function documentOf(card: Card): CardDocument {
 
 /** The index of one card map, brought up to date by diffing each new map against the last one. */
 export class FulltextIndex {
-  private index = FulltextIndex.create();
-  private lastCards: ReadonlyMap<string, Card> | null = null;
+  private readonly index = FulltextIndex.create();
+  private readonly follower = new CardMapFollower();
 
   private static create(): MiniSearch<CardDocument> {
     return new MiniSearch<CardDocument>({
@@ -53,23 +54,15 @@ export class FulltextIndex {
   }
 
   sync(cards: ReadonlyMap<string, Card>): void {
-    const previous = this.lastCards;
-    if (cards === previous) return;
-    if (!previous) {
-      this.index = FulltextIndex.create();
-      this.index.addAll([...cards.values()].map(documentOf));
-    } else {
-      for (const [id, card] of cards) {
-        const old = previous.get(id);
-        if (old === card) continue;
-        // MiniSearch's replace and discard drop terms lazily, which lets scores drift after edits;
-        // removing by the old document keeps the index identical to a fresh build.
-        if (old) this.index.remove(documentOf(old));
-        this.index.add(documentOf(card));
-      }
-      for (const [id, old] of previous) if (!cards.has(id)) this.index.remove(documentOf(old));
+    const change = this.follower.follow(cards);
+    if (!change) return;
+    for (const { card, old } of change.changed) {
+      // MiniSearch's replace and discard drop terms lazily, which lets scores drift after edits;
+      // removing by the old document keeps the index identical to a fresh build.
+      if (old) this.index.remove(documentOf(old));
+      this.index.add(documentOf(card));
     }
-    this.lastCards = cards;
+    for (const old of change.removed) this.index.remove(documentOf(old));
   }
 
   search(query: string, limit: number): FulltextHit[] {

@@ -3,6 +3,7 @@
 import { cutUnits } from '../lib/text';
 import { getStorageAdapter, type EmbeddingRow } from '../persistence';
 import { useCardStore, type Card } from '../store';
+import { CardMapFollower } from './cardMapDiff';
 import { EMBEDDING_DIMS, isUsableVector } from './messages';
 import { useSemanticStatus } from './semanticStatus';
 import { cardMdHash } from './textHash';
@@ -29,8 +30,10 @@ let wake: (() => void) | null = null;
 /** Rows made but not handed over; a card embedded twice meanwhile is handed over once. */
 let pendingRows = new Map<string, EmbeddingRow>();
 let lastPersistAt = 0;
-let cacheLoaded = false;
-let lastCards: ReadonlyMap<string, Card> = useCardStore.getState().cards;
+/** Set by a cache load: the next change of the card map, start-up's fill, checks every row. */
+let checkAllRows = false;
+const follower = new CardMapFollower();
+follower.follow(useCardStore.getState().cards);
 
 const status = () => useSemanticStatus.getState();
 
@@ -67,8 +70,7 @@ export async function loadEmbeddingCache(): Promise<void> {
     if (isStorable(row)) rows.set(row.cardId, row);
     else console.warn('[semantic] 略過無法使用的 embedding row', row.cardId);
   }
-  lastCards = useCardStore.getState().cards;
-  cacheLoaded = true;
+  checkAllRows = true;
   status().setEmbeddedCount(rows.size);
 }
 
@@ -162,8 +164,7 @@ function wakeQueue(): void {
   resume?.();
 }
 
-function dropRowsOfRemovedCards(cards: ReadonlyMap<string, Card>): void {
-  const gone = [...rows.keys()].filter((id) => !cards.has(id));
+function dropRows(gone: readonly string[]): void {
   if (gone.length === 0) return;
   for (const id of gone) rows.delete(id);
   status().setEmbeddedCount(rows.size);
@@ -173,10 +174,12 @@ function dropRowsOfRemovedCards(cards: ReadonlyMap<string, Card>): void {
 }
 
 useCardStore.subscribe(({ cards }) => {
-  if (cards === lastCards) return;
-  lastCards = cards;
-  // Before the cache is loaded there is nothing to prune, and a start that failed never filled the store.
-  if (cacheLoaded) dropRowsOfRemovedCards(cards);
+  const change = follower.follow(cards);
+  if (!change) return;
+  // A start that failed before filling the store prunes nothing; its fill checks every loaded row.
+  if (checkAllRows) dropRows([...rows.keys()].filter((id) => !cards.has(id)));
+  else dropRows(change.removed.map((card) => card.id).filter((id) => rows.has(id)));
+  checkAllRows = false;
   wakeQueue();
 });
 

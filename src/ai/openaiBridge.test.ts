@@ -1,5 +1,6 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { useAiSettings } from './aiSettings';
+import { askAi, TIMED_OUT } from './askAi';
 import { askOpenAi, fetchModelList, testOpenAiConnection } from './openaiBridge';
 import { caseCall, caseMismatch, ENDPOINT_CASES, type EndpointCase } from './testing/endpointCases';
 import { startFakeEndpoint, type FakeEndpoint } from './testing/fakeEndpoint';
@@ -85,6 +86,42 @@ describe('the OpenAI-compatible bridge through fetch', () => {
     const pending = askOpenAi('#stall', undefined, early.signal);
     setTimeout(() => early.abort(), 50);
     await expect(pending).rejects.toThrow();
+  });
+});
+
+describe('an endpoint that only keeps the connection alive', () => {
+  afterEach(() => vi.useRealTimers());
+
+  it('is ended by the watchdog: comments are no answer text', async () => {
+    configure('/v1');
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    let stream!: ReadableStreamDefaultController<Uint8Array>;
+    const push = (text: string) => stream.enqueue(new TextEncoder().encode(text));
+    const body = new ReadableStream<Uint8Array>({ start: (controller) => void (stream = controller) });
+    // Like fetch, an abort fails the pending read.
+    vi.spyOn(globalThis, 'fetch').mockImplementationOnce(async (_url, init) => {
+      init?.signal?.addEventListener('abort', () => stream.error(new Error('aborted')));
+      return new Response(body, { headers: { 'Content-Type': 'text/event-stream' } });
+    });
+    const answer = askAi('q');
+    answer.catch(() => {});
+    for (let second = 0; second < 180; second += 15) {
+      push(': ping\n\n');
+      await vi.advanceTimersByTimeAsync(15_000);
+    }
+    await expect(answer).rejects.toThrow(TIMED_OUT);
+    vi.restoreAllMocks();
+  });
+});
+
+describe('the transcription endpoint of the fake', () => {
+  it('reads the multipart form', async () => {
+    const form = new FormData();
+    form.append('file', new Blob([new Uint8Array(1234)], { type: 'audio/webm' }), 'speech.webm');
+    form.append('model', 'whisper-1');
+    form.append('language', 'zh');
+    const response = await fetch(`${endpoint.origin}/v1/audio/transcriptions`, { method: 'POST', body: form });
+    expect(await response.json()).toEqual({ text: 'speech.webm 1234 whisper-1 zh' });
   });
 });
 

@@ -23,6 +23,14 @@ type Write = (res: ServerResponse) => Promise<void> | void;
 
 const pause = () => new Promise((resolve) => setTimeout(resolve, 5));
 
+/** Writes pieces until the client goes away: a body without end. */
+function endless(res: ServerResponse, piece: string) {
+  const more = () => {
+    if (!res.destroyed) res.write(piece, () => setImmediate(more));
+  };
+  more();
+}
+
 async function writeAll(res: ServerResponse, pieces: Array<string | Buffer>) {
   for (const piece of pieces) {
     res.write(piece);
@@ -88,8 +96,7 @@ const CHAT: Record<string, Write> = {
   '#429': (res) => {
     res.writeHead(429, 'Too Many Requests', { 'Content-Type': 'text/plain' });
     // An endless body: the page must not read it.
-    const more = () => res.write('x'.repeat(16_384), () => setTimeout(more, 1));
-    more();
+    endless(res, 'x'.repeat(16_384));
   },
   '#500': (res) => {
     res.writeHead(500, 'Internal Server Error');
@@ -101,8 +108,7 @@ const CHAT: Record<string, Write> = {
   },
   '#500-endless': (res) => {
     res.writeHead(500, 'Internal Server Error', { 'Content-Type': 'text/plain' });
-    const more = () => res.write('e'.repeat(16_384), () => setTimeout(more, 1));
-    more();
+    endless(res, 'e'.repeat(16_384));
   },
   '#json': (res) => {
     res.writeHead(400, 'Bad Request', { 'Content-Type': 'application/json' });
@@ -115,7 +121,7 @@ const CHAT: Record<string, Write> = {
     const more = () => {
       if (res.destroyed || sent > 2 * 1024 * 1024) return res.end();
       sent += chunk.length;
-      res.write(sent === chunk.length ? sse('開頭') + 'data: ' + chunk : chunk, () => setTimeout(more, 0));
+      res.write(sent === chunk.length ? sse('開頭') + 'data: ' + chunk : chunk, () => setImmediate(more));
     };
     more();
   },
@@ -126,7 +132,7 @@ const CHAT: Record<string, Write> = {
     const more = () => {
       if (res.destroyed || sent > 6 * 1024 * 1024) return res.end();
       sent += piece.length;
-      res.write(piece, () => setTimeout(more, 0));
+      res.write(piece, () => setImmediate(more));
     };
     more();
   },
@@ -169,8 +175,7 @@ export async function startFakeEndpoint(): Promise<FakeEndpoint> {
       if (scenario === 'not-json') return res.writeHead(200).end('<html>');
       if (scenario === 'huge') {
         res.writeHead(200, { 'Content-Type': 'application/json' });
-        const more = () => res.write('["' + 'm'.repeat(65_536) + '",', () => setTimeout(more, 0));
-        return more();
+        return endless(res, '["' + 'm'.repeat(65_536) + '",');
       }
       if (scenario === 'stall') return res.writeHead(200).flushHeaders();
       res.writeHead(200, { 'Content-Type': 'application/json' });

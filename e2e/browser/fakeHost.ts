@@ -20,7 +20,7 @@ interface FileArgs {
   toPath: string;
 }
 
-function installFakeHost(seed: Record<string, string>): void {
+function installFakeHost({ seed, accent }: { seed: Record<string, string>; accent: object | null }): void {
   const files = new Map<string, string>(Object.entries(seed));
   const isDir = (p: string) => [...files.keys()].some((f) => f.startsWith(`${p}/`));
   // The real host rejects with its plain error text, not an Error.
@@ -29,7 +29,7 @@ function installFakeHost(seed: Record<string, string>): void {
   const commands: Record<string, (a: FileArgs) => unknown> = {
     'path.resolve_directory': () => '/home/tester',
     'app.version': () => '9.9.9-test',
-    system_accent: () => null,
+    system_accent: () => accent,
     'window.set_theme': () => null,
     'event.listen': () => 1,
     'event.unlisten': () => null,
@@ -69,9 +69,16 @@ function installFakeHost(seed: Record<string, string>): void {
   };
 }
 
-/** Installs the fake host before the page's scripts run, with these files (absolute paths) on its disk. */
-export async function startWithFakeHost(page: Page, files: Record<string, string>): Promise<void> {
-  await page.addInitScript(installFakeHost, files);
+/**
+ * Installs the fake host before the page's scripts run, with these files (absolute paths) on its disk and
+ * this answer to the system accent question.
+ */
+export async function startWithFakeHost(
+  page: Page,
+  files: Record<string, string>,
+  accent: object | null = null,
+): Promise<void> {
+  await page.addInitScript(installFakeHost, { seed: files, accent });
 }
 
 /** A file of the fake host's disk as the page last wrote it, or null. */

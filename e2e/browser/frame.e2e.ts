@@ -29,9 +29,9 @@ const TWO_CARDS = {
 };
 
 /** A fresh page on the main screen: in browser mode, or with the fake host and these files. */
-async function mainScreen(files?: Record<string, string>, width = 1280): Promise<Page> {
+async function mainScreen(files?: Record<string, string>, width = 1280, accent: object | null = null): Promise<Page> {
   const page = await session.browser.newPage({ viewport: { width, height: 800 } });
-  if (files) await startWithFakeHost(page, files);
+  if (files) await startWithFakeHost(page, files, accent);
   await page.goto(pageUrl());
   await page.locator('.vellora-toolbar').waitFor();
   return page;
@@ -176,6 +176,7 @@ describe('settings dialog', () => {
     try {
       await page.click('.vellora-toolbar [aria-label="設定"]');
       await dialog(page).getByRole('button', { name: '外觀' }).click();
+      expect(await page.getByRole('radiogroup', { name: '強調色' }).count()).toBe(0);
       await page.getByRole('radiogroup', { name: '主題' }).getByText('深色', { exact: true }).click();
       expect(await page.evaluate(() => localStorage.getItem('vellora.theme'))).toBe('dark');
       expect(await page.locator('html').getAttribute('data-theme')).toBe('dark');
@@ -198,10 +199,17 @@ describe('settings dialog', () => {
     }
   });
 
-  it('with a host: the restore confirmation takes clicks, Escape answers it, and a second Escape closes the dialog', async () => {
-    const page = await mainScreen(TWO_CARDS);
+  it('with a host: the accent choice appears, the restore confirmation takes clicks, Escape answers it, and a second closes the dialog', async () => {
+    const grey = '#595959';
+    const palette = { accent: grey, light1: grey, light2: grey, light3: grey, dark1: grey, dark2: grey, dark3: grey };
+    const page = await mainScreen(TWO_CARDS, 1280, palette);
     try {
       await page.click('.vellora-toolbar [aria-label="設定"]');
+      await dialog(page).getByRole('button', { name: '外觀' }).click();
+      await page.getByRole('radiogroup', { name: '強調色' }).getByText('跟隨 Windows').click();
+      expect(await page.evaluate(() => localStorage.getItem('vellora.accent'))).toBe('system');
+      expect(await page.evaluate(() => document.documentElement.style.getPropertyValue('--ko-accent'))).toBe(grey);
+
       await dialog(page).getByRole('button', { name: '資料與備份' }).click();
       await expect.poll(() => page.locator('.vellora-data-folder').innerText()).toBe(`目前:${FAKE_DATA}（預設）`);
       expect(await page.getByRole('button', { name: '改回預設' }).isDisabled()).toBe(true);

@@ -12,6 +12,7 @@ import { median } from '../stats';
 
 const COUNT = 10_000;
 const RUNS = 50;
+const SETTLE_MS = 450;
 const DAY = 86_400_000;
 const NOW = Date.UTC(2026, 0, 1);
 
@@ -83,13 +84,8 @@ async function takeTimes(page: Page): Promise<number[]> {
   });
 }
 
-it('answers every control within a frame on a board of 10,000 placed cards', async () => {
-  const files: Record<string, string> = {
-    [`${FAKE_DATA}/index.json`]: JSON.stringify({ placements, links: [], sections: [] }),
-  };
-  ids.forEach((id, i) => {
-    files[`${FAKE_DATA}/cards/${id}.md`] = cardFile(id, `# 卡片 ${i}\n- 一段想法\n${'內容'.repeat(20)}`);
-  });
+/** Input to next frame of each control, over the board of these files. */
+async function measureControls(files: Record<string, string>): Promise<Map<string, number[]>> {
   const session = await openPage();
   try {
     const { page } = session;
@@ -117,16 +113,41 @@ it('answers every control within a frame on a board of 10,000 placed cards', asy
       },
       'hotkey Ctrl+=': () => page.keyboard.press('Control+='),
     };
+    const results = new Map<string, number[]>();
     for (const [name, act] of Object.entries(actions)) {
-      for (let i = 0; i < RUNS; i++) await act();
-      await page.waitForTimeout(100);
+      for (let i = 0; i < RUNS; i++) {
+        await act();
+        // Each input is timed on its own: the camera flight of the one before has ended.
+        await page.waitForTimeout(SETTLE_MS);
+      }
       const times = await takeTimes(page);
       expect(times.length).toBeGreaterThanOrEqual(RUNS);
-      console.log(
-        `${name}: input to next frame p50 ${fmt(percentile(times, 50))}, p95 ${fmt(percentile(times, 95))} over ${times.length} inputs (target p95 within 16.7 ms)`,
-      );
+      results.set(name, times);
     }
+    return results;
   } finally {
     await session.close();
+  }
+}
+
+it('answers every control within a frame on a board of 10,000 placed cards', async () => {
+  const files: Record<string, string> = {
+    [`${FAKE_DATA}/index.json`]: JSON.stringify({ placements, links: [], sections: [] }),
+  };
+  ids.forEach((id, i) => {
+    files[`${FAKE_DATA}/cards/${id}.md`] = cardFile(id, `# 卡片 ${i}\n- 一段想法\n${'內容'.repeat(20)}`);
+  });
+  // A board of one card in the same run shows what the machine itself adds on a busy day.
+  const baseline = await measureControls({
+    [`${FAKE_DATA}/index.json`]: JSON.stringify({ placements: placements.slice(0, 1), links: [], sections: [] }),
+    [`${FAKE_DATA}/cards/${ids[0]}.md`]: cardFile(ids[0]!, '# 卡片'),
+  });
+  const full = await measureControls(files);
+  for (const [name, times] of full) {
+    const base = baseline.get(name) ?? [];
+    console.log(
+      `${name}: input to next frame p50 ${fmt(percentile(times, 50))}, p95 ${fmt(percentile(times, 95))} over ${times.length} inputs ` +
+        `(one card: p50 ${fmt(percentile(base, 50))}, p95 ${fmt(percentile(base, 95))}; target p95 within 16.7 ms)`,
+    );
   }
 });

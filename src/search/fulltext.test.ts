@@ -63,6 +63,13 @@ describe('searchFulltext', () => {
     expect(ids(query).sort()).toEqual([...expected].sort());
   });
 
+  it('answers a pasted 100 KB query by its first 1,000 units, each word once', () => {
+    const pasted = `zettel ${'知識管理方法的長篇文章'.repeat(10_000)}`;
+    expect(ids(pasted)).toEqual(['zettel']);
+    expect(ids(`${'x'.repeat(1_000)} zettel`)).toEqual([]);
+    expect(ids('zettel '.repeat(20_000))).toEqual(['zettel']);
+  });
+
   it('never matches two characters fuzzily: 知識 and 知道 are one edit apart', () => {
     expect(ids('知道')).toEqual(['near']);
     expect(ids('知識')).toEqual(['han']);

@@ -1,6 +1,7 @@
 // Full-text index over card headings (levels 1 to 3) and luhmannId. It lives in memory only, follows the
 // card store by subscription from module load, and is rebuilt at every start.
 import MiniSearch, { type SearchResult } from 'minisearch';
+import { cutUnits } from '../lib/text';
 import { useCardStore, type Card } from '../store';
 import { CardMapFollower } from './cardMapDiff';
 
@@ -17,6 +18,7 @@ interface CardDocument {
   luhmannId: string;
 }
 
+const MAX_QUERY_UNITS = 1_000;
 const HEADING = /^#{1,3}\s+([\s\S]+)$/;
 const TERM_SEPARATOR = /[^\p{L}\p{N}]+/u;
 
@@ -66,10 +68,11 @@ export class FulltextIndex {
   }
 
   search(query: string, limit: number): FulltextHit[] {
-    const trimmed = query.trim();
-    if (!trimmed || tokenize(trimmed).length === 0) return [];
+    // A pasted page must not freeze typing: fuzzy matching costs grow with every term and its length.
+    const terms = new Set(tokenize(cutUnits(query.trim(), MAX_QUERY_UNITS)));
+    if (terms.size === 0) return [];
     return this.index
-      .search(trimmed)
+      .search([...terms].join(' '))
       .slice(0, limit)
       .map((hit: SearchResult) => ({ id: String(hit.id), score: hit.score, terms: hit.terms, match: hit.match }));
   }

@@ -209,20 +209,33 @@ describe('drawing surface', () => {
     expect(fills(ctx, LIGHT.cardFill)[0]!.args).toEqual([2, 2, 96, expect.closeTo(8.4, 9)]);
   });
 
-  it('paints a card of unusual content without letting an error escape', () => {
+  it('paints or skips cards of unusual content without letting an error escape', () => {
     const huge = makeCard('h', 'x'.repeat(100_000) + '\n' + '一段文字\n'.repeat(100_000));
+    const hub = makeCard('hub', '# 中心');
+    const others = Array.from({ length: 10_000 }, (_, i) => makeCard(`o${i}`));
     useCardStore
       .getState()
       .hydrate(
-        [huge, makeCard('bad', '甲', { metadata: { color: 'not a colour' } })],
-        [makePlacement('h', 0, 0, 480, 320), makePlacement('bad', 600, 0, 480, 320)],
+        [huge, hub, makeCard('bad', '甲', { metadata: { color: 'not a colour' } }), makeCard('nan', '乙'), ...others],
+        [
+          makePlacement('h', 0, 0, 480, 320),
+          makePlacement('bad', 600, 0, 480, 320),
+          makePlacement('hub', 0, 400, 480, 320),
+          { ...makePlacement('nan', 0, 0), x: Number.NaN, width: Infinity },
+          ...others.map((c, i) => makePlacement(c.id, (i % 100) * 10, 800 + Math.floor(i / 100) * 10, 8, 8)),
+        ],
       );
-    useCameraStore.setState({ x: 0, y: 0, zoom: 1 });
+    useLinkStore.getState().hydrate(others.map((c) => makeLink(`l-${c.id}`, c.id, 'hub')));
+    useCameraStore.setState({ x: 0, y: 0, zoom: 0.1 });
     const { ctx, canvas } = surface();
+    const allIds = ['bad', 'h', 'hub', 'nan', ...others.map((c) => c.id)];
     expect(() =>
-      drawCanvasLayer(canvas, { allIds: ['bad', 'h'], liveIds: new Set(), size: { w: 1280, h: 800 }, tagFilter: null }),
+      drawCanvasLayer(canvas, { allIds, liveIds: new Set(), size: { w: 1280, h: 800 }, tagFilter: null }),
     ).not.toThrow();
-    // an unreadable colour is the plain card fill, as on a live card
-    expect(fills(ctx, LIGHT.cardFill)).toHaveLength(2);
+    // an unreadable colour is the plain card fill, as on a live card; the card without a box is skipped
+    expect(fills(ctx, LIGHT.cardFill)).toHaveLength(3 + others.length);
+    // the ten thousand links into one card are painted in one stroke
+    expect(ctx.named('stroke')).toHaveLength(1);
+    expect((ctx.named('stroke')[0]!.args[0] as RecordingPath).ops).toHaveLength(2 * others.length);
   });
 });

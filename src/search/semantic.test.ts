@@ -127,7 +127,7 @@ describe('embedding cache', () => {
       ],
     );
     expect(m.status().embeddedCount).toBe(1);
-    expect(m.saves).toEqual([{ rows: [], deleted: ['gone'] }]);
+    expect(m.saves).toEqual([{ rows: [], deleted: ['gone', 'nan', 'short', 'zero'] }]);
     expect(m.semantic.semanticNeighbors('a')).toEqual([]);
   });
 

@@ -32,6 +32,8 @@ let pendingRows = new Map<string, EmbeddingRow>();
 let lastPersistAt = 0;
 /** Set by a cache load: the next change of the card map, start-up's fill, checks every row. */
 let checkAllRows = false;
+/** Stored rows that could not be used; the adapter keeps them until their card is gone. */
+let unusableIds: string[] = [];
 const follower = new CardMapFollower();
 follower.follow(useCardStore.getState().cards);
 
@@ -66,9 +68,14 @@ function isStorable(row: EmbeddingRow): boolean {
 export async function loadEmbeddingCache(): Promise<void> {
   const loaded = await (await getStorageAdapter()).loadEmbeddings();
   rows.clear();
+  unusableIds = [];
   for (const row of loaded) {
-    if (isStorable(row)) rows.set(row.cardId, row);
-    else console.warn('[semantic] 略過無法使用的 embedding row', row.cardId);
+    if (isStorable(row)) {
+      rows.set(row.cardId, row);
+    } else {
+      unusableIds.push(row.cardId);
+      console.warn('[semantic] 略過無法使用的 embedding row', row.cardId);
+    }
   }
   checkAllRows = true;
   status().setEmbeddedCount(rows.size);
@@ -177,9 +184,10 @@ useCardStore.subscribe(({ cards }) => {
   const change = follower.follow(cards);
   if (!change) return;
   // A start that failed before filling the store prunes nothing; its fill checks every loaded row.
-  if (checkAllRows) dropRows([...rows.keys()].filter((id) => !cards.has(id)));
+  if (checkAllRows) dropRows([...new Set([...rows.keys(), ...unusableIds])].filter((id) => !cards.has(id)));
   else dropRows(change.removed.map((card) => card.id).filter((id) => rows.has(id)));
   checkAllRows = false;
+  unusableIds = [];
   wakeQueue();
 });
 

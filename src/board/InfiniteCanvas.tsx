@@ -1,6 +1,7 @@
 // The board: fills the page root under the toolbar and panels and stacks its layers, lowest first: dot
 // grid, world layer (section frames, vector links, live cards), drawing surface of painted cards, and the
-// performance line. Gesture, link-drafting and drop handlers attach to the board element.
+// performance line. Gestures, painted-card presses, box selection, board keys, link drafting and library
+// drops attach to the board element.
 
 import { useLayoutEffect, useMemo, useRef, useState, type RefObject } from 'react';
 import { LinkRenderer } from '../link/LinkRenderer';
@@ -13,6 +14,14 @@ import { LiveCard } from './LiveCard';
 import { PerfHud, type HudCounts } from './PerfHud';
 import { useCanvasTiers } from '../canvas/useCanvasTiers';
 import { useWorldTransform } from '../canvas/useWorldTransform';
+import { HoverTitle } from './interaction/HoverTitle';
+import { onLibraryDragOver, onLibraryDrop } from './interaction/libraryDropHandlers';
+import { SnapGuides } from './interaction/SnapGuides';
+import { useBoxSelect } from './interaction/useBoxSelect';
+import { useCanvasKeyboard } from './interaction/useCanvasKeyboard';
+import { useCanvasTierPointer } from './interaction/useCanvasTierPointer';
+import { useGestures } from './interaction/useGestures';
+import { useLinkDraftGlobal } from './interaction/useLinkDraftGlobal';
 import './board.css';
 
 export interface BoardSize {
@@ -57,12 +66,31 @@ export function InfiniteCanvas() {
   const counts = useRef<HudCounts>({ live: 0, painted: 0 });
   counts.current = { live: closeIds.length, painted: farCount };
   useWorldTransform(world);
+  // Registration order matters: the space-bar pan sees a press before the painted-card press does.
+  const panning = useGestures(board);
+  const overPainted = useCanvasTierPointer(board);
+  useCanvasKeyboard();
+  useLinkDraftGlobal(board);
+  const box = useBoxSelect();
 
   return (
     <div
       ref={board}
       className="vellora-canvas"
-      style={{ position: 'absolute', inset: 0, overflow: 'hidden', touchAction: 'none' }}
+      style={{
+        position: 'absolute',
+        inset: 0,
+        overflow: 'hidden',
+        touchAction: 'none',
+        cursor: panning ? 'grabbing' : overPainted ? 'grab' : undefined,
+      }}
+      onPointerDown={box.onPointerDownEmpty}
+      onPointerMove={box.onContainerPointerMove}
+      onPointerUp={box.onContainerPointerUp}
+      onPointerCancel={box.onContainerPointerUp}
+      onLostPointerCapture={box.onContainerPointerUp}
+      onDragOver={onLibraryDragOver}
+      onDrop={onLibraryDrop}
     >
       <DotGridLayer size={size} />
       <div
@@ -75,8 +103,16 @@ export function InfiniteCanvas() {
         {closeIds.map((id) => (
           <LiveCard key={id} id={id} />
         ))}
+        <SnapGuides />
       </div>
       <CanvasLayer allIds={visibleIds} liveIds={liveSet} size={size} focusMode={editingId !== null} />
+      <HoverTitle />
+      {box.boxRect && (
+        <div
+          className="vellora-box-select"
+          style={{ left: box.boxRect.x, top: box.boxRect.y, width: box.boxRect.w, height: box.boxRect.h }}
+        />
+      )}
       <PerfHud counts={counts} />
     </div>
   );

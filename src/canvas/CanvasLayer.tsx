@@ -4,6 +4,7 @@ import { useEditingStore } from '../store/editingStore';
 import { useLinkSelection } from '../store/linkSelection';
 import { useLinkStore } from '../store/linkStore';
 import { useSelectionStore } from '../store/selectionStore';
+import { useCardZOrderStore } from '../store/zOrderStore';
 import { useBoardSettings } from './boardSettings';
 import { useCameraStore } from './cameraStore';
 import { useLinkDraft } from './linkDraftStore';
@@ -47,6 +48,7 @@ export const CanvasLayer = memo(function CanvasLayer({ allIds, liveIds, size, fo
       useLinkSelection.subscribe(schedule),
       useLinkDraft.subscribe(schedule),
       useEditingStore.subscribe(schedule),
+      useCardZOrderStore.subscribe(schedule),
       useBoardSettings.subscribe((s, p) => s.fullCardZoom !== p.fullCardZoom && schedule()),
       subscribeBoardLook(schedule),
     ];

@@ -2,6 +2,7 @@ import { memo, useEffect, useRef, useState, type CSSProperties, type MouseEvent,
 import { useCameraStore } from '../canvas/cameraStore';
 import { useDropTarget } from '../canvas/dropTargetStore';
 import { useLinkDraft } from '../canvas/linkDraftStore';
+import { flushNudgeHistory } from '../canvas/interaction/nudge';
 import { applyResize, cursorFor, type ResizeDirection } from '../canvas/resize';
 import { pushHistory } from '../history';
 import { useCardStore } from '../store/cardStore';
@@ -67,6 +68,7 @@ export const SectionFrame = memo(function SectionFrame({
   const startDrag = (e: PointerEvent) => {
     if (e.button !== 0) return;
     e.stopPropagation();
+    flushNudgeHistory();
     const id = section.id;
     const members = useSectionStore.getState().beginMoveSection(id);
     const press = { x: e.clientX, y: e.clientY };
@@ -115,6 +117,7 @@ export const SectionFrame = memo(function SectionFrame({
   const startResize = (direction: ResizeDirection) => (e: PointerEvent) => {
     if (e.button !== 0) return;
     e.stopPropagation();
+    flushNudgeHistory();
     const id = section.id;
     const press = { x: e.clientX, y: e.clientY };
     const before: Box = { x: section.x, y: section.y, width: section.width, height: section.height };

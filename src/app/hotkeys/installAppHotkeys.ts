@@ -8,6 +8,7 @@ import {
   zoomTo,
 } from '../../canvas/cameraFlights';
 import { pushHistory, useHistoryStore } from '../../history/historyStore';
+import { flushNudgeHistory } from '../../canvas/interaction/nudge';
 import { useCardStore } from '../../store/cardStore';
 import { useEditingStore } from '../../store/editingStore';
 import { useSelectionStore } from '../../store/selectionStore';
@@ -122,6 +123,8 @@ export function handleAppHotkey(e: KeyboardEvent): boolean {
   if (mod && key === 'z') {
     if (editable) return false;
     const history = useHistoryStore.getState();
+    // A nudge run still open is a step of its own, undone before anything older.
+    flushNudgeHistory();
     return claim(() => (e.shiftKey ? history.redo() : history.undo()));
   }
   if (mod && key === 'c' && !e.shiftKey) {
@@ -132,6 +135,7 @@ export function handleAppHotkey(e: KeyboardEvent): boolean {
   }
   if (mod && key === 'y') {
     if (editable) return false;
+    flushNudgeHistory();
     return claim(() => useHistoryStore.getState().redo());
   }
   return false;

@@ -1,11 +1,15 @@
 import { aiTestSurface } from '../../ai/testing/aiTestSurface';
 import { useCameraStore } from '../../canvas/cameraStore';
-import { animateCameraTo } from '../../canvas/cameraFlights';
+import { animateCameraTo, cancelCameraAnimation } from '../../canvas/cameraFlights';
 import { startCanvasDrawLog, takeCanvasDrawLog } from '../../canvas/tiers';
 import { isTestBuildOfHost } from '../../platform/testBuild';
 import { useCardStore } from '../../store/cardStore';
 import { useLinkStore } from '../../store/linkStore';
 import { useThemeStore, type ThemePref } from '../../store/themeStore';
+import { useEditingStore } from '../../store/editingStore';
+import { useSelectionStore } from '../../store/selectionStore';
+import type { Card, Link, Placement } from '../../store/types';
+import { useHistoryStore, type HistoryAction } from '../../history';
 import { writeAndSyncWikilinks } from '../../store/writePath';
 import { sampleBox, type SampleBoxOptions } from './sampleBox';
 
@@ -25,6 +29,26 @@ export interface TestSurface {
   ai: typeof aiTestSurface;
   /** The durations of the drawing surface's paints since the last call. */
   takeDrawLog(): number[];
+  /** Replaces the box with these cards, placed when they have a box, and no links, history or flight. */
+  placeCards(rows: readonly TestCardRow[]): void;
+  /** What the board's stores hold now. */
+  board(): BoardReading;
+  undo(): void;
+}
+
+export interface TestCardRow {
+  readonly id: string;
+  readonly md?: string;
+  readonly box?: { x: number; y: number; width: number; height: number; collapsed?: boolean };
+}
+
+export interface BoardReading {
+  readonly camera: { x: number; y: number; zoom: number };
+  readonly placements: Record<string, Placement>;
+  readonly selected: string[];
+  readonly editing: string | null;
+  readonly links: Link[];
+  readonly history: HistoryAction[];
 }
 
 /**
@@ -48,6 +72,35 @@ export function installTestSurface(startupWritten: () => Promise<void>): void {
     flyTo: (x, y, zoom) => animateCameraTo({ x, y, zoom }),
     ai: aiTestSurface,
     takeDrawLog: takeCanvasDrawLog,
+    placeCards: (rows) => {
+      cancelCameraAnimation();
+      const at = Date.now();
+      const cards: Card[] = rows.map((r) => ({
+        id: r.id,
+        md: r.md ?? r.id,
+        metadata: {},
+        createdAt: at,
+        updatedAt: at,
+      }));
+      const placements = rows.flatMap((r) => (r.box ? [{ cardId: r.id, ...r.box }] : []));
+      useCardStore.getState().hydrate(cards, placements);
+      useLinkStore.getState().hydrate([]);
+      useHistoryStore.getState().clear();
+      useSelectionStore.getState().clear();
+      useEditingStore.getState().setEditing(null);
+    },
+    board: () => {
+      const { x, y, zoom } = useCameraStore.getState();
+      return {
+        camera: { x, y, zoom },
+        placements: Object.fromEntries(useCardStore.getState().placements.entries()),
+        selected: [...useSelectionStore.getState().selectedIds],
+        editing: useEditingStore.getState().editingCardId,
+        links: [...useLinkStore.getState().links.values()],
+        history: [...useHistoryStore.getState().past],
+      };
+    },
+    undo: () => useHistoryStore.getState().undo(),
   };
   startCanvasDrawLog();
   (globalThis as { __tavikTest?: TestSurface }).__tavikTest = surface;

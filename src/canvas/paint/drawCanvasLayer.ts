@@ -16,6 +16,7 @@ import { cardBgFill, pal, selectColor } from '../../card/palette/palette';
 import { lookupIn } from './lookup';
 import { cardHeaderH } from './typography';
 import { drawCardWayfinding } from './wayfinding';
+import { inStackingOrder } from '../interaction/geometry';
 
 export interface CanvasLayerInput {
   readonly allIds: readonly string[];
@@ -77,7 +78,7 @@ export function drawCanvasLayer(canvas: HTMLCanvasElement, input: CanvasLayerInp
   const cardOf = lookupIn(cardMap);
   const p = pal();
   const drafts: ScreenBox[] = [];
-  for (const id of input.allIds) {
+  for (const id of inStackingOrder(input.allIds)) {
     const placement = placementOf(id);
     if (!placement) continue;
     const collapsed = !!placement.collapsed;

@@ -1,0 +1,274 @@
+// Board gestures with Chromium's own mouse, wheel and keys: zooming, dragging with snapping, nudging,
+// presses on painted cards, link drafting and library drops.
+import type { Page } from 'playwright-core';
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import type { BoardReading, TestCardRow } from '../../src/app/startup/testSurface';
+import { openPage, pageUrl, stopPreviewServer, type BrowserSession } from './harness';
+
+let session: BrowserSession;
+let page: Page;
+
+type Surface = {
+  placeCards(rows: readonly TestCardRow[]): void;
+  board(): BoardReading;
+  setCamera(x: number, y: number, z: number): void;
+};
+
+beforeAll(async () => {
+  session = await openPage();
+  page = session.page;
+  await page.addInitScript(() => {
+    (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { tavikTestHook: {} } };
+  });
+  await page.goto(pageUrl());
+  await page.waitForFunction(() => 'placeCards' in ((window as { __tavikTest?: object }).__tavikTest ?? {}));
+  await page.locator('.vellora-canvas').waitFor();
+});
+
+afterAll(async () => {
+  await session?.close();
+  stopPreviewServer();
+});
+
+const board = () => page.evaluate(() => (window as unknown as { __tavikTest: Surface }).__tavikTest.board());
+
+async function setup(rows: readonly TestCardRow[], camera: { x: number; y: number; zoom: number }): Promise<void> {
+  await page.evaluate(
+    ({ rows, camera }) => {
+      const t = (window as unknown as { __tavikTest: Surface }).__tavikTest;
+      t.placeCards(rows);
+      t.setCamera(camera.x, camera.y, camera.zoom);
+    },
+    { rows, camera },
+  );
+  await frames(3);
+}
+
+/** Waits for n display frames of the page. */
+function frames(n: number): Promise<void> {
+  return page.evaluate(
+    (n) =>
+      new Promise<void>((done) => {
+        let left = n;
+        const tick = () => (--left <= 0 ? done() : requestAnimationFrame(tick));
+        requestAnimationFrame(tick);
+      }),
+    n,
+  );
+}
+
+async function liveCard(id: string): Promise<void> {
+  await page.locator(`[data-card="${id}"]`).waitFor();
+}
+
+const card = (id: string, x: number, y: number, width = 480, height = 320): TestCardRow => ({
+  id,
+  box: { x, y, width, height },
+});
+
+beforeEach(async () => {
+  await page.keyboard.up('Alt');
+  await page.mouse.up();
+});
+
+describe('the wheel on the board', () => {
+  it('zooms about the pointer over empty board', async () => {
+    await setup([card('far-away', 5000, 5000)], { x: 0, y: 0, zoom: 1 });
+    await page.mouse.move(600, 400);
+    await page.mouse.wheel(0, 120);
+    await page.waitForFunction(() => {
+      const c = (window as unknown as { __tavikTest: Surface }).__tavikTest.board().camera;
+      return c.zoom < 0.9;
+    });
+    await frames(20);
+    const { camera } = await board();
+    expect(camera.zoom).toBeLessThan(1);
+    // The world point under the pointer stayed under it.
+    expect((600 - camera.x) / camera.zoom).toBeCloseTo(600, 3);
+    expect((400 - camera.y) / camera.zoom).toBeCloseTo(400, 3);
+  });
+
+  it('moves nothing over a live card that is not edited, and never the camera over the edited one', async () => {
+    await setup([card('live-one', 100, 100)], { x: 0, y: 0, zoom: 1 });
+    await liveCard('live-one');
+    const before = (await board()).camera;
+    await page.mouse.move(300, 250);
+    await page.mouse.wheel(0, 120);
+    await frames(10);
+    expect((await board()).camera).toEqual(before);
+    // A trackpad pan (a sideways delta) over it still pans the board.
+    await page.mouse.wheel(40, 12);
+    await page.waitForFunction(
+      () => (window as unknown as { __tavikTest: Surface }).__tavikTest.board().camera.x !== 0,
+    );
+    expect((await board()).camera.zoom).toBe(1);
+
+    await setup([card('live-one', 100, 100)], { x: 0, y: 0, zoom: 1 });
+    await page.mouse.click(300, 250);
+    expect((await board()).editing).toBe('live-one');
+    await page.mouse.wheel(0, 120);
+    await page.mouse.wheel(40, 12);
+    await page.keyboard.down('Control');
+    await page.mouse.wheel(0, 120);
+    await page.keyboard.up('Control');
+    await frames(10);
+    expect((await board()).camera).toEqual({ x: 0, y: 0, zoom: 1 });
+  });
+});
+
+describe('dragging live cards', () => {
+  it('snaps edge to edge with one guide and records one whole-pixel move', async () => {
+    await setup([card('left-card', 0, 0), card('right-card', 600, 200)], { x: 100, y: 100, zoom: 1 });
+    await liveCard('right-card');
+    await page.mouse.move(760, 320);
+    await page.mouse.down();
+    await page.mouse.move(700, 320.4, { steps: 4 });
+    await page.mouse.move(643.3, 320.4, { steps: 3 });
+    await frames(2);
+    expect(await page.locator('.vellora-snap-guide').count()).toBe(1);
+    await page.mouse.up();
+    const after = await board();
+    expect(after.placements['right-card']).toMatchObject({ x: 480, y: 200 });
+    expect(after.history).toEqual([
+      { kind: 'movePlacements', cards: [{ id: 'right-card', fromX: 600, fromY: 200, toX: 480, toY: 200 }] },
+    ]);
+    expect(await page.locator('.vellora-snap-guide').count()).toBe(0);
+  });
+
+  it('takes a press that moves 3 pixels for a click', async () => {
+    await setup([card('click-me', 100, 100)], { x: 0, y: 0, zoom: 1 });
+    await liveCard('click-me');
+    await page.mouse.move(300, 250);
+    await page.mouse.down();
+    await page.mouse.move(303, 247, { steps: 2 });
+    await page.mouse.up();
+    const after = await board();
+    expect(after.placements['click-me']).toMatchObject({ x: 100, y: 100 });
+    expect(after.history).toEqual([]);
+    expect(after.editing).toBe('click-me');
+  });
+
+  it('ends a drag cut short by leaving the window as one whole-pixel step', async () => {
+    await setup([card('blurred', 100, 100)], { x: 0, y: 0, zoom: 0.9 });
+    await liveCard('blurred');
+    await page.mouse.move(300, 250);
+    await page.mouse.down();
+    await page.mouse.move(350.7, 291.3, { steps: 3 });
+    await frames(2);
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    await page.mouse.up();
+    const after = await board();
+    const p = after.placements['blurred']!;
+    expect(Number.isInteger(p.x) && Number.isInteger(p.y)).toBe(true);
+    expect(after.history).toHaveLength(1);
+    expect(await page.evaluate(() => document.body.classList.contains('vellora-dragging'))).toBe(false);
+  });
+});
+
+describe('keys on the board', () => {
+  it('makes three arrow presses 100 ms apart one undo step', async () => {
+    await setup([card('nudged', 100, 100)], { x: 0, y: 0, zoom: 1 });
+    // A box over the card selects it.
+    await page.mouse.move(60, 80);
+    await page.mouse.down();
+    await page.mouse.move(200, 200, { steps: 4 });
+    await page.mouse.up();
+    expect((await board()).selected).toEqual(['nudged']);
+    for (let i = 0; i < 3; i++) {
+      await page.keyboard.press('ArrowRight');
+      await page.waitForTimeout(100);
+    }
+    await page.waitForFunction(
+      () => (window as unknown as { __tavikTest: Surface }).__tavikTest.board().history.length > 0,
+    );
+    const after = await board();
+    expect(after.history).toEqual([
+      { kind: 'movePlacements', cards: [{ id: 'nudged', fromX: 100, fromY: 100, toX: 103, toY: 100 }] },
+    ]);
+  });
+});
+
+describe('painted cards', () => {
+  const PAINTED = { x: 0, y: 0, zoom: 0.3 };
+
+  it('opens a card pressed twice within 400 ms', async () => {
+    await setup([card('painted-a', 200, 200)], PAINTED);
+    expect(await page.locator('[data-card]').count()).toBe(0);
+    await page.mouse.click(130, 120);
+    expect((await board()).selected).toEqual(['painted-a']);
+    await page.mouse.click(130, 120);
+    await page.waitForFunction(
+      () => (window as unknown as { __tavikTest: Surface }).__tavikTest.board().editing === 'painted-a',
+    );
+  });
+
+  it('links an Alt-drag to the card it is dropped near, once', async () => {
+    // Card b spans board x 300..444 at zoom 0.3; the release is 20 board pixels left of it.
+    const rows = [card('source-a', 0, 0), card('target-b', 1000, 0)];
+    for (let round = 0; round < 2; round++) {
+      if (round === 0) await setup(rows, { ...PAINTED, y: 100 });
+      await page.keyboard.down('Alt');
+      await page.mouse.move(60, 140);
+      await page.mouse.down();
+      await page.mouse.move(200, 150, { steps: 5 });
+      await page.mouse.move(280, 150, { steps: 3 });
+      await page.mouse.up();
+      await page.keyboard.up('Alt');
+    }
+    const links = (await board()).links;
+    expect(links).toHaveLength(1);
+    expect(links[0]).toMatchObject({ fromId: 'source-a', toId: 'target-b', type: 'manual' });
+    expect(links[0]).not.toHaveProperty('toKind');
+  });
+});
+
+describe('dropping cards from the library', () => {
+  it('places five unplaced cards in a 3 × 2 grid around the drop point, skipping placed ones', async () => {
+    const ids = ['lib-1', 'lib-2', 'lib-3', 'lib-4', 'lib-5'];
+    await setup([...ids.map((id) => ({ id })), card('placed', 9000, 9000)], { x: 0, y: 0, zoom: 0.5 });
+    await page.evaluate((ids) => {
+      const target = document.querySelector('.vellora-canvas')!;
+      const data = new DataTransfer();
+      data.setData('application/x-vellora-card-ids', JSON.stringify([...ids, 'placed', 'missing']));
+      data.setData('application/x-vellora-card-id', ids[0]!);
+      data.setData('text/plain', ids[0]!);
+      const at = { clientX: 500, clientY: 400, bubbles: true, cancelable: true, dataTransfer: data };
+      target.dispatchEvent(new DragEvent('dragover', at));
+      target.dispatchEvent(new DragEvent('drop', at));
+    }, ids);
+    const { placements, history } = await board();
+    // The drop point is world (1000, 800); the block is 1520 × 680.
+    expect(ids.map((id) => [placements[id]?.x, placements[id]?.y])).toEqual([
+      [240, 460],
+      [760, 460],
+      [1280, 460],
+      [240, 820],
+      [760, 820],
+    ]);
+    expect(placements['placed']).toMatchObject({ x: 9000, y: 9000 });
+    expect(history).toEqual([]);
+  });
+});
+
+describe('input the board does not expect', () => {
+  it('keeps the camera finite under huge wheel deltas and ignores a release without a press', async () => {
+    await setup([card('calm', 2000, 2000)], { x: 0, y: 0, zoom: 1 });
+    await page.evaluate(() => {
+      const target = document.querySelector('.vellora-canvas')!;
+      for (const [deltaY, ctrlKey] of [
+        [Number.MAX_VALUE, false],
+        [-Number.MAX_VALUE, true],
+        [1e308, true],
+        [-1e308, false],
+      ] as const) {
+        target.dispatchEvent(new WheelEvent('wheel', { deltaY, ctrlKey, clientX: 400, clientY: 300, bubbles: true }));
+      }
+      target.dispatchEvent(new PointerEvent('pointerup', { clientX: 10, clientY: 10, bubbles: true }));
+    });
+    await frames(30);
+    const { camera, history, selected } = await board();
+    expect([camera.x, camera.y, camera.zoom].every(Number.isFinite)).toBe(true);
+    expect(history).toEqual([]);
+    expect(selected).toEqual([]);
+  });
+});

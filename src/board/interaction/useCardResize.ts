@@ -1,0 +1,125 @@
+// Resizing a live card by its edges and corners: one undo step per gesture, whole pixels at the end.
+
+import { useEffect, useRef, useState, type PointerEvent } from 'react';
+import { currentCamera } from '../../canvas/cameraStore';
+import { flushNudgeHistory } from '../../canvas/interaction/nudge';
+import { applyResize, type ResizeDirection, type ResizeLimits } from '../../canvas/resize';
+import { pushHistory } from '../../history';
+import { useCardStore, useCardZOrderStore } from '../../store';
+import type { Box } from '../../store/types';
+
+export const CARD_RESIZE_LIMITS: ResizeLimits = { minW: 140, minH: 80, maxW: 1200, maxH: 1200 };
+
+interface Resize {
+  readonly pointerId: number;
+  readonly element: Element;
+  readonly direction: ResizeDirection;
+  readonly pressX: number;
+  readonly pressY: number;
+  readonly start: Box;
+  readonly switchedManual: boolean;
+  readonly stopBlur: () => void;
+}
+
+export interface CardResizeHandlers {
+  readonly isResizing: boolean;
+  makeResizeDown(direction: ResizeDirection): (e: PointerEvent<HTMLElement>) => void;
+  onResizeMove(e: PointerEvent<HTMLElement>): void;
+  /** Also for pointer cancel and a lost capture. */
+  onResizeUp(e: PointerEvent<HTMLElement>): void;
+}
+
+const sameBox = (a: Box, b: Box) => a.x === b.x && a.y === b.y && a.width === b.width && a.height === b.height;
+const whole = (v: number) => Math.floor(v + 0.5);
+
+function endResize(cardId: string, r: Resize): void {
+  const store = useCardStore.getState();
+  const p = store.placements.get(cardId);
+  if (!p) return;
+  let after: Box = { x: p.x, y: p.y, width: p.width, height: p.height };
+  if (!sameBox(after, r.start)) {
+    after = { x: whole(p.x), y: whole(p.y), width: whole(p.width), height: whole(p.height) };
+    store.setPlacementBox(cardId, after.x, after.y, after.width, after.height);
+  }
+  const heightChanged = after.height !== r.start.height;
+  if (r.switchedManual && !heightChanged) store.setMetadata(cardId, { manualHeight: false });
+  if (sameBox(after, r.start)) return;
+  pushHistory({
+    kind: 'resizeCard',
+    id: cardId,
+    before: r.start,
+    after,
+    ...(r.switchedManual && heightChanged ? { beforeManualHeight: false, afterManualHeight: true } : {}),
+  });
+}
+
+export function useCardResize(cardId: string): CardResizeHandlers {
+  const active = useRef<Resize | null>(null);
+  const [isResizing, setResizing] = useState(false);
+
+  const finish = () => {
+    const r = active.current;
+    if (!r) return;
+    active.current = null;
+    r.stopBlur();
+    try {
+      if (r.element.hasPointerCapture(r.pointerId)) r.element.releasePointerCapture(r.pointerId);
+    } catch {
+      // the handle may already be gone
+    }
+    setResizing(false);
+    endResize(cardId, r);
+  };
+  const finishRef = useRef(finish);
+  finishRef.current = finish;
+  useEffect(() => () => finishRef.current(), []);
+
+  return {
+    isResizing,
+    makeResizeDown: (direction) => (e) => {
+      if (e.button !== 0 || active.current) return;
+      e.stopPropagation();
+      e.preventDefault();
+      const store = useCardStore.getState();
+      const p = store.placements.get(cardId);
+      const card = store.cards.get(cardId);
+      if (!p || !card) return;
+      flushNudgeHistory();
+      useCardZOrderStore.getState().bringToFront(cardId);
+      const vertical = direction.includes('n') || direction.includes('s');
+      const switchedManual = vertical && card.metadata.manualHeight !== true;
+      if (switchedManual) store.setMetadata(cardId, { manualHeight: true });
+      const onBlur = () => finishRef.current();
+      window.addEventListener('blur', onBlur);
+      active.current = {
+        pointerId: e.pointerId,
+        element: e.currentTarget,
+        direction,
+        pressX: e.clientX,
+        pressY: e.clientY,
+        start: { x: p.x, y: p.y, width: p.width, height: p.height },
+        switchedManual,
+        stopBlur: () => window.removeEventListener('blur', onBlur),
+      };
+      setResizing(true);
+      try {
+        e.currentTarget.setPointerCapture(e.pointerId);
+      } catch {
+        // a synthetic press has no pointer to capture
+      }
+    },
+    onResizeMove(e) {
+      const r = active.current;
+      if (r?.pointerId !== e.pointerId) return;
+      const zoom = currentCamera().zoom;
+      const dx = (e.clientX - r.pressX) / zoom;
+      const dy = (e.clientY - r.pressY) / zoom;
+      if (!Number.isFinite(dx) || !Number.isFinite(dy)) return;
+      const box = applyResize(r.start, r.direction, dx, dy, CARD_RESIZE_LIMITS);
+      useCardStore.getState().setPlacementBox(cardId, box.x, box.y, box.width, box.height);
+    },
+    onResizeUp(e) {
+      if (active.current?.pointerId === e.pointerId) finish();
+    },
+  };
+}

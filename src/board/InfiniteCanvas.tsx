@@ -10,7 +10,7 @@ import { useEditingStore } from '../store/editingStore';
 import { useBoardSettings } from '../canvas/boardSettings';
 import { CanvasLayer } from '../canvas/CanvasLayer';
 import { DotGridLayer } from '../canvas/DotGridLayer';
-import { LiveCard } from './LiveCard';
+import { CardView } from './card/CardView';
 import { PerfHud, type HudCounts } from './PerfHud';
 import { useCanvasTiers } from '../canvas/useCanvasTiers';
 import { useWorldTransform } from '../canvas/useWorldTransform';
@@ -101,7 +101,7 @@ export function InfiniteCanvas() {
         <SectionRenderer />
         <LinkRenderer visibleCardIds={visibleIds} highTier={highTier} />
         {closeIds.map((id) => (
-          <LiveCard key={id} id={id} />
+          <CardView key={id} cardId={id} />
         ))}
         <SnapGuides />
       </div>

@@ -92,10 +92,21 @@ interface Candidate {
   readonly wasLive: boolean;
 }
 
+let liveHeld = false;
+
+/** While held, every card stays painted: tests compare one card's painted and live looks at one zoom. */
+export function holdLiveCards(held: boolean): void {
+  liveHeld = held;
+}
+
 export function computeFoveaIds(input: FoveaInput): FoveaResult {
   const { visibleIds, cam, effectiveW: w, sizeH: h, editingId } = input;
   const at = input.now ?? now();
   const high = highTierAt(cam.zoom, at);
+  if (liveHeld && high) {
+    const closeIds = publishClose([]);
+    return { closeIds, farCount: visibleIds.length, pending: false, fresh: 0, domTier: true };
+  }
   const fadingIn = high && tierFadeProgress(at) < 1;
   const editedVisible = editingId !== null && visibleIds.includes(editingId);
   if (!high || fadingIn) {

@@ -1,7 +1,7 @@
 import { aiTestSurface } from '../../ai/testing/aiTestSurface';
 import { useCameraStore } from '../../canvas/cameraStore';
 import { animateCameraTo, cancelCameraAnimation } from '../../canvas/cameraFlights';
-import { startCanvasDrawLog, takeCanvasDrawLog } from '../../canvas/tiers';
+import { holdLiveCards, startCanvasDrawLog, takeCanvasDrawLog } from '../../canvas/tiers';
 import { isTestBuildOfHost } from '../../platform/testBuild';
 import { useCardStore } from '../../store/cardStore';
 import { useLinkStore } from '../../store/linkStore';
@@ -23,12 +23,16 @@ export interface TestSurface {
   startupWritten(): Promise<void>;
   /** Replaces the box in the stores with a generated one (the browser's in-memory box). */
   seedBox(options: SampleBoxOptions): void;
+  /** Replaces the box in the stores with these cards and placements, and no links. */
+  loadCards(cards: readonly Card[], placements: readonly Placement[]): void;
   setCamera(x: number, y: number, zoom: number): void;
   flyTo(x: number, y: number, zoom: number): void;
   /** The AI engine's settings and requests. */
   ai: typeof aiTestSurface;
   /** The durations of the drawing surface's paints since the last call. */
   takeDrawLog(): number[];
+  /** Keeps every card painted (true) or lets near cards turn live again (false). */
+  holdLiveCards(held: boolean): void;
   /** Replaces the box with these cards, placed when they have a box, and no links, history or flight. */
   placeCards(rows: readonly TestCardRow[]): void;
   /** What the board's stores hold now. */
@@ -68,6 +72,10 @@ export function installTestSurface(startupWritten: () => Promise<void>): void {
       useCardStore.getState().hydrate(box.cards, box.placements);
       useLinkStore.getState().hydrate(box.links);
     },
+    loadCards: (cards, placements) => {
+      useCardStore.getState().hydrate(cards, placements);
+      useLinkStore.getState().hydrate([]);
+    },
     setCamera: (x, y, zoom) => useCameraStore.getState().setCamera({ x, y, zoom }),
     flyTo: (x, y, zoom) => animateCameraTo({ x, y, zoom }),
     ai: aiTestSurface,
@@ -101,6 +109,12 @@ export function installTestSurface(startupWritten: () => Promise<void>): void {
       };
     },
     undo: () => useHistoryStore.getState().undo(),
+    holdLiveCards: (held) => {
+      holdLiveCards(held);
+      // A camera write makes the board choose its live cards again.
+      const camera = useCameraStore.getState();
+      camera.setCamera({ x: camera.x, y: camera.y, zoom: camera.zoom });
+    },
   };
   startCanvasDrawLog();
   (globalThis as { __tavikTest?: TestSurface }).__tavikTest = surface;

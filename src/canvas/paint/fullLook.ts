@@ -16,6 +16,8 @@ import {
   SRC_HEAD_H,
   STYLES,
   SUBQ_INDENT,
+  TABLE_CELL_PAD,
+  TABLE_ROW_H,
   TEXT_LEFT,
   UI_FAMILY,
   baselineIn,
@@ -27,6 +29,7 @@ import {
   measure,
   prefixWidth,
   spanFont,
+  tableHeight,
   walkLines,
   type Wrap,
 } from './typography';
@@ -231,6 +234,47 @@ function drawQaRowUnder(ctx: CanvasRenderingContext2D, line: PaintedLine, rows: 
   }
 }
 
+/** A table as the live card lays it out: equal columns, one clipped line per cell, rules under and between cells. */
+function drawTable(ctx: CanvasRenderingContext2D, line: PaintedLine, top: number, designW: number) {
+  const table = line.table;
+  if (!table) return;
+  const p = pal();
+  const width = designW - 2 * TEXT_LEFT;
+  const columns = Math.max(1, table.header.length);
+  const columnW = (width - 1) / columns;
+  const rows = [table.header, ...table.rows];
+  const height = tableHeight(line);
+  ctx.fillStyle = p.codeBg;
+  ctx.fillRect(TEXT_LEFT, top, width, 1 + TABLE_ROW_H);
+  ctx.fillStyle = p.border;
+  ctx.fillRect(TEXT_LEFT, top, width, 1);
+  ctx.fillRect(TEXT_LEFT, top, 1, height);
+  for (let r = 0; r < rows.length; r++) ctx.fillRect(TEXT_LEFT, top + 1 + (r + 1) * TABLE_ROW_H - 1, width, 1);
+  for (let c = 1; c <= columns; c++) ctx.fillRect(TEXT_LEFT + 1 + c * columnW - 1, top, 1, height);
+  const style = STYLES.table;
+  rows.forEach((cells, r) => {
+    const font = fontOf(r === 0 ? 600 : style.weight, style.px);
+    const rowTop = top + 1 + r * TABLE_ROW_H;
+    ctx.font = font;
+    ctx.fillStyle = r === 0 ? p.text : (p[style.colour] as string);
+    const baseline = baselineIn(ctx, font, rowTop, style.lh);
+    cells.forEach((cell, c) => {
+      if (!cell) return;
+      const left = TEXT_LEFT + 1 + c * columnW;
+      const inner = columnW - 1 - 2 * TABLE_CELL_PAD;
+      const textW = measure(ctx, cell, font);
+      const align = table.aligns[c];
+      const offset = align === 'center' ? (inner - textW) / 2 : align === 'right' ? inner - textW : 0;
+      ctx.save();
+      ctx.beginPath();
+      ctx.rect(left + TABLE_CELL_PAD, rowTop, Math.max(0, inner), TABLE_ROW_H);
+      ctx.clip();
+      ctx.fillText(cell, left + TABLE_CELL_PAD + Math.max(0, offset), baseline);
+      ctx.restore();
+    });
+  });
+}
+
 // ---- the vertical layout ----
 
 export function drawLines(
@@ -263,6 +307,12 @@ export function drawLines(
         ctx.lineTo(designW - TEXT_LEFT, y);
         ctx.stroke();
         ctx.restore();
+      } else if (line.kind === 'table') {
+        if (top + height > yLimit) {
+          stoppedAt = top;
+          return false;
+        }
+        drawTable(ctx, line, top, designW);
       } else if (line.spans.length > 0 || line.kind === 'question') {
         const wrap = wraps[index] ?? [line.spans];
         // A line whose first row does not fit gets neither its mark nor its text.

@@ -5,6 +5,19 @@ import { parseInline, parseLines, type PaintedLine } from './paintLines';
 const brief = (lines: PaintedLine[]) => lines.map((l) => [l.kind, l.indent, l.spans.map((s) => s.text).join('')]);
 
 describe('parseLines', () => {
+  it('reads a table as one line of cells, as the card renderer does, and goes on after it', () => {
+    const lines = parseLines('before\n| a | b |\n|---|--:|\n| 1 | 2 | 3 |\n| x |\nafter');
+    expect(lines.map((l) => l.kind)).toEqual(['p', 'table', 'p']);
+    expect(lines[1]!.table).toEqual({
+      header: ['a', 'b'],
+      aligns: [undefined, 'right'],
+      rows: [
+        ['1', '2'],
+        ['x', ''],
+      ],
+    });
+  });
+
   it.each([
     ['numbered items keep one running count whatever their indent', '1. a\n  2. b\n3. c', [1, 2, 3]],
     ['a paragraph restarts the count', '1. a\nx\n1. b', [1, undefined, 1]],
@@ -23,11 +36,11 @@ describe('parseLines', () => {
       ],
     ],
     [
-      'table rows are paragraphs of their literal text',
-      '| a | b |\n|---|---|',
+      'a table line with no alignment row under it is a paragraph',
+      '| a | b |\nnext',
       [
         ['p', 0, '| a | b |'],
-        ['p', 0, '|---|---|'],
+        ['p', 0, 'next'],
       ],
     ],
     ['"+ " is a list item', '+ 項目', [['list', 0, '項目']]],

@@ -6,7 +6,10 @@ import {
   DETAILS_OPEN_RE,
   HIGHLIGHT_FROM_CODE,
   SUMMARY_LINE_RE,
+  TABLE_ALIGN_RE,
   detailsIsSource,
+  parseTable,
+  type ParsedTable,
 } from '../../card/markdown';
 import type { HighlightColor } from '../../card/markdown/types';
 import { detailsIsOpen, isBlank } from '../../card/markdown/patterns';
@@ -24,7 +27,8 @@ export type LineKind =
   | 'divider'
   | 'sourceHead'
   | 'question'
-  | 'subQuestion';
+  | 'subQuestion'
+  | 'table';
 
 export interface Span {
   readonly text: string;
@@ -43,6 +47,8 @@ export interface PaintedLine {
   readonly numberedIndex?: number;
   readonly refs?: readonly string[];
   readonly collapsed?: boolean;
+  /** A table: its header, its rows and the columns' alignments, as the card renderer reads them. */
+  readonly table?: ParsedTable;
 }
 
 export const MAX_MARK_DEPTH = 6;
@@ -98,6 +104,16 @@ const TODO_RE = /^- \[([ xX])\](?: (.*))?$/;
 const NUMBERED_RE = /^\d+\. (.*)$/;
 const LIST_RE = /^[-*+] (.*)$/;
 const DIVIDER_RE = /^-{3,}$/;
+
+const isTableLine = (line: string | undefined) => line !== undefined && line.trim().startsWith('|');
+
+/** End (exclusive) of the table starting at line i: a table line, an alignment row and the table lines after it. */
+function tableEndAt(lines: readonly string[], i: number): number {
+  if (!isTableLine(lines[i]) || !TABLE_ALIGN_RE.test(lines[i + 1] ?? '')) return i;
+  let end = i + 2;
+  while (isTableLine(lines[end])) end++;
+  return end;
+}
 
 export function parseLines(text: string): PaintedLine[] {
   const lines = text.split('\n');
@@ -159,6 +175,15 @@ export function parseLines(text: string): PaintedLine[] {
       }
       bodyStart = out.length;
       afterSummary = true;
+      continue;
+    }
+
+    const tableEnd = tableEndAt(lines, i);
+    if (tableEnd > i) {
+      const table = parseTable(lines.slice(i, tableEnd).join('\n'));
+      if (table) out.push({ kind: 'table', indent: 0, spans: [], table });
+      numbered = 0;
+      i = tableEnd - 1;
       continue;
     }
 

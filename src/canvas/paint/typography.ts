@@ -34,7 +34,16 @@ export const STYLES: Record<LineKind, LineStyle> = {
   sourceHead: { px: 13, weight: 600, lh: 23.4, colour: 'accentDeep' },
   question: { px: 17, weight: 500, lh: 30.6, colour: 'textBody' },
   subQuestion: { px: 14, weight: 500, lh: 22.4, colour: 'text2' },
+  table: { px: 17, weight: 400, lh: 30.6, colour: 'textBody' },
 };
+
+/** Table rows: one line of text each, 8 px inside its cell, a 1-px rule under and right of each cell. */
+export const TABLE_ROW_H = 31.6;
+export const TABLE_CELL_PAD = 8;
+
+export function tableHeight(line: PaintedLine): number {
+  return line.table ? 1 + (1 + line.table.rows.length) * TABLE_ROW_H : 0;
+}
 
 export const PARA_GAP = 22.1;
 export const QUESTION_ANSWER_H = 33.1;
@@ -158,6 +167,8 @@ export function blockMargins(line: PaintedLine, compact: boolean): Margins {
       return { top: 0, bottom: 22 + (line.checked ? QUESTION_ANSWER_H : 0) };
     case 'subQuestion':
       return { top: -9, bottom: 17 };
+    case 'table':
+      return { top: PARA_GAP, bottom: PARA_GAP };
     case 'p':
       return compact && line.spans.length === 0
         ? { top: -PARA_GAP, bottom: -PARA_GAP }
@@ -177,6 +188,7 @@ export type Wrap = readonly (readonly Span[])[];
 export function lineHeightOf(line: PaintedLine, wrap: Wrap | undefined, compact: boolean): number {
   const lh = STYLES[line.kind].lh;
   if (line.kind === 'divider') return lh;
+  if (line.kind === 'table') return tableHeight(line);
   if (line.spans.length === 0) return compact && line.kind === 'p' ? COMPACT_EMPTY_H : lh;
   return Math.max(1, wrap?.length ?? 1) * lh;
 }

@@ -1,0 +1,153 @@
+// Live cards in headless Chromium: a painted card and its live card draw the same text at the same
+// place (pictures compared pixel by pixel), in light and dark; a huge card mounts without stalling.
+import { mkdir, writeFile } from 'node:fs/promises';
+import { join, resolve } from 'node:path';
+import type { Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { openPage, pageUrl, stopPreviewServer, type BrowserSession } from './harness';
+import { CARD_LOOKS, PIXEL_TOLERANCE, type CardLook } from '../cardLooks';
+
+const SHOTS = resolve(import.meta.dirname, '../../test-results/card-view');
+
+let session: BrowserSession;
+let page: Page;
+
+type Surface = {
+  loadCards(cards: unknown[], placements: unknown[]): void;
+  setCamera(x: number, y: number, z: number): void;
+  holdLiveCards(held: boolean): void;
+  setThemePref(pref: string): void;
+};
+
+beforeAll(async () => {
+  await mkdir(SHOTS, { recursive: true });
+  session = await openPage();
+  page = session.page;
+  await page.addInitScript(() => {
+    (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { tavikTestHook: {} } };
+  });
+  await page.goto(pageUrl());
+  await page.waitForFunction(() => 'loadCards' in ((window as { __tavikTest?: object }).__tavikTest ?? {}));
+  await page.locator('.vellora-canvas').waitFor();
+});
+
+afterAll(async () => {
+  await session?.close();
+  stopPreviewServer();
+});
+
+/** Calls one method of the page's test surface. */
+async function call(method: keyof Surface, ...args: unknown[]): Promise<void> {
+  await page.evaluate(
+    ({ method, args }) => {
+      const t = (window as unknown as { __tavikTest: Record<string, (...a: unknown[]) => void> }).__tavikTest;
+      t[method]!(...args);
+    },
+    { method, args },
+  );
+}
+
+/** Resolves after the page has drawn a few frames with nothing left to do. */
+async function settle(): Promise<void> {
+  await page.evaluate(
+    () =>
+      new Promise<void>((done) => {
+        let n = 0;
+        const tick = () => (++n >= 12 ? done() : requestAnimationFrame(tick));
+        requestAnimationFrame(tick);
+      }),
+  );
+}
+
+type Clip = { x: number; y: number; width: number; height: number };
+
+/** Shows the card painted or live and takes its picture; the first live showing also gives the card's box. */
+async function showCard(look: CardLook, live: boolean, clip?: Clip): Promise<{ png: Buffer; clip: Clip }> {
+  await call('holdLiveCards', !live);
+  await settle();
+  const card = page.locator(`[data-card="${look.card.id}"]`);
+  expect(await card.count()).toBe(live ? 1 : 0);
+  await page.mouse.move(5, 795);
+  const box = clip ?? (await card.boundingBox());
+  if (!box) throw new Error('no card box');
+  return { png: await page.screenshot({ clip: box }), clip: box };
+}
+
+/**
+ * Share of the drawn pixels of either picture with no pixel of nearly the same colour within one pixel
+ * in the other: text drawn at the same place passes whatever its anti-aliasing, text out of place fails.
+ */
+async function differingShare(a: Buffer, b: Buffer): Promise<number> {
+  return page.evaluate(
+    async ({ a, b }) => {
+      const read = async (base64: string) => {
+        const bitmap = await createImageBitmap(await (await fetch(`data:image/png;base64,${base64}`)).blob());
+        const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+        const ctx = canvas.getContext('2d')!;
+        ctx.drawImage(bitmap, 0, 0);
+        return ctx.getImageData(0, 0, bitmap.width, bitmap.height);
+      };
+      const [pa, pb] = [await read(a), await read(b)];
+      const { width, height } = pa;
+      const unmatched = (from: ImageData, to: ImageData) => {
+        let count = 0;
+        for (let y = 0; y < height; y++) {
+          for (let x = 0; x < width; x++) {
+            const i = (y * width + x) * 4;
+            let found = false;
+            for (let dy = -1; dy <= 1 && !found; dy++) {
+              for (let dx = -1; dx <= 1 && !found; dx++) {
+                const nx = x + dx;
+                const ny = y + dy;
+                if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+                const j = (ny * width + nx) * 4;
+                found =
+                  Math.abs(from.data[i]! - to.data[j]!) <= 48 &&
+                  Math.abs(from.data[i + 1]! - to.data[j + 1]!) <= 48 &&
+                  Math.abs(from.data[i + 2]! - to.data[j + 2]!) <= 48;
+              }
+            }
+            if (!found) count++;
+          }
+        }
+        return count;
+      };
+      // Measured against the drawn pixels: those away from the picture's most common colour.
+      const counts = new Map<number, number>();
+      for (let i = 0; i < pa.data.length; i += 4) {
+        const key = (pa.data[i]! << 16) | (pa.data[i + 1]! << 8) | pa.data[i + 2]!;
+        counts.set(key, (counts.get(key) ?? 0) + 1);
+      }
+      const ground = [...counts].sort((x, y) => y[1] - x[1])[0]![0];
+      const rgb = [ground >> 16, (ground >> 8) & 255, ground & 255];
+      let ink = 0;
+      for (const data of [pa.data, pb.data]) {
+        for (let i = 0; i < data.length; i += 4) {
+          if (rgb.some((c, k) => Math.abs(data[i + k]! - c) > 48)) ink++;
+        }
+      }
+      return (unmatched(pa, pb) + unmatched(pb, pa)) / Math.max(1, ink);
+    },
+    { a: a.toString('base64'), b: b.toString('base64') },
+  );
+}
+
+describe('painted and live cards', () => {
+  for (const theme of ['light', 'dark'] as const) {
+    it.each(CARD_LOOKS)(`look alike at zoom 1 in ${theme}: $name`, async (look) => {
+      await call('setThemePref', theme);
+      await call('loadCards', [look.card], [look.placement]);
+      await call('setCamera', 100 - look.placement.x, 100 - look.placement.y, 1);
+      // The first live render fits a split card to its panes; both looks are then taken at that size.
+      const { clip } = await showCard(look, true);
+      const painted = (await showCard(look, false, clip)).png;
+      const live = (await showCard(look, true, clip)).png;
+      await writeFile(join(SHOTS, `${look.name}-${theme}-painted.png`), painted);
+      await writeFile(join(SHOTS, `${look.name}-${theme}-live.png`), live);
+      expect(await differingShare(painted, live)).toBeLessThan(PIXEL_TOLERANCE);
+      // The same picture three pixels lower is told apart: the comparison sees a line out of place.
+      const lower = await page.screenshot({ clip: { ...clip, y: clip.y + 3 } });
+      expect(await differingShare(painted, lower)).toBeGreaterThan(PIXEL_TOLERANCE * 3);
+    });
+  }
+});

@@ -1,0 +1,132 @@
+// The strip across a live card's top: collapse and full screen on the left, the title of a collapsed
+// card in the middle, the save mark, the assistant, the menu and the link handle on the right.
+
+import type { MouseEvent, PointerEvent, ReactNode } from 'react';
+import { isAiReady } from '../../ai/readiness';
+import { useLinkDraft } from '../../canvas/linkDraftStore';
+import { IconAi, IconChevronDown, IconChevronRight, IconConnection, IconFullscreen, IconMore } from '../../lib/icons';
+import { useCardMenuStore } from '../../store/cardMenuStore';
+import { useCardStore } from '../../store/cardStore';
+import type { Placement } from '../../store/types';
+import { useUiStore } from '../../store/uiStore';
+import { SaveIndicator } from './SaveIndicator';
+
+const CARD_MENU_WIDTH = 240;
+const AI_DESKTOP_ONLY = 'AI 功能只在桌面程式提供';
+
+const stopPress = (event: PointerEvent) => event.stopPropagation();
+
+interface ButtonProps {
+  readonly title: string;
+  readonly label: string;
+  readonly onClick?: (event: MouseEvent<HTMLButtonElement>) => void;
+  readonly children: ReactNode;
+  readonly disabled?: boolean;
+  readonly expanded?: boolean;
+  readonly hasPopup?: 'menu';
+  readonly onPointerDown?: (event: PointerEvent<HTMLButtonElement>) => void;
+  readonly onMouseDown?: (event: MouseEvent<HTMLButtonElement>) => void;
+}
+
+function ToolbarButton(props: ButtonProps) {
+  const { title, label, onClick, children, disabled, expanded, hasPopup, onPointerDown, onMouseDown } = props;
+  return (
+    <button
+      type="button"
+      className="vellora-card-toolbar-btn"
+      tabIndex={-1}
+      title={title}
+      aria-label={label}
+      aria-expanded={expanded}
+      aria-haspopup={hasPopup}
+      disabled={disabled}
+      onPointerDown={onPointerDown ?? stopPress}
+      onMouseDown={onMouseDown}
+      onClick={onClick}
+    >
+      {children}
+    </button>
+  );
+}
+
+export interface CardHeaderToolbarProps {
+  readonly cardId: string;
+  readonly placement: Placement;
+  readonly centerSlot?: ReactNode;
+}
+
+export function CardHeaderToolbar({ cardId, placement, centerSlot }: CardHeaderToolbarProps) {
+  const collapsed = !!placement.collapsed;
+  const aiReady = isAiReady();
+
+  const toggleCollapsed = () => useCardStore.getState().setCollapsed(cardId, !collapsed);
+  const openFullscreen = () => useUiStore.getState().setFullscreenCardId(cardId);
+  const askAi = () => {
+    if (isAiReady()) useUiStore.getState().setAskAiCardId(cardId);
+  };
+  const toggleMenu = (event: MouseEvent<HTMLButtonElement>) => {
+    const menu = useCardMenuStore.getState();
+    if (menu.cardId === cardId) {
+      menu.close();
+      return;
+    }
+    const box = event.currentTarget.getBoundingClientRect();
+    menu.open(cardId, box.right - CARD_MENU_WIDTH, box.bottom + 4);
+  };
+  const startLink = (event: PointerEvent<HTMLButtonElement>) => {
+    event.stopPropagation();
+    if (event.button !== 0) return;
+    event.preventDefault();
+    const p = useCardStore.getState().placements.get(cardId) ?? placement;
+    useLinkDraft.getState().start(cardId, 'card', p.x + p.width / 2, p.y + p.height / 2);
+  };
+
+  return (
+    <div className="vellora-card-toolbar" data-card-toolbar="" data-collapsed={collapsed ? 'true' : 'false'}>
+      <div className="vellora-card-toolbar-group">
+        <ToolbarButton
+          title={collapsed ? '展開卡片 (Ctrl+Shift+Enter)' : '摺疊只顯示標題 (Ctrl+Shift+Enter)'}
+          label={collapsed ? '展開卡片' : '摺疊只顯示標題'}
+          expanded={!collapsed}
+          onClick={toggleCollapsed}
+        >
+          {collapsed ? <IconChevronRight /> : <IconChevronDown />}
+        </ToolbarButton>
+        {!collapsed && (
+          <ToolbarButton title="開啟為全螢幕 (Ctrl+Enter)" label="開啟為全螢幕" onClick={openFullscreen}>
+            <IconFullscreen />
+          </ToolbarButton>
+        )}
+      </div>
+      <div className="vellora-card-toolbar-center">{centerSlot}</div>
+      {collapsed ? (
+        <span className="vellora-card-toolbar-spacer" aria-hidden="true" />
+      ) : (
+        <div className="vellora-card-toolbar-group">
+          <SaveIndicator cardId={cardId} />
+          {/* The voice input button takes its place here, between the save mark and the assistant. */}
+          <ToolbarButton
+            title={aiReady ? '問 AI(以此卡為背景)' : AI_DESKTOP_ONLY}
+            label="問 AI"
+            disabled={!aiReady}
+            onClick={askAi}
+          >
+            <IconAi />
+          </ToolbarButton>
+          <ToolbarButton
+            title="更多動作 …"
+            label="更多動作"
+            hasPopup="menu"
+            onClick={toggleMenu}
+            onMouseDown={(event) => event.stopPropagation()}
+          >
+            <IconMore />
+          </ToolbarButton>
+          <ToolbarButton title="拖到別張卡建立連線" label="拖到別張卡建立連線" onPointerDown={startLink}>
+            <IconConnection />
+          </ToolbarButton>
+        </div>
+      )}
+    </div>
+  );
+}

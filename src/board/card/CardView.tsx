@@ -1,0 +1,254 @@
+// The live card on the board: toolbar, badges, body and resize handles, and the markers by which the
+// rest of the page finds a card.
+
+import {
+  memo,
+  Suspense,
+  useEffect,
+  useRef,
+  type AnimationEvent,
+  type CSSProperties,
+  type MouseEvent,
+  type RefObject,
+  type PointerEvent,
+} from 'react';
+import { cardLayout, firstLineTitle, noteStatus, questionStats } from '../../card/markdown';
+import { readCardColour } from '../../card/palette/palette';
+import { useLinkDraft } from '../../canvas/linkDraftStore';
+import { COLLAPSED_CARD_H } from '../../canvas/linkGeometry';
+import { cursorFor, type ResizeDirection } from '../../canvas/resize';
+import { useCardMenuStore } from '../../store/cardMenuStore';
+import { useCardStore } from '../../store/cardStore';
+import { useEditingStore } from '../../store/editingStore';
+import { useLinkStore } from '../../store/linkStore';
+import { useNewCardFlash } from '../../store/newCardFlash';
+import { useSelectionStore } from '../../store/selectionStore';
+import type { Card } from '../../store/types';
+import { useUiStore } from '../../store/uiStore';
+import { useCardZOrderStore } from '../../store/zOrderStore';
+import { extractCardTags } from '../../tag/tags';
+import { CardHeaderToolbar } from './CardHeaderToolbar';
+import { LazyCardEditor } from './cardEditor';
+import { useCardKeyDown } from './cardKeys';
+import { EditorErrorBoundary } from './EditorErrorBoundary';
+import { resetToAutoHeight } from './resetToAutoHeight';
+import { StaticCardBody } from './StaticCardBody';
+import { useCollapseAnimation } from './useCollapseAnimation';
+import './cardView.css';
+
+export const COLLAPSED_HEIGHT = COLLAPSED_CARD_H;
+const COLOUR_MIX = 22;
+const RESIZE_DIRECTIONS: readonly ResizeDirection[] = ['e', 'w', 'n', 's', 'ne', 'nw', 'se', 'sw'];
+
+/** The card's fill as the style sheet mixes it, so it follows the theme without a new render. */
+export function cardFillStyle(colour: unknown, draft: boolean): { bg: string; surface2: string | null } {
+  const rgb = readCardColour(colour);
+  if (!rgb) return { bg: draft ? 'var(--ko-draft-paper)' : 'var(--ko-surface)', surface2: null };
+  const css = `rgb(${rgb.join(', ')})`;
+  return {
+    bg: `color-mix(in srgb, ${css} ${COLOUR_MIX}%, var(--ko-surface))`,
+    surface2: `color-mix(in srgb, ${css} ${COLOUR_MIX}%, var(--ko-surface-2))`,
+  };
+}
+
+function outlineOf(linkTarget: boolean, lifted: boolean): CSSProperties {
+  if (linkTarget) return { outline: '3px solid var(--ko-accent)', outlineOffset: 3 };
+  if (lifted) return { outline: '2px solid var(--ko-accent)', outlineOffset: -1 };
+  return {};
+}
+
+export const CardView = memo(function CardView({ cardId }: { cardId: string }) {
+  const card = useCardStore((s) => s.cards.get(cardId));
+  const placement = useCardStore((s) => s.placements.get(cardId));
+  const isSelected = useSelectionStore((s) => s.selectedIds.has(cardId));
+  const editedHere = useEditingStore((s) => s.editingCardId === cardId);
+  const fullscreenOpen = useUiStore((s) => s.fullscreenCardId !== null);
+  const tagFilter = useUiStore((s) => s.tagFilter);
+  const backlinkCount = useLinkStore((s) => s.inboundCountByCardId.get(cardId) ?? 0);
+  const isLinkDropTarget = useLinkDraft((s) => s.hoverTargetId === cardId);
+  const touchOrder = useCardZOrderStore((s) => s.order.get(cardId) ?? 0);
+  const isNew = useNewCardFlash((s) => s.ids.has(cardId));
+  const root = useRef<HTMLDivElement>(null);
+  const isEditing = editedHere && !fullscreenOpen;
+  const collapsed = !!placement?.collapsed;
+  const renderHeight = collapsed ? COLLAPSED_HEIGHT : (placement?.height ?? 0);
+  const onKeyDown = useCardKeyDown(cardId, root, collapsed, isEditing);
+  useCollapseAnimation(root, collapsed, renderHeight);
+  useFocusReturn(root, isEditing);
+
+  if (!card || !placement) return null;
+
+  const status = noteStatus(card.md);
+  const questions = questionStats(card.md);
+  const dimmed = tagFilter !== null && !extractCardTags(card).includes(tagFilter);
+  const fill = cardFillStyle(card.metadata.color, status === 'draft');
+  const sourcePaneH = card.metadata.sourcePaneH;
+  const style: CSSProperties & Record<`--${string}`, string | number> = {
+    position: 'absolute',
+    left: placement.x,
+    top: placement.y,
+    width: placement.width,
+    height: renderHeight,
+    zIndex: isEditing ? 2000 : touchOrder,
+    cursor: isEditing ? 'text' : undefined,
+    background: fill.bg,
+    '--card-bg': fill.bg,
+    ...(fill.surface2 ? { '--card-surface-2': fill.surface2 } : {}),
+    ...(typeof sourcePaneH === 'number' && Number.isFinite(sourcePaneH) ? { '--vl-source-h': `${sourcePaneH}px` } : {}),
+    ...outlineOf(isLinkDropTarget, isSelected || isEditing),
+  };
+  const classes = ['vellora-card'];
+  if (dimmed) classes.push('is-tag-dimmed');
+  if (isSelected || isEditing) classes.push('is-lifted');
+  if (isNew) classes.push('is-new');
+  if (status === 'draft' && !fill.surface2) classes.push('is-draft');
+  const title = firstLineTitle(card.md);
+  const layout = cardLayout(card);
+
+  const onPointerDown = (event: PointerEvent<HTMLDivElement>) => {
+    if (event.button !== 0) return;
+    const onToolbar = (event.target as Element).closest('[data-card-toolbar]') !== null;
+    if (onToolbar || collapsed) {
+      useSelectionStore.getState().set([cardId]);
+      useEditingStore.getState().setEditing(null);
+    }
+  };
+  const onClick = (event: MouseEvent<HTMLDivElement>) => {
+    if (isEditing || collapsed || (event.target as Element).closest('[data-card-toolbar], a, button')) return;
+    useCardZOrderStore.getState().bringToFront(cardId);
+    useEditingStore.getState().setEditing(cardId, { x: event.clientX, y: event.clientY });
+  };
+  const onDoubleClick = (event: MouseEvent<HTMLDivElement>) => {
+    event.stopPropagation();
+    if (collapsed) useCardStore.getState().setCollapsed(cardId, false);
+    else if (!isEditing) useEditingStore.getState().setEditing(cardId);
+  };
+  const onContextMenu = (event: MouseEvent<HTMLDivElement>) => {
+    event.preventDefault();
+    event.stopPropagation();
+    useCardMenuStore.getState().open(cardId, event.clientX, event.clientY);
+  };
+  const onAnimationEnd = (event: AnimationEvent<HTMLDivElement>) => {
+    if (event.target === event.currentTarget && isNew) useNewCardFlash.getState().done(cardId);
+  };
+
+  return (
+    <div
+      ref={root}
+      data-card={cardId}
+      data-collapsed={collapsed ? 'true' : 'false'}
+      data-editing={isEditing ? 'true' : 'false'}
+      data-note-status={status ?? undefined}
+      data-qa={questions.total > 0 ? 'true' : undefined}
+      data-titled={layout === 'titled' ? 'true' : undefined}
+      data-layout={layout}
+      aria-label={title || '空白卡片'}
+      tabIndex={isEditing ? -1 : 0}
+      className={classes.join(' ')}
+      style={style}
+      onPointerDown={onPointerDown}
+      onClick={onClick}
+      onDoubleClick={onDoubleClick}
+      onContextMenu={onContextMenu}
+      onKeyDown={onKeyDown}
+      onAnimationEnd={onAnimationEnd}
+    >
+      <CardHeaderToolbar
+        cardId={cardId}
+        placement={placement}
+        centerSlot={collapsed ? <CollapsedTitle title={title} /> : null}
+      />
+      {!collapsed && !isEditing && <Badges cardId={cardId} card={card} backlinkCount={backlinkCount} />}
+      {!collapsed && <CardBody card={card} isEditing={isEditing} />}
+      {!collapsed && <ResizeHandles cardId={cardId} />}
+    </div>
+  );
+});
+
+function CollapsedTitle({ title }: { title: string }) {
+  return title ? (
+    <span className="vellora-card-collapsed-title">{title}</span>
+  ) : (
+    <span className="vellora-card-collapsed-title is-empty">(空白卡片)</span>
+  );
+}
+
+function CardBody({ card, isEditing }: { card: Card; isEditing: boolean }) {
+  if (!isEditing || !LazyCardEditor) return <StaticCardBody card={card} />;
+  return (
+    <EditorErrorBoundary cardId={card.id}>
+      <Suspense fallback={<StaticCardBody card={card} />}>
+        <LazyCardEditor card={card} />
+      </Suspense>
+    </EditorErrorBoundary>
+  );
+}
+
+function Badges({ cardId, card, backlinkCount }: { cardId: string; card: Card; backlinkCount: number }) {
+  const status = noteStatus(card.md);
+  const { total, answered } = questionStats(card.md);
+  const openBacklinks = (event: MouseEvent) => {
+    event.stopPropagation();
+    const ui = useUiStore.getState();
+    ui.setSidebarTab('backlinks');
+    ui.setSidebarOpen(true);
+    useEditingStore.getState().setEditing(cardId);
+  };
+  if (status !== 'draft' && total === 0 && backlinkCount === 0) return null;
+  return (
+    <div className="vellora-card-badges">
+      {status === 'draft' && total === 0 && <span className="vellora-draft-badge">草稿</span>}
+      {total > 0 && (
+        <span className="vellora-question-badge" title={`${total} 個問題,${answered} 個已經有卡片回答`}>
+          問題集 {answered}/{total}
+        </span>
+      )}
+      {backlinkCount > 0 && (
+        <button
+          type="button"
+          className="vellora-backlink-badge"
+          tabIndex={-1}
+          title={`${backlinkCount} 張卡連到這裡`}
+          aria-label={`${backlinkCount} 張卡連到這裡,開啟反向連結面板`}
+          onPointerDown={(event) => event.stopPropagation()}
+          onClick={openBacklinks}
+        >
+          ↩ {backlinkCount}
+        </button>
+      )}
+    </div>
+  );
+}
+
+function ResizeHandles({ cardId }: { cardId: string }) {
+  return (
+    <>
+      {RESIZE_DIRECTIONS.map((direction) => (
+        <div
+          key={direction}
+          className={`vellora-resize-edge vellora-resize-${direction}`}
+          style={{ cursor: cursorFor(direction) }}
+          onDoubleClick={
+            direction === 'n' || direction === 's'
+              ? (event) => {
+                  event.stopPropagation();
+                  resetToAutoHeight(cardId);
+                }
+              : undefined
+          }
+        />
+      ))}
+    </>
+  );
+}
+
+/** When editing ends and the focus has fallen back to the page, the card takes it. */
+function useFocusReturn(root: RefObject<HTMLDivElement | null>, isEditing: boolean): void {
+  const wasEditing = useRef(isEditing);
+  useEffect(() => {
+    if (wasEditing.current && !isEditing && document.activeElement === document.body) {
+      root.current?.focus({ preventScroll: true });
+    }
+    wasEditing.current = isEditing;
+  }, [root, isEditing]);
+}

@@ -1,0 +1,20 @@
+import { useEditingStore } from '../../store/editingStore';
+import { useSaveStateStore } from '../../store/saveStateStore';
+
+const MARKS = {
+  dirty: { text: '•', className: 'vellora-save-indicator is-dirty', title: '未存(Ctrl+S 立即存)', label: '未存' },
+  saved: { text: '✓', className: 'vellora-save-indicator is-saved', title: '已存', label: '已存' },
+} as const;
+
+/** Whether the open editor's text has reached the card store; shown only on the edited card. */
+export function SaveIndicator({ cardId }: { cardId: string }) {
+  const isEdited = useEditingStore((s) => s.editingCardId === cardId);
+  const state = useSaveStateStore((s) => s.state);
+  if (!isEdited || state === null) return null;
+  const mark = MARKS[state];
+  return (
+    <span className={mark.className} title={mark.title} aria-label={mark.label} role="status">
+      {mark.text}
+    </span>
+  );
+}

@@ -1,0 +1,33 @@
+import { useLayoutEffect, useRef, type RefObject } from 'react';
+import { reducedMotion } from '../../canvas/cameraFlights';
+
+export const COLLAPSE_MS = 200;
+export const COLLAPSE_EASING = 'cubic-bezier(0.32, 0.72, 0, 1)';
+
+/** Plays a change of the collapsed flag as a height animation; the new height holds from the start. */
+export function useCollapseAnimation(
+  rootRef: RefObject<HTMLElement | null>,
+  collapsed: boolean,
+  renderHeight: number,
+): void {
+  const previous = useRef({ collapsed, height: renderHeight });
+  useLayoutEffect(() => {
+    const before = previous.current;
+    previous.current = { collapsed, height: renderHeight };
+    const element = rootRef.current;
+    if (before.collapsed === collapsed || !element || before.height === renderHeight || reducedMotion()) return;
+    if (typeof element.animate !== 'function') return;
+    const overflow = element.style.overflow;
+    element.style.overflow = 'hidden';
+    const animation = element.animate([{ height: `${before.height}px` }, { height: `${renderHeight}px` }], {
+      duration: COLLAPSE_MS,
+      easing: COLLAPSE_EASING,
+    });
+    const restore = () => {
+      element.style.overflow = overflow;
+    };
+    animation.onfinish = restore;
+    animation.oncancel = restore;
+    return () => animation.cancel();
+  }, [rootRef, collapsed, renderHeight]);
+}

@@ -1,7 +1,7 @@
 // Where a link runs: from the middle of a side of one box to the middle of a side of the other, as a
 // cubic curve that bends by at least 40 world pixels.
 
-import type { Placement, Section } from '../store/types';
+import { isCollapsed, type Placement, type Section } from '../store/types';
 
 export interface NodeBox {
   readonly x: number;
@@ -25,7 +25,7 @@ export const COLLAPSED_CARD_H = 42;
 const MIN_OFFSET = 40;
 
 export function visibleH(p: Placement): number {
-  return p.collapsed ? COLLAPSED_CARD_H : p.height;
+  return isCollapsed(p) ? COLLAPSED_CARD_H : p.height;
 }
 
 export function resolveNodeBox(

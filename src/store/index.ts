@@ -7,6 +7,7 @@ export {
   DEFAULT_CARD_HEIGHT,
   DEFAULT_CARD_WIDTH,
   fromKindOf,
+  isCollapsed,
   type Link,
   type LinkType,
   NEW_SECTION_LABEL,

@@ -73,6 +73,11 @@ export interface Bounds {
   readonly maxY: number;
 }
 
+/** Only a stored true folds a card: a damaged flag shows the card open (and stays as stored). */
+export function isCollapsed(p: Placement): boolean {
+  return p.collapsed === true;
+}
+
 export const DEFAULT_CARD_WIDTH = 480;
 export const DEFAULT_CARD_HEIGHT = 320;
 

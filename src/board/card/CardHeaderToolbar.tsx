@@ -7,7 +7,7 @@ import { useLinkDraft } from '../../canvas/linkDraftStore';
 import { IconAi, IconChevronDown, IconChevronRight, IconConnection, IconFullscreen, IconMore } from '../../lib/icons';
 import { useCardMenuStore } from '../../store/cardMenuStore';
 import { useCardStore } from '../../store/cardStore';
-import type { Placement } from '../../store/types';
+import { isCollapsed, type Placement } from '../../store/types';
 import { useUiStore } from '../../store/uiStore';
 import { SaveIndicator } from './SaveIndicator';
 
@@ -56,7 +56,7 @@ export interface CardHeaderToolbarProps {
 }
 
 export function CardHeaderToolbar({ cardId, placement, centerSlot }: CardHeaderToolbarProps) {
-  const collapsed = !!placement.collapsed;
+  const collapsed = isCollapsed(placement);
   const aiReady = isAiReady();
 
   const toggleCollapsed = () => useCardStore.getState().setCollapsed(cardId, !collapsed);

@@ -23,7 +23,7 @@ import { useEditingStore } from '../../store/editingStore';
 import { useLinkStore } from '../../store/linkStore';
 import { useNewCardFlash } from '../../store/newCardFlash';
 import { useSelectionStore } from '../../store/selectionStore';
-import type { Card } from '../../store/types';
+import { isCollapsed, type Card } from '../../store/types';
 import { useUiStore } from '../../store/uiStore';
 import { useCardZOrderStore } from '../../store/zOrderStore';
 import { extractCardTags } from '../../tag/tags';
@@ -70,7 +70,7 @@ export const CardView = memo(function CardView({ cardId }: { cardId: string }) {
   const isNew = useNewCardFlash((s) => s.ids.has(cardId));
   const root = useRef<HTMLDivElement>(null);
   const isEditing = editedHere && !fullscreenOpen;
-  const collapsed = !!placement?.collapsed;
+  const collapsed = !!placement && isCollapsed(placement);
   const renderHeight = collapsed ? COLLAPSED_HEIGHT : (placement?.height ?? 0);
   const onKeyDown = useCardKeyDown(cardId, root, collapsed, isEditing);
   useCollapseAnimation(root, collapsed, renderHeight);

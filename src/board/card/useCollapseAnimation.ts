@@ -28,6 +28,8 @@ export function useCollapseAnimation(
     };
     animation.onfinish = restore;
     animation.oncancel = restore;
+    // A cancelled animation rejects its finished promise; nothing waits on it.
+    animation.finished?.catch(() => {});
     return () => animation.cancel();
   }, [rootRef, collapsed, renderHeight]);
 }

@@ -4,6 +4,7 @@
 import { noteStatus } from '../../card/markdown';
 import { drawLinks } from './paintLinks';
 import { useCardStore } from '../../store/cardStore';
+import { isCollapsed } from '../../store/types';
 import { useEditingStore } from '../../store/editingStore';
 import { useSelectionStore } from '../../store/selectionStore';
 import { extractCardTags } from '../../tag/tags';
@@ -81,7 +82,7 @@ export function drawCanvasLayer(canvas: HTMLCanvasElement, input: CanvasLayerInp
   for (const id of inStackingOrder(input.allIds)) {
     const placement = placementOf(id);
     if (!placement) continue;
-    const collapsed = !!placement.collapsed;
+    const collapsed = isCollapsed(placement);
     const box: ScreenBox = {
       x: placement.x * zoom + cam.x,
       y: placement.y * zoom + cam.y,
@@ -154,7 +155,7 @@ export function drawCanvasLayer(canvas: HTMLCanvasElement, input: CanvasLayerInp
       const x = placement.x * zoom + cam.x;
       const y = placement.y * zoom + cam.y;
       const bw = placement.width * zoom;
-      const bh = (placement.collapsed ? COLLAPSED_H : placement.height) * zoom;
+      const bh = (isCollapsed(placement) ? COLLAPSED_H : placement.height) * zoom;
       if (!(x < w && y < h && x + bw > 0 && y + bh > 0)) return;
       ctx.strokeStyle = colour;
       ctx.lineWidth = lineWidth;

@@ -53,6 +53,8 @@ export function applyHistoryAction(action: HistoryAction, direction: Direction):
       setBox(action.id, undo ? action.before : action.after);
       const manualHeight = undo ? action.beforeManualHeight : action.afterManualHeight;
       if (manualHeight !== undefined) cards().setMetadata(action.id, { manualHeight });
+      const panes = undo ? action.beforePanes : action.afterPanes;
+      if (panes) cards().setMetadata(action.id, panes);
       return;
     }
 

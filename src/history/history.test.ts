@@ -100,6 +100,22 @@ const kinds: [HistoryAction['kind'], () => void][] = [
     },
   ],
   [
+    'resizeCard',
+    () => {
+      // A bottom edge that resized a split card's source pane: undo puts the pane back with the box.
+      cards().setPlacementBox('card-a', 0, 0, 480, 520);
+      cards().setMetadata('card-a', { sourcePaneH: 560 });
+      pushHistory({
+        kind: 'resizeCard',
+        id: 'card-a',
+        before: { x: 0, y: 0, width: 480, height: 320 },
+        after: { x: 0, y: 0, width: 480, height: 520 },
+        beforePanes: { sourcePaneH: undefined, notesPaneH: undefined },
+        afterPanes: { sourcePaneH: 560, notesPaneH: undefined },
+      });
+    },
+  ],
+  [
     'addCard',
     () => {
       cards().addCard(NEW_PLAIN, NEW_BOX);

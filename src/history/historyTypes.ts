@@ -30,6 +30,9 @@ export type HistoryAction =
       readonly after: Box;
       readonly beforeManualHeight?: boolean;
       readonly afterManualHeight?: boolean;
+      /** Pane heights a resize from the edges changed, so that undo puts them back with the box. */
+      readonly beforePanes?: Partial<CardMetadata>;
+      readonly afterPanes?: Partial<CardMetadata>;
     }
   | { readonly kind: 'addCard'; readonly card: Card; readonly placement: Placement }
   | { readonly kind: 'removeCards'; readonly entries: readonly RemovedCard[]; readonly affectedLinks: readonly Link[] }

@@ -10,7 +10,6 @@ import {
   type CSSProperties,
   type MouseEvent,
   type RefObject,
-  type PointerEvent,
 } from 'react';
 import { cardLayout, firstLineTitle, noteStatus, questionStats } from '../../card/markdown';
 import { readCardColour } from '../../card/palette/palette';
@@ -27,6 +26,8 @@ import { isCollapsed, type Card } from '../../store/types';
 import { useUiStore } from '../../store/uiStore';
 import { useCardZOrderStore } from '../../store/zOrderStore';
 import { extractCardTags } from '../../tag/tags';
+import { useCardDrag } from '../interaction/useCardDrag';
+import { useCardResize, type CardResizeHandlers } from '../interaction/useCardResize';
 import { CardHeaderToolbar } from './CardHeaderToolbar';
 import { LazyCardEditor } from './cardEditor';
 import { useCardKeyDown } from './cardKeys';
@@ -73,6 +74,8 @@ export const CardView = memo(function CardView({ cardId }: { cardId: string }) {
   const collapsed = !!placement && isCollapsed(placement);
   const renderHeight = collapsed ? COLLAPSED_HEIGHT : (placement?.height ?? 0);
   const onKeyDown = useCardKeyDown(cardId, root, collapsed, isEditing);
+  const drag = useCardDrag({ cardId, isEditing, collapsed });
+  const resize = useCardResize(cardId);
   useCollapseAnimation(root, collapsed, renderHeight);
   useFocusReturn(root, isEditing);
 
@@ -89,8 +92,8 @@ export const CardView = memo(function CardView({ cardId }: { cardId: string }) {
     top: placement.y,
     width: placement.width,
     height: renderHeight,
-    zIndex: isEditing ? 2000 : touchOrder,
-    cursor: isEditing ? 'text' : undefined,
+    zIndex: isEditing ? 2000 : drag.isDragging || resize.isResizing ? 1000 : touchOrder,
+    cursor: isEditing ? 'text' : drag.isDragging ? 'grabbing' : undefined,
     background: fill.bg,
     '--card-bg': fill.bg,
     ...(fill.surface2 ? { '--card-surface-2': fill.surface2 } : {}),
@@ -101,23 +104,11 @@ export const CardView = memo(function CardView({ cardId }: { cardId: string }) {
   if (dimmed) classes.push('is-tag-dimmed');
   if (isSelected || isEditing) classes.push('is-lifted');
   if (isNew) classes.push('is-new');
+  if (drag.isDragging) classes.push('is-dragging');
   if (status === 'draft' && !fill.surface2) classes.push('is-draft');
   const title = firstLineTitle(card.md);
   const layout = cardLayout(card);
 
-  const onPointerDown = (event: PointerEvent<HTMLDivElement>) => {
-    if (event.button !== 0) return;
-    const onToolbar = (event.target as Element).closest('[data-card-toolbar]') !== null;
-    if (onToolbar || collapsed) {
-      useSelectionStore.getState().set([cardId]);
-      useEditingStore.getState().setEditing(null);
-    }
-  };
-  const onClick = (event: MouseEvent<HTMLDivElement>) => {
-    if (isEditing || collapsed || (event.target as Element).closest('[data-card-toolbar], a, button')) return;
-    useCardZOrderStore.getState().bringToFront(cardId);
-    useEditingStore.getState().setEditing(cardId, { x: event.clientX, y: event.clientY });
-  };
   const onDoubleClick = (event: MouseEvent<HTMLDivElement>) => {
     event.stopPropagation();
     if (collapsed) useCardStore.getState().setCollapsed(cardId, false);
@@ -146,8 +137,11 @@ export const CardView = memo(function CardView({ cardId }: { cardId: string }) {
       tabIndex={isEditing ? -1 : 0}
       className={classes.join(' ')}
       style={style}
-      onPointerDown={onPointerDown}
-      onClick={onClick}
+      onPointerDown={drag.onPointerDown}
+      onPointerMove={drag.onPointerMove}
+      onPointerUp={drag.onPointerUp}
+      onPointerCancel={drag.onPointerUp}
+      onLostPointerCapture={drag.onPointerUp}
       onDoubleClick={onDoubleClick}
       onContextMenu={onContextMenu}
       onKeyDown={onKeyDown}
@@ -160,7 +154,7 @@ export const CardView = memo(function CardView({ cardId }: { cardId: string }) {
       />
       {!collapsed && !isEditing && <Badges cardId={cardId} card={card} backlinkCount={backlinkCount} />}
       {!collapsed && <CardBody card={card} isEditing={isEditing} />}
-      {!collapsed && <ResizeHandles cardId={cardId} />}
+      {!collapsed && <ResizeHandles cardId={cardId} resize={resize} />}
     </div>
   );
 });
@@ -220,7 +214,7 @@ function Badges({ cardId, card, backlinkCount }: { cardId: string; card: Card; b
   );
 }
 
-function ResizeHandles({ cardId }: { cardId: string }) {
+function ResizeHandles({ cardId, resize }: { cardId: string; resize: CardResizeHandlers }) {
   return (
     <>
       {RESIZE_DIRECTIONS.map((direction) => (
@@ -228,6 +222,11 @@ function ResizeHandles({ cardId }: { cardId: string }) {
           key={direction}
           className={`vellora-resize-edge vellora-resize-${direction}`}
           style={{ cursor: cursorFor(direction) }}
+          onPointerDown={resize.makeResizeDown(direction)}
+          onPointerMove={resize.onResizeMove}
+          onPointerUp={resize.onResizeUp}
+          onPointerCancel={resize.onResizeUp}
+          onLostPointerCapture={resize.onResizeUp}
           onDoubleClick={
             direction === 'n' || direction === 's'
               ? (event) => {

@@ -7,6 +7,13 @@ import { applyResize, type ResizeDirection, type ResizeLimits } from '../../canv
 import { pushHistory } from '../../history';
 import { useCardStore, useCardZOrderStore } from '../../store';
 import type { Box } from '../../store/types';
+import {
+  applyPaneResize,
+  paneHeightsOf,
+  startPaneResize,
+  type PaneHeights,
+  type PaneResize,
+} from '../../card/panes/paneHeights';
 
 export const CARD_RESIZE_LIMITS: ResizeLimits = { minW: 140, minH: 80, maxW: 1200, maxH: 1200 };
 
@@ -18,6 +25,8 @@ interface Resize {
   readonly pressY: number;
   readonly start: Box;
   readonly switchedManual: boolean;
+  /** The split pane the vertical edges resize, with the pane heights before the gesture. */
+  readonly pane: { readonly resize: PaneResize; readonly before: PaneHeights } | null;
   readonly stopBlur: () => void;
 }
 
@@ -50,6 +59,7 @@ function endResize(cardId: string, r: Resize): void {
     before: r.start,
     after,
     ...(r.switchedManual && heightChanged ? { beforeManualHeight: false, afterManualHeight: true } : {}),
+    ...(r.pane ? { beforePanes: r.pane.before, afterPanes: paneHeightsOf(cardId) } : {}),
   });
 }
 
@@ -89,6 +99,7 @@ export function useCardResize(cardId: string): CardResizeHandlers {
       const vertical = direction.includes('n') || direction.includes('s');
       const switchedManual = vertical && card.metadata.manualHeight !== true;
       if (switchedManual) store.setMetadata(cardId, { manualHeight: true });
+      const paneResize = vertical ? startPaneResize(cardId, direction) : null;
       const onBlur = () => finishRef.current();
       window.addEventListener('blur', onBlur);
       active.current = {
@@ -99,6 +110,7 @@ export function useCardResize(cardId: string): CardResizeHandlers {
         pressY: e.clientY,
         start: { x: p.x, y: p.y, width: p.width, height: p.height },
         switchedManual,
+        pane: paneResize ? { resize: paneResize, before: paneHeightsOf(cardId) } : null,
         stopBlur: () => window.removeEventListener('blur', onBlur),
       };
       setResizing(true);
@@ -115,7 +127,14 @@ export function useCardResize(cardId: string): CardResizeHandlers {
       const dx = (e.clientX - r.pressX) / zoom;
       const dy = (e.clientY - r.pressY) / zoom;
       if (!Number.isFinite(dx) || !Number.isFinite(dy)) return;
-      const box = applyResize(r.start, r.direction, dx, dy, CARD_RESIZE_LIMITS);
+      let box = applyResize(r.start, r.direction, dx, dy, CARD_RESIZE_LIMITS);
+      if (r.pane) {
+        // A split card is as high as its cells: the edge resizes a pane and the card follows it, unbounded.
+        const fromTop = r.direction.includes('n');
+        const applied = applyPaneResize(cardId, r.pane.resize, fromTop ? -dy : dy);
+        const height = r.start.height + applied;
+        box = { ...box, height, y: fromTop ? r.start.y + r.start.height - height : r.start.y };
+      }
       useCardStore.getState().setPlacementBox(cardId, box.x, box.y, box.width, box.height);
     },
     onResizeUp(e) {

@@ -16,6 +16,22 @@ export const RELOAD_DELAY_MS = 600;
 
 const BACKUP_FILTERS: DialogFilter[] = [{ name: '備份檔', extensions: ['zip'] }];
 
+/** Times the steps of a restore for its log line. */
+class StageClock {
+  private last = performance.now();
+  private readonly parts: string[] = [];
+
+  mark(stage: string): void {
+    const now = performance.now();
+    this.parts.push(`${stage} ${Math.round(now - this.last)}ms`);
+    this.last = now;
+  }
+
+  summary(): string {
+    return this.parts.join(' ');
+  }
+}
+
 export type RestoreResult = { ok: true; needReload: true } | { ok: false; reason: string };
 
 export interface BackupDeps {
@@ -108,12 +124,17 @@ export function createBackupOps(deps: BackupDeps) {
     return exclusive(async (): Promise<RestoreResult> => {
       const b64 = await deps.openFileDialogRead('選擇備份 .zip', BACKUP_FILTERS);
       if (b64 === null) return { ok: false, reason: CANCELLED };
+      const stages = new StageClock();
       const verdict = await readBackupArchive(b64ToBytes(b64));
+      stages.mark('解壓檢查');
       if (!verdict.ok) return verdict;
       const { contents } = verdict;
 
       await quiet();
-      if ((await deps.backupDataNow('pre-restore')) === null) {
+      stages.mark('停寫入');
+      const preRestore = await deps.backupDataNow('pre-restore');
+      stages.mark('還原前備份');
+      if (preRestore === null) {
         deps.startAutosave();
         return { ok: false, reason: PRE_RESTORE_FAILED };
       }
@@ -137,6 +158,8 @@ export function createBackupOps(deps: BackupDeps) {
         reloadSoon();
         return { ok: false, reason: WRITE_FAILED };
       }
+      stages.mark('寫入');
+      console.info(`[backup] 還原 ${contents.cards.length} 張卡:${stages.summary()}`);
       reloadSoon();
       return { ok: true, needReload: true };
     });

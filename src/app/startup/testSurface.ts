@@ -2,6 +2,7 @@ import { aiTestSurface } from '../../ai/testing/aiTestSurface';
 import { useCameraStore } from '../../canvas/cameraStore';
 import { animateCameraTo, cancelCameraAnimation } from '../../canvas/cameraFlights';
 import { holdLiveCards, startCanvasDrawLog, takeCanvasDrawLog } from '../../canvas/tiers';
+import { exportCardsAsPng } from '../../persistence/cardExports';
 import { isTestBuildOfHost } from '../../platform/testBuild';
 import { useCardStore } from '../../store/cardStore';
 import { useLinkStore } from '../../store/linkStore';
@@ -38,6 +39,8 @@ export interface TestSurface {
   /** What the board's stores hold now. */
   board(): BoardReading;
   undo(): void;
+  /** The cards' PNG export, which the menus will offer; saved through the host's save dialog. */
+  exportPng(ids: string[]): Promise<unknown>;
 }
 
 export interface TestCardRow {
@@ -115,6 +118,7 @@ export function installTestSurface(startupWritten: () => Promise<void>): void {
       const camera = useCameraStore.getState();
       camera.setCamera({ x: camera.x, y: camera.y, zoom: camera.zoom });
     },
+    exportPng: (ids) => exportCardsAsPng(ids),
   };
   startCanvasDrawLog();
   (globalThis as { __tavikTest?: TestSurface }).__tavikTest = surface;

@@ -90,5 +90,5 @@ it('measures backup and restore of 10,000 cards', async () => {
   console.log(
     `restore of ${COUNT} cards, chosen file to reloaded board: ${Date.now() - start} ms (start-up line after ${startedAgain} ms; target under 10,000 ms)`,
   );
-  console.log(program.output().match(/\[backup\] 還原.*/)?.[0] ?? 'no stage line');
+  for (const stageLine of program.output().match(/\[(backup|startup)\] .*ms.*/g) ?? []) console.log(stageLine);
 });

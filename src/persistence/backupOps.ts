@@ -1,6 +1,7 @@
 // The whole box in and out as one zip: the card files, the board index and the embedding cache.
 // A restore judges the whole archive first, quiets every writer, keeps a copy of the current data,
 // and only then replaces the folder; the reload that follows loads what is on disk.
+import { mapBounded } from '../lib/bounded';
 import type { FileSystem } from '../platform/fileSystem';
 import type { DialogFilter } from '../platform/dialog';
 import { readBackupArchive } from './backupArchive';
@@ -13,6 +14,8 @@ export const WRITE_FAILED = '還原寫入中途失敗,舊資料已備份在 vell
 export const ALREADY_RUNNING = '另一個備份或還原還在進行,等它完成再試一次。';
 /** The page reloads this long after a restore answers, so its message can show first. */
 export const RELOAD_DELAY_MS = 600;
+/** Card files read or written side by side; each is one host call. */
+export const FILES_IN_FLIGHT = 32;
 
 const BACKUP_FILTERS: DialogFilter[] = [{ name: '備份檔', extensions: ['zip'] }];
 
@@ -78,32 +81,39 @@ export function createBackupOps(deps: BackupDeps) {
     await deps.flushEmbeddingsNow();
   }
 
-  async function buildArchive(): Promise<Uint8Array> {
+  async function buildArchive(stages: StageClock): Promise<Uint8Array> {
     const { default: JSZip } = await import('jszip');
     const zip = new JSZip();
     const cards = await path('vellora/cards');
     if (await fs.exists(cards)) {
       // A folder that exists but cannot be listed must fail the backup, not yield one without cards.
-      const entries = await fs.readDir(cards);
+      const names = (await fs.readDir(cards)).filter((e) => e.isFile && e.name.endsWith('.md')).map((e) => e.name);
       zip.folder('cards');
-      for (const entry of entries) {
-        if (entry.isFile && entry.name.endsWith('.md')) {
-          zip.file(`cards/${entry.name}`, await fs.readTextFile(await path(`vellora/cards/${entry.name}`)));
-        }
-      }
+      const texts = await mapBounded(names, FILES_IN_FLIGHT, async (name) =>
+        fs.readTextFile(await path(`vellora/cards/${name}`)),
+      );
+      names.forEach((name, i) => zip.file(`cards/${name}`, texts[i]!));
     }
+    stages.mark('讀檔');
     for (const name of ['index.json', 'embeddings.json']) {
       const file = await path(`vellora/${name}`);
       if (await fs.exists(file)) zip.file(name, await fs.readTextFile(file));
     }
-    return zip.generateAsync({ type: 'uint8array' });
+    const bytes = await zip.generateAsync({ type: 'uint8array' });
+    stages.mark('打包');
+    return bytes;
   }
 
   async function exportBackup(): Promise<SaveResult> {
     return exclusive(async () => {
+      const stages = new StageClock();
       await flushAll();
-      const bytes = await buildArchive();
-      return deps.saveSingleFile(bytes, `tavik-backup-${today()}.zip`, BACKUP_FILTERS, 'application/zip');
+      stages.mark('存檔排程');
+      const bytes = await buildArchive(stages);
+      const saved = await deps.saveSingleFile(bytes, `tavik-backup-${today()}.zip`, BACKUP_FILTERS, 'application/zip');
+      stages.mark('存檔');
+      console.info(`[backup] 匯出 ${(bytes.length / 1024 / 1024).toFixed(1)} MiB:${stages.summary()}`);
+      return saved;
     });
   }
 
@@ -144,9 +154,10 @@ export function createBackupOps(deps: BackupDeps) {
       const reloadSoon = () => setTimeout(deps.reload, RELOAD_DELAY_MS);
       try {
         await deps.clearAll();
-        for (const card of contents.cards) {
-          await deps.writeTextFileAtomic(await path(`vellora/cards/${card.name}`), card.text);
-        }
+        stages.mark('清空');
+        await mapBounded(contents.cards, FILES_IN_FLIGHT, async (card) =>
+          deps.writeTextFileAtomic(await path(`vellora/cards/${card.name}`), card.text),
+        );
         if (contents.index !== undefined) {
           await deps.writeTextFileAtomic(await path('vellora/index.json'), contents.index);
         }

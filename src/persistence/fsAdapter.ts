@@ -1,3 +1,4 @@
+import { mapBounded } from '../lib/bounded';
 import type { FileSystem } from '../platform/fileSystem';
 import type { Card } from '../store/types';
 import { atomicWrite } from './atomicWrite';
@@ -20,6 +21,9 @@ export interface FileStoreDeps {
   toast: Toast;
   barrier: WriteBarrier;
 }
+
+/** Card files removed side by side when the box is cleared; each removal is one host call. */
+const REMOVALS_IN_FLIGHT = 32;
 
 export type FileStore = ReturnType<typeof createFileStore>;
 
@@ -127,7 +131,9 @@ export function createFileStore(deps: FileStoreDeps) {
     /** Empties the box before a restore; versions and backups stay. */
     async clearAll() {
       const cards = await ensureFolders();
-      for (const entry of await listCardFiles(cards)) await fs.remove(await cardPath(entry.name));
+      await mapBounded(await listCardFiles(cards), REMOVALS_IN_FLIGHT, async (entry) =>
+        fs.remove(await cardPath(entry.name)),
+      );
       await files.clear();
     },
   };

@@ -18,6 +18,7 @@ import {
   writeTextFileAtomic,
 } from '../persistence';
 import { saveSingleFile } from '../persistence/saveBridge';
+import { flushActiveEditor } from '../store/editingStore';
 
 export type { RestoreResult } from '../persistence/backupOps';
 
@@ -25,7 +26,11 @@ export const { exportBackup, importBackup } = createBackupOps({
   isDesktop: isDesktopHost,
   fs: hostFileSystem,
   path: velloraPath,
-  flushNow,
+  // The open editor's text since its last checkpoint belongs in the backup too.
+  flushNow: () => {
+    flushActiveEditor();
+    return flushNow();
+  },
   flushIndexNow,
   flushEmbeddingsNow,
   stopAutosave,

@@ -1,6 +1,7 @@
 import { useEffect } from 'react';
 import { cardReferenceActions } from '../actions';
 import { InfiniteCanvas } from '../board/InfiniteCanvas';
+import { LeftSidebar } from '../library/LeftSidebar';
 import { CardReferenceActionsContext } from '../card/markdown';
 import './boardSettingsBinding';
 import { BrandLockup } from './brand/Brand';
@@ -25,6 +26,7 @@ function MainScreen() {
       <EmptyBoard />
       <TimeMachineHud />
       <ZoomControl />
+      <LeftSidebar />
       <VersionBadge />
       <SettingsModal />
       <ImportModal />

@@ -1,0 +1,108 @@
+// The card library's list: which cards a filter and search keep, in which order, and what a tile shows.
+
+import { isQuestionSet } from '../card/markdown';
+import { cutUnits } from '../lib/text';
+import type { Card } from '../store';
+
+export type LibraryFilter = 'all' | 'unplaced' | 'placed' | 'questions';
+
+export interface LibraryRow {
+  readonly id: string;
+  readonly md: string;
+  readonly updatedAt: number;
+  readonly inBoard: boolean;
+}
+
+export interface LibraryCounts {
+  readonly all: number;
+  readonly unplaced: number;
+  readonly placed: number;
+  readonly questions: number;
+}
+
+export const TILE_BATCH = 200;
+export const PREVIEW_LEN = 200;
+
+// Lower-casing every card's text on each keystroke is the search's main cost; a card record is
+// replaced on every change, so the record itself keys its lower-cased text.
+const lowered = new WeakMap<Card, string>();
+function lowerText(card: Card): string {
+  let text = lowered.get(card);
+  if (text === undefined) {
+    text = card.md.toLowerCase();
+    lowered.set(card, text);
+  }
+  return text;
+}
+
+function keeps(filter: LibraryFilter, card: Card, inBoard: boolean): boolean {
+  switch (filter) {
+    case 'unplaced':
+      return !inBoard;
+    case 'placed':
+      return inBoard;
+    case 'questions':
+      return isQuestionSet(card.md);
+    default:
+      return true;
+  }
+}
+
+/** Unplaced cards first, then placed ones; newest first within each; the store order breaks ties. */
+export function libraryRows(
+  cards: Iterable<Card>,
+  placed: (id: string) => boolean,
+  filter: LibraryFilter,
+  query: string,
+): LibraryRow[] {
+  const needle = query.toLowerCase();
+  const rows: LibraryRow[] = [];
+  for (const card of cards) {
+    const inBoard = placed(card.id);
+    if (!keeps(filter, card, inBoard)) continue;
+    if (needle !== '' && !lowerText(card).includes(needle)) continue;
+    rows.push({ id: card.id, md: card.md, updatedAt: card.updatedAt, inBoard });
+  }
+  // Array sort is stable, so equal times keep the store order.
+  return rows.sort((a, b) => Number(a.inBoard) - Number(b.inBoard) || b.updatedAt - a.updatedAt);
+}
+
+export function libraryCounts(cards: Iterable<Card>, placed: (id: string) => boolean): LibraryCounts {
+  let all = 0;
+  let onBoard = 0;
+  let questions = 0;
+  for (const card of cards) {
+    all++;
+    if (placed(card.id)) onBoard++;
+    if (isQuestionSet(card.md)) questions++;
+  }
+  return { all, unplaced: all - onBoard, placed: onBoard, questions };
+}
+
+/** The ids from the anchor to the target, both included, in list order; only the target when either is missing. */
+export function rangeIds(list: readonly string[], anchorId: string, targetId: string): string[] {
+  const a = list.indexOf(anchorId);
+  const b = list.indexOf(targetId);
+  if (a === -1 || b === -1) return [targetId];
+  return list.slice(Math.min(a, b), Math.max(a, b) + 1);
+}
+
+/** Removes one leading block marker of each kind, in a fixed order. */
+export function stripMarker(line: string): string {
+  return line
+    .replace(/^#+\s*/, '')
+    .replace(/^>\s*/, '')
+    .replace(/^[-*] +\[[ xX?]\]\s*/, '')
+    .replace(/^[-*]\s+/, '')
+    .replace(/^\d+\.\s+/, '');
+}
+
+export function previewBody(md: string): { title: string; body: string } {
+  const lines = md
+    .split('\n')
+    .map((line) => line.trim())
+    .filter((line) => line !== '');
+  const [first, ...rest] = lines;
+  if (first === undefined) return { title: '', body: '' };
+  return { title: stripMarker(first), body: cutUnits(rest.map(stripMarker).join(' · '), PREVIEW_LEN) };
+}

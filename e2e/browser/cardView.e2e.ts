@@ -151,3 +151,33 @@ describe('painted and live cards', () => {
     });
   }
 });
+
+describe('live cards and the theme', () => {
+  it("take the new theme's fills at once when the theme changes while they are shown", async () => {
+    await call('setThemePref', 'light');
+    const plain = CARD_LOOKS[0]!;
+    const coloured = { ...plain.card, id: 'tinted', metadata: { color: '#5f84a3' } };
+    await call(
+      'loadCards',
+      [plain.card, coloured],
+      [plain.placement, { ...plain.placement, cardId: 'tinted', x: 600 }],
+    );
+    await call('setCamera', 100, 100, 1);
+    await call('holdLiveCards', false);
+    await settle();
+    const fills = () =>
+      page.evaluate(() =>
+        [...document.querySelectorAll<HTMLElement>('[data-card]')]
+          .sort((a, b) => a.dataset.card!.localeCompare(b.dataset.card!))
+          .map((el) => [getComputedStyle(el).backgroundColor, getComputedStyle(el.querySelector('p')!).color]),
+      );
+    const light = await fills();
+    await call('setThemePref', 'dark');
+    await settle();
+    const dark = await fills();
+    // The painter's palette: surface (35, 35, 38) and body text (212, 212, 216) in the dark theme.
+    expect(dark[0]).toEqual(['rgb(35, 35, 38)', 'rgb(212, 212, 216)']);
+    expect(dark[1]![0]).toMatch(/^(rgb\(48, 56, 66\)|color\(srgb 0\.18)/);
+    expect(light[0]).toEqual(['rgb(255, 255, 255)', 'rgb(58, 58, 60)']);
+  });
+});

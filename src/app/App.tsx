@@ -1,5 +1,6 @@
 import { useEffect } from 'react';
 import { cardReferenceActions } from '../actions';
+import { FullscreenCard } from '../board/card/FullscreenCard';
 import { InfiniteCanvas } from '../board/InfiniteCanvas';
 import { LeftSidebar } from '../library/LeftSidebar';
 import { CardReferenceActionsContext } from '../card/markdown';
@@ -23,6 +24,7 @@ function MainScreen() {
     <div id={ROOT_ELEMENT_ID}>
       <TopToolbar />
       <InfiniteCanvas />
+      <FullscreenCard />
       <EmptyBoard />
       <TimeMachineHud />
       <ZoomControl />

@@ -44,9 +44,10 @@ function endpointUrl(base: string, path: string): string {
 
 export const chatUrl = (base: string) => endpointUrl(base, '/chat/completions');
 export const modelsUrl = (base: string) => endpointUrl(base, '/models');
+export const transcriptionUrl = (base: string) => endpointUrl(base, '/audio/transcriptions');
 
 /** Reads at most maxBytes of the body as UTF-8 and lets go of the rest; tells whether it overflowed. */
-async function readCapped(response: Response, maxBytes: number): Promise<{ text: string; overflow: boolean }> {
+export async function readCapped(response: Response, maxBytes: number): Promise<{ text: string; overflow: boolean }> {
   const reader = response.body?.getReader();
   if (!reader) return { text: '', overflow: false };
   const decoder = new TextDecoder();

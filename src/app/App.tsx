@@ -1,5 +1,7 @@
 import { useEffect } from 'react';
 import { cardReferenceActions } from '../actions';
+import { AiAssistantPanel } from '../ai/AiAssistantPanel';
+import { LinkSuggestPanel } from '../ai/LinkSuggestPanel';
 import { FullscreenCard } from '../board/card/FullscreenCard';
 import { InfiniteCanvas } from '../board/InfiniteCanvas';
 import { LeftSidebar } from '../library/LeftSidebar';
@@ -16,6 +18,7 @@ import { SettingsModal } from './settings/SettingsModal';
 import { AppStart, ROOT_ELEMENT_ID } from './startup';
 import { TopToolbar } from './toolbar/TopToolbar';
 import { AppDialogs } from './ui';
+import { VoiceHud } from '../voice/VoiceHud';
 
 /** The board and everything around it, shown once the data has loaded. */
 function MainScreen() {
@@ -30,6 +33,9 @@ function MainScreen() {
       <ZoomControl />
       <LeftSidebar />
       <VersionBadge />
+      <AiAssistantPanel />
+      <LinkSuggestPanel />
+      <VoiceHud />
       <SettingsModal />
       <ImportModal />
       <AppDialogs />

@@ -13,7 +13,7 @@ import { useCardStore } from '../../store/cardStore';
 import { useEditingStore } from '../../store/editingStore';
 import { useSelectionStore } from '../../store/selectionStore';
 import { copyCombinedCards } from '../../card/copyCombinedCards';
-import { useVoiceStore, voiceCardNow } from '../standIns';
+import { useVoiceStore, voiceCardNow } from '../../voice/voiceStore';
 import { appToast, failMessage } from '../../lib/notify';
 import { useUiStore } from '../../store';
 
@@ -42,8 +42,8 @@ function hasTextSelection(): boolean {
 
 function toggleVoice(): void {
   const voice = useVoiceStore.getState();
-  if (voice.phase === 'recording') voice.stopAndTranscribe();
-  else if (voice.phase === 'idle') voice.start(voiceCardNow());
+  if (voice.phase === 'recording') void voice.stopAndTranscribe();
+  else if (voice.phase === 'idle') void voice.start(voiceCardNow());
 }
 
 function toggleShortcuts(): void {

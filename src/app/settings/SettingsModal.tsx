@@ -1,7 +1,7 @@
 import { useEffect, useLayoutEffect, useRef, type ComponentType } from 'react';
 import { IconAi } from '../../lib/icons';
 import { IconAppearance, IconBook, IconFolder, IconKeyboard } from '../../lib/toolbarIcons';
-import { AiProviderSettings } from '../standIns';
+import { AiProviderSettings } from '../../ai/settings/AiProviderSettings';
 import { useDialogStore } from '../../lib/notify';
 import { useUiStore, type SettingsTab } from '../../store';
 import { AppearanceSettings } from './AppearanceSettings';

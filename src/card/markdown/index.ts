@@ -53,6 +53,7 @@ export {
   type NoteStatus,
 } from './structure';
 export { firstLineTitle, previewLabel, stripSourceSections } from './titles';
+export { firstSourceBlockLine, sourceText } from './sourceBlock';
 export { parseTable, type ParsedTable } from './table';
 export { isSafeUrl, openExternal } from './links';
 export { MarkdownView, type MarkdownViewProps } from './MarkdownView';

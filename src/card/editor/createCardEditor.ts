@@ -1,0 +1,121 @@
+// The card editor object: the framework's editor with its page binding and history, auto-pairing, Markdown
+// shortcuts, then the card's own rules (void and inline kinds, menu triggers, normalisation, breaks, paste).
+
+import { createEditor, Node, Range, Text, Transforms, type Point } from 'slate';
+import { withHistory } from 'slate-history';
+import { ReactEditor, withReact } from 'slate-react';
+import type { HistoryEditor } from 'slate-history';
+import { mdToSlate, type LinkElement } from '../markdown';
+import { withAutoPair } from './autoPair';
+import { innerBlockEntry } from './blocks';
+import { htmlToMd } from './htmlToMd';
+import { isComposing } from './ime';
+import { withMarkdownShortcuts } from './markdownShortcuts';
+import { normalizeCardNode } from './normalize';
+import { handleToggleSummaryEnter } from './structuralKeys';
+
+export type CardSlateEditor = ReactEditor & HistoryEditor;
+
+export interface CardEditorCallbacks {
+  onSlashTyped?(point: Point, rect: DOMRect | null): void;
+  onWikilinkOpen?(point: Point, rect: DOMRect | null): void;
+}
+
+const VOID_TYPES = new Set(['table', 'card-ref', 'divider']);
+const INLINE_TYPES = new Set(['card-ref', 'link']);
+
+function selectionRect(editor: ReactEditor): DOMRect | null {
+  try {
+    const sel = editor.selection;
+    return sel ? ReactEditor.toDOMRange(editor, sel).getBoundingClientRect() : null;
+  } catch {
+    return null;
+  }
+}
+
+function back(point: Point, by: number): Point {
+  return { path: point.path, offset: point.offset - by };
+}
+
+function isLoneAddress(text: string): boolean {
+  return /^https?:\/\/\S+$/.test(text);
+}
+
+function insertPastedData(editor: CardSlateEditor, data: DataTransfer): boolean {
+  const html = data.getData('text/html');
+  const plain = data.getData('text/plain').trim();
+  if (!html && isLoneAddress(plain)) {
+    const link: LinkElement = { type: 'link', url: plain, children: [{ text: plain }] };
+    Transforms.insertNodes(editor, link);
+    Transforms.move(editor, { distance: 1, unit: 'offset' });
+    return true;
+  }
+  if (html && !data.types.includes('application/x-slate-fragment')) {
+    try {
+      const md = htmlToMd(html);
+      const blocks = md ? mdToSlate(md) : [];
+      if (blocks.length > 0) {
+        Transforms.insertFragment(editor, blocks);
+        return true;
+      }
+    } catch (err) {
+      console.warn('[cardEditor] paste conversion failed', err);
+    }
+  }
+  return false;
+}
+
+export function createCardEditor(callbacks: CardEditorCallbacks): CardSlateEditor {
+  const editor = withMarkdownShortcuts(withAutoPair(withHistory(withReact(createEditor()))));
+  const { isVoid, isInline, insertText, normalizeNode, insertData, insertSoftBreak } = editor;
+
+  editor.isVoid = (el) => VOID_TYPES.has(el.type) || isVoid(el);
+  editor.isInline = (el) => INLINE_TYPES.has(el.type) || isInline(el);
+
+  editor.insertText = (text, options) => {
+    insertText(text, options);
+    const sel = editor.selection;
+    if (!sel || isComposing(editor) || !Range.isCollapsed(sel)) return;
+    const caret = sel.anchor;
+    if (text === '/') {
+      callbacks.onSlashTyped?.(back(caret, 1), selectionRect(editor));
+    } else if (text === '[' && caret.offset >= 2) {
+      const leaf = Node.get(editor, caret.path);
+      if (Text.isText(leaf) && leaf.text.slice(caret.offset - 2, caret.offset) === '[[')
+        callbacks.onWikilinkOpen?.(back(caret, 2), selectionRect(editor));
+    } else if (text === '@' && caret.offset >= 1) {
+      callbacks.onWikilinkOpen?.(back(caret, 1), selectionRect(editor));
+    }
+  };
+
+  editor.insertSoftBreak = () => {
+    const inner = innerBlockEntry(editor);
+    if (inner?.[0].type === 'code-block') return editor.insertText('\n');
+    if (inner?.[0].type === 'toggle-summary') {
+      handleToggleSummaryEnter(editor);
+      return;
+    }
+    insertSoftBreak();
+  };
+
+  editor.normalizeNode = (entry, options) => {
+    if (normalizeCardNode(editor, entry)) return;
+    normalizeNode(entry, options);
+  };
+
+  editor.insertData = (data) => {
+    if (!insertPastedData(editor, data)) insertData(data);
+  };
+
+  return editor;
+}
+
+/** The editor and a way to set the menu callbacks after it is made. */
+export function createCardEditorSetup(): {
+  editor: CardSlateEditor;
+  setCallbacks: (next: CardEditorCallbacks) => void;
+} {
+  const callbacks: CardEditorCallbacks = {};
+  const editor = createCardEditor(callbacks);
+  return { editor, setCallbacks: (next) => Object.assign(callbacks, next) };
+}

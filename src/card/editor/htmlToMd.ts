@@ -1,0 +1,195 @@
+// Pasted HTML into card text. The markup is parsed into an inert document (no script runs, nothing loads)
+// and walked once; headings, lists, quotations, code, tables, emphasis and links keep their form as far as
+// the card text has one, in the order they stand in the page.
+
+const BLOCK_TAGS = new Set([
+  'p',
+  'div',
+  'h1',
+  'h2',
+  'h3',
+  'h4',
+  'h5',
+  'h6',
+  'ul',
+  'ol',
+  'li',
+  'blockquote',
+  'pre',
+  'table',
+  'tr',
+  'br',
+  'section',
+  'article',
+  'header',
+  'footer',
+  'aside',
+  'main',
+  'figure',
+]);
+const SKIPPED_TAGS = new Set(['script', 'style', 'template', 'noscript', 'head', 'title', 'meta', 'link']);
+
+// Deeper markup than this is read as plain text: a recursive walk of a hostile page must not overflow.
+const MAX_DEPTH = 200;
+
+export function isBlockElement(node: Node): boolean {
+  return node.nodeType === 1 && BLOCK_TAGS.has((node as Element).tagName.toLowerCase());
+}
+
+function tag(el: Element): string {
+  return el.tagName.toLowerCase();
+}
+
+function collapse(text: string): string {
+  return text.replace(/\s+/g, ' ');
+}
+
+function plain(el: Element): string {
+  return el.textContent ?? '';
+}
+
+// The card text has no escapes: a link's label cannot hold "]" and its target cannot hold ")" or white space.
+function linkLabel(text: string): string {
+  return text.replace(/\]/g, '］').replace(/\n/g, ' ');
+}
+
+function linkTarget(href: string): string {
+  return href.replace(/[\s()]/g, (c) => encodeURIComponent(c));
+}
+
+function inline(node: Node, depth: number): string {
+  if (node.nodeType === 3) return collapse(node.nodeValue ?? '');
+  if (node.nodeType !== 1) return '';
+  const el = node as Element;
+  const name = tag(el);
+  if (SKIPPED_TAGS.has(name)) return '';
+  if (depth > MAX_DEPTH) return collapse(plain(el));
+  const children = () => Array.from(el.childNodes, (c) => inline(c, depth + 1)).join('');
+  switch (name) {
+    case 'br':
+      return '\n';
+    case 'img':
+      return el.getAttribute('alt') ?? '';
+    case 'a': {
+      const href = el.getAttribute('href');
+      if (!href) return children().trim();
+      const label = collapse(plain(el)).trim() || href;
+      return `[${linkLabel(label)}](${linkTarget(href)})`;
+    }
+    case 'strong':
+    case 'b':
+      return `**${children()}**`;
+    case 'em':
+    case 'i':
+      return `*${children()}*`;
+    case 's':
+    case 'del':
+    case 'strike':
+      return `~~${children()}~~`;
+    case 'code':
+      return el.closest('pre') ? plain(el) : '`' + plain(el) + '`';
+    case 'mark':
+      return `==${children()}==`;
+    default:
+      return children();
+  }
+}
+
+function table(el: Element): string {
+  const rows = Array.from(el.querySelectorAll('tr'))
+    .map((tr) =>
+      Array.from(tr.children)
+        .filter((c) => tag(c) === 'th' || tag(c) === 'td')
+        .map((c) => collapse(plain(c)).trim().replace(/\|/g, '｜')),
+    )
+    .filter((cells) => cells.length > 0);
+  if (rows.length === 0) return '';
+  const columns = Math.max(...rows.map((r) => r.length));
+  const line = (cells: string[]) =>
+    '| ' + [...cells, ...Array<string>(columns - cells.length).fill('')].join(' | ') + ' |';
+  const [first = [], ...rest] = rows;
+  return [line(first), '|' + ' --- |'.repeat(columns), ...rest.map(line)].join('\n');
+}
+
+function listItem(el: Element, listDepth: number, ordered: boolean, depth: number): string {
+  const prefix = '  '.repeat(listDepth) + (ordered ? '1.' : '-');
+  let text = '';
+  const blocks: string[] = [];
+  for (const child of Array.from(el.childNodes)) {
+    if (child.nodeType === 1 && tag(child as Element) !== 'br' && isBlockElement(child)) {
+      const name = tag(child as Element);
+      const nested = name === 'ul' || name === 'ol';
+      const out = block(child as Element, nested ? listDepth + 1 : listDepth, ordered, depth + 1);
+      if (out) blocks.push(out);
+    } else {
+      text += inline(child, depth + 1);
+    }
+  }
+  return [`${prefix} ${text.trim().replace(/\n+/g, ' ')}`, ...blocks].join('\n');
+}
+
+/** Inline runs and blocks of a container, in document order; a br ends an inline run. */
+function container(el: Element, depth: number, listDepth: number): string {
+  const parts: string[] = [];
+  let buffer = '';
+  const flush = () => {
+    if (buffer.trim()) parts.push(buffer.trim());
+    buffer = '';
+  };
+  for (const child of Array.from(el.childNodes)) {
+    if (isBlockElement(child)) {
+      flush();
+      const out = block(child as Element, listDepth, false, depth + 1);
+      if (out) parts.push(out);
+    } else {
+      buffer += inline(child, depth + 1);
+    }
+  }
+  flush();
+  return parts.join('\n');
+}
+
+function block(el: Element, listDepth: number, ordered: boolean, depth = 0): string {
+  const name = tag(el);
+  if (depth > MAX_DEPTH) return collapse(plain(el)).trim();
+  const children = () => Array.from(el.childNodes, (c) => inline(c, depth + 1)).join('');
+  switch (name) {
+    case 'h1':
+    case 'h2':
+    case 'h3':
+      return `${'#'.repeat(Number(name[1]))} ${children().trim()}`;
+    case 'h4':
+    case 'h5':
+    case 'h6':
+      return `### ${children().trim()}`;
+    case 'blockquote':
+      return `> ${children().trim().replace(/\n+/g, ' ')}`;
+    case 'pre': {
+      const code = el.querySelector('code') ?? el;
+      return ['```', plain(code).replace(/\n$/, ''), '```'].join('\n');
+    }
+    case 'table':
+      return table(el);
+    case 'ul':
+    case 'ol':
+      return Array.from(el.children)
+        .filter((c) => tag(c) === 'li')
+        .map((li) => listItem(li, listDepth, name === 'ol', depth + 1))
+        .join('\n');
+    case 'li':
+      return listItem(el, listDepth, ordered, depth);
+    case 'br':
+      return '';
+    default:
+      return container(el, depth, listDepth);
+  }
+}
+
+/** The card text of an HTML text; "" when it has no body. */
+export function htmlToMd(html: string): string {
+  const doc = new DOMParser().parseFromString(html, 'text/html');
+  if (!doc.body) return '';
+  return container(doc.body, 0, 0)
+    .replace(/\n{3,}/g, '\n\n')
+    .trim();
+}

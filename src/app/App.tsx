@@ -7,6 +7,7 @@ import { InfiniteCanvas } from '../board/InfiniteCanvas';
 import { LeftSidebar } from '../library/LeftSidebar';
 import { CardReferenceActionsContext } from '../card/markdown';
 import './boardSettingsBinding';
+import './editorServices';
 import { BrandLockup } from './brand/Brand';
 import { EmptyBoard } from './frame/EmptyBoard';
 import { TimeMachineHud } from './frame/TimeMachineHud';

@@ -7,7 +7,7 @@ import { isTestBuildOfHost } from '../../platform/testBuild';
 import { useCardStore } from '../../store/cardStore';
 import { useLinkStore } from '../../store/linkStore';
 import { useThemeStore, type ThemePref } from '../../store/themeStore';
-import { useEditingStore } from '../../store/editingStore';
+import { flushActiveEditor, useEditingStore } from '../../store/editingStore';
 import { useSelectionStore } from '../../store/selectionStore';
 import type { Card, Link, Placement } from '../../store/types';
 import { useHistoryStore, type HistoryAction } from '../../history';
@@ -16,7 +16,11 @@ import { sampleBox, type SampleBoxOptions } from './sampleBox';
 
 export interface TestSurface {
   cardIds(): string[];
+  /** The stored text of a card, or null when there is no such card. */
+  cardMd(id: string): string | null;
   editCard(id: string, md: string): void;
+  /** What the close guard asks of the open editor: its checkpoint now. */
+  flushEditor(): void;
   moveCard(id: string, x: number, y: number): void;
   /** The user's theme choice, as the settings make it. */
   setThemePref(pref: ThemePref): void;
@@ -66,7 +70,9 @@ export function installTestSurface(startupWritten: () => Promise<void>): void {
   if (!isTestBuildOfHost()) return;
   const surface: TestSurface = {
     cardIds: () => [...useCardStore.getState().cards.keys()],
+    cardMd: (id) => useCardStore.getState().cards.get(id)?.md ?? null,
     editCard: (id, md) => writeAndSyncWikilinks(id, md),
+    flushEditor: flushActiveEditor,
     moveCard: (id, x, y) => useCardStore.getState().movePlacement(id, x, y),
     setThemePref: (pref) => useThemeStore.getState().setPref(pref),
     startupWritten,

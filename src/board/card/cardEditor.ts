@@ -1,5 +1,5 @@
-// The card editor is a bundle of its own, loaded the first time a card is edited. Until it is part of
-// the page, an edited card keeps its read-only body.
+// The card editor is a bundle of its own, loaded the first time a card is edited (or ahead of it); while it
+// loads, an edited card keeps its read-only body.
 
 import { lazy, type ComponentType } from 'react';
 import type { Card } from '../../store/types';
@@ -10,11 +10,16 @@ export interface CardEditorProps {
 
 type EditorModule = { default: ComponentType<CardEditorProps> };
 
-const loadEditor: (() => Promise<EditorModule>) | null = null;
+let loading: Promise<EditorModule> | null = null;
 
-export const LazyCardEditor = loadEditor ? lazy(loadEditor) : null;
+function loadEditor(): Promise<EditorModule> {
+  loading ??= import('../../card/editor/CardEditor');
+  return loading;
+}
+
+export const LazyCardEditor = lazy(loadEditor);
 
 /** Starts fetching the editor bundle ahead of the first edit. */
 export function preloadCardEditor(): void {
-  void loadEditor?.();
+  void loadEditor();
 }

@@ -39,6 +39,8 @@ export const HIGHLIGHT_NAME: Record<HighlightColor, string> = {
   pink: '粉紅',
   orange: '橘',
 };
+// Dark text stays legible on every highlight colour, in both themes.
+const HIGHLIGHT_TEXT = '#1f1f1f';
 const HIGHLIGHT_OPTIONS = Object.keys(HIGHLIGHT_NAME) as HighlightColor[];
 
 function innerBlockType(editor: Editor): string {
@@ -171,7 +173,7 @@ export function BubbleMenu({ cardId }: { cardId: string }) {
           className={
             current ? 'vellora-bubble-btn vellora-bubble-h-main is-active' : 'vellora-bubble-btn vellora-bubble-h-main'
           }
-          style={current ? { background: HIGHLIGHT_BG[current], color: '#1f1f1f' } : undefined}
+          style={current ? { background: HIGHLIGHT_BG[current], color: HIGHLIGHT_TEXT } : undefined}
           title={`螢光底色(目前:${HIGHLIGHT_NAME[current ?? lastColour]})`}
           onClick={act(() => applyColour(current ? null : lastColour))}
         >
@@ -193,7 +195,7 @@ export function BubbleMenu({ cardId }: { cardId: string }) {
                 key={c}
                 type="button"
                 className={c === current ? 'vellora-bubble-swatch is-active' : 'vellora-bubble-swatch'}
-                style={{ background: HIGHLIGHT_BG[c] }}
+                style={{ background: HIGHLIGHT_BG[c], color: HIGHLIGHT_TEXT }}
                 title={HIGHLIGHT_NAME[c]}
                 aria-label={`螢光底色:${HIGHLIGHT_NAME[c]}`}
                 onClick={act(() => {

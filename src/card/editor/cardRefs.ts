@@ -1,9 +1,9 @@
-// The reference menu's rows and the chip it inserts. Full-text search lives above the card layer, so the page
-// hands its search in through `provideCardRefSearch`.
+// The reference menu's rows and the chip it inserts.
 
 import { Node, Text, Transforms, type Editor, type Point } from 'slate';
 import { previewLabel, type CardRefElement } from '../markdown';
 import { useCardStore } from '../../store/cardStore';
+import { searchCardsFulltext } from './services';
 import { typedAfter } from './slashItems';
 
 export interface CardRefHit {
@@ -11,18 +11,10 @@ export interface CardRefHit {
   readonly label: string;
 }
 
-type Search = (query: string, limit: number) => readonly { id: string }[];
-
-let fulltext: Search | null = null;
-
-export function provideCardRefSearch(search: Search): void {
-  fulltext = search;
-}
-
 export function searchCardRef(query: string, limit = 8): CardRefHit[] {
   const cards = useCardStore.getState().cards;
   const ids = query
-    ? (fulltext?.(query, limit) ?? []).map((h) => h.id)
+    ? searchCardsFulltext(query, limit).map((h) => h.id)
     : [...cards.values()]
         .sort((a, b) => b.updatedAt - a.updatedAt)
         .slice(0, limit)

@@ -1,9 +1,9 @@
 // Dragging a selection out of the card by the bubble menu's grip: dropped on the board it becomes a card of
 // its own, linked from the source card, and leaves the source card; one board undo takes it all back.
-// Where the board is and how a screen point maps onto it belong to the board, which provides it.
 
 import { useCallback, type PointerEvent } from 'react';
 import { Editor, Node, Transforms, type Range } from 'slate';
+import { ReactEditor } from 'slate-react';
 import { pushHistory } from '../../history';
 import { useCardStore } from '../../store/cardStore';
 import { useEditingStore } from '../../store/editingStore';
@@ -11,18 +11,11 @@ import { useLinkStore } from '../../store/linkStore';
 import { useNewCardFlash } from '../../store/newCardFlash';
 import type { Card, Link, Placement } from '../../store/types';
 import { slateToMd, type MdNode } from '../markdown';
+import { worldPointAt } from './services';
 
 export const NEW_CARD_W = 480;
 export const NEW_CARD_H = 220;
 const LABEL_MAX = 60;
-
-type BoardPoint = (clientX: number, clientY: number) => { x: number; y: number } | null;
-let boardPoint: BoardPoint = () => null;
-
-/** The board's mapping of a screen point to a world point, or null when no board is shown. */
-export function provideBoardPoint(map: BoardPoint): void {
-  boardPoint = map;
-}
 
 export function spawnCardFromText(args: {
   md: string;
@@ -66,7 +59,7 @@ export function finishDragOut(
   const cardEl = document.querySelector(`[data-card="${CSS.escape(sourceId)}"]`);
   const box = cardEl?.getBoundingClientRect();
   if (box && clientX >= box.left && clientX <= box.right && clientY >= box.top && clientY <= box.bottom) return;
-  const world = boardPoint(clientX, clientY);
+  const world = worldPointAt(clientX, clientY);
   if (!world) return;
   const beforeMd = slateToMd(editor.children as MdNode[]);
   Transforms.delete(editor, { at: range });
@@ -87,12 +80,22 @@ export function finishDragOut(
   setTimeout(() => useEditingStore.getState().setEditing(null), 0);
 }
 
-export function useSelectionDragOut(editor: Editor, cardId: string): { onGripPointerDown(e: PointerEvent): void } {
+/** The page's selection in the editor: the framework follows it only after a short delay. */
+function liveSelection(editor: ReactEditor): Range | null {
+  const dom = window.getSelection();
+  if (dom && dom.rangeCount > 0 && dom.anchorNode && ReactEditor.hasDOMNode(editor, dom.anchorNode)) {
+    const range = ReactEditor.toSlateRange(editor, dom, { exactMatch: false, suppressThrow: true });
+    if (range) return range;
+  }
+  return editor.selection;
+}
+
+export function useSelectionDragOut(editor: ReactEditor, cardId: string): { onGripPointerDown(e: PointerEvent): void } {
   const onGripPointerDown = useCallback(
     (e: PointerEvent) => {
       e.preventDefault();
       e.stopPropagation();
-      const range = editor.selection;
+      const range = liveSelection(editor);
       if (!range || Editor.string(editor, range) === '' || useEditingStore.getState().editingCardId !== cardId) return;
       const fragment = Node.fragment(editor, range) as MdNode[];
       const md = slateToMd(fragment).trim();

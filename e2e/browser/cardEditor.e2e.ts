@@ -1,0 +1,179 @@
+// The card editor in headless Chromium, typed into as a user types: shortcuts, pairing, menus, the
+// checkpoint that stores the text, input-method compositions and dragging a selection out.
+import type { Page } from 'playwright-core';
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { openPage, pageUrl, stopPreviewServer, type BrowserSession } from './harness';
+
+let session: BrowserSession;
+let page: Page;
+
+type Row = { id: string; md?: string; box?: { x: number; y: number; width: number; height: number } };
+type Reading = {
+  placements: Record<string, { x: number; y: number; width: number; height: number }>;
+  editing: string | null;
+  links: { id: string; fromId: string; toId: string; type: string }[];
+};
+
+beforeAll(async () => {
+  session = await openPage();
+  page = session.page;
+  await page.addInitScript(() => {
+    (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { tavikTestHook: {} } };
+  });
+  await page.goto(pageUrl());
+  await page.waitForFunction(() => 'placeCards' in ((window as { __tavikTest?: object }).__tavikTest ?? {}));
+  await page.locator('.vellora-canvas').waitFor();
+});
+
+afterAll(async () => {
+  await session?.close();
+  stopPreviewServer();
+});
+
+async function surface<T>(method: string, ...args: unknown[]): Promise<T> {
+  return page.evaluate(
+    ({ method, args }) => {
+      const t = (window as unknown as { __tavikTest: Record<string, (...a: unknown[]) => unknown> }).__tavikTest;
+      return t[method]!(...args) as T;
+    },
+    { method, args },
+  );
+}
+
+const cardMd = (id: string) => surface<string | null>('cardMd', id);
+const board = () => surface<Reading>('board');
+
+/** Places the cards, opens the first one's editor with a double click and waits for the caret in it. */
+async function editCard(rows: Row[]): Promise<void> {
+  await page.keyboard.press('Escape');
+  await surface('placeCards', rows);
+  await surface('setCamera', 0, 0, 1);
+  const first = rows[0]!;
+  const card = page.locator(`[data-card="${first.id}"]`);
+  await card.waitFor();
+  const box = await card.boundingBox();
+  if (!box) throw new Error('no card box');
+  await page.mouse.dblclick(box.x + box.width / 2, box.y + box.height - 30);
+  await page.locator('[data-card-editor] [contenteditable="true"]').waitFor();
+  await page.waitForFunction(() => document.activeElement?.closest('[data-card-editor]') != null);
+  await page.keyboard.press('Control+End');
+}
+
+const BLANK: Row = { id: 'blank-card', md: '# \n', box: { x: 100, y: 100, width: 480, height: 320 } };
+
+beforeEach(async () => {
+  await page.keyboard.press('Escape');
+});
+
+describe('typing in a card', () => {
+  it('makes a title and a checked to-do from typed Markdown, stored on Ctrl+S', async () => {
+    await editCard([BLANK]);
+    await page.keyboard.press('Control+Home');
+    await page.keyboard.type('測試');
+    await page.keyboard.press('Enter');
+    for (const text of ['- ', '[x] ', '買菜']) await page.keyboard.type(text);
+    await expect.poll(() => page.locator('.vellora-edit-todo.is-checked').count()).toBe(1);
+    await page.keyboard.press('Control+s');
+    const md = await cardMd(BLANK.id);
+    expect(md?.split('\n')).toEqual(expect.arrayContaining(['# 測試', '- [x] 買菜']));
+  });
+
+  it('pairs 「 and removes both marks with one Backspace', async () => {
+    await editCard([{ ...BLANK, md: '# t\n\nx' }]);
+    await page.keyboard.type('「');
+    await page.keyboard.press('Control+s');
+    expect(await cardMd(BLANK.id)).toBe('# t\n\nx「」');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.press('Control+s');
+    expect(await cardMd(BLANK.id)).toBe('# t\n\nx');
+  });
+});
+
+describe('slash menu', () => {
+  it('turns the block into a level-2 heading with "/h2" and Enter', async () => {
+    await editCard([{ ...BLANK, md: '# t\n\nabc' }]);
+    await page.keyboard.type('/h2');
+    await page.locator('.vellora-slash-menu').waitFor();
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Control+s');
+    expect(await cardMd(BLANK.id)).toBe('# t\n\n## abc');
+  });
+
+  it('lists the arrow symbols for "/=箭", and Escape closes only the menu', async () => {
+    await editCard([{ ...BLANK, md: '# t\n\n' }]);
+    await page.keyboard.type('/=箭');
+    const labels = page.locator('.vellora-slash-menu .vellora-slash-label');
+    await expect.poll(() => labels.allTextContents()).toEqual(['箭頭 →', '轉折箭頭 ⤷']);
+    await page.keyboard.press('Escape');
+    await expect.poll(() => page.locator('.vellora-slash-menu').count()).toBe(0);
+    expect((await board()).editing).toBe(BLANK.id);
+  });
+});
+
+describe('reference menu', () => {
+  it('lists the eight most recently updated cards on "@" and links the picked one at the checkpoint', async () => {
+    const others: Row[] = Array.from({ length: 10 }, (_, i) => ({ id: `other-${i}`, md: `# 卡片 ${i}` }));
+    await editCard([{ ...BLANK, md: '# t\n\n' }, ...others]);
+    await page.evaluate(() => {
+      const t = (window as unknown as { __tavikTest: { editCard(id: string, md: string): void } }).__tavikTest;
+      for (let i = 0; i < 10; i++) t.editCard(`other-${i}`, `# 卡片 ${i} 改`);
+    });
+    await page.keyboard.type('@');
+    const ids = page.locator('.vellora-cardref-menu .vellora-cardref-id');
+    await expect.poll(() => ids.count()).toBe(8);
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Control+s');
+    const md = (await cardMd(BLANK.id)) ?? '';
+    expect(md).toMatch(/\[\[[\w-]+\]\]/);
+    expect(md).not.toContain('@');
+    const target = /\[\[([\w-]+)\]\]/.exec(md)![1];
+    expect((await board()).links).toContainEqual(
+      expect.objectContaining({ fromId: BLANK.id, toId: target, type: 'wikilink' }),
+    );
+  });
+});
+
+describe('input-method composition', () => {
+  it('skips the checkpoint while composing and stores the composed text once', async () => {
+    await editCard([{ ...BLANK, md: '# t\n\n' }]);
+    const cdp = await page.context().newCDPSession(page);
+    await page.keyboard.type('a');
+    await cdp.send('Input.imeSetComposition', { text: 'ce', selectionStart: 2, selectionEnd: 2 });
+    await surface('flushEditor');
+    expect(await cardMd(BLANK.id)).toBe('# t\n\n');
+    await cdp.send('Input.insertText', { text: '測試' });
+    await page.waitForFunction(() => document.querySelector('[data-card-editor]')?.textContent?.includes('測試'));
+    await surface('flushEditor');
+    await expect.poll(() => cardMd(BLANK.id)).toBe('# t\n\na測試');
+  });
+});
+
+describe('dragging a selection out', () => {
+  it('makes a 480 × 220 linked card at the drop point, undone in one step', async () => {
+    await editCard([{ ...BLANK, md: '# t\n\nkeep move' }]);
+    await page.keyboard.down('Shift');
+    for (let i = 0; i < 4; i++) await page.keyboard.press('ArrowLeft');
+    await page.keyboard.up('Shift');
+    const grip = page.locator('.vellora-bubble-grip');
+    await grip.waitFor();
+    const card = (await page.locator(`[data-card="${BLANK.id}"]`).boundingBox())!;
+    const g = (await grip.boundingBox())!;
+    await page.mouse.move(g.x + g.width / 2, g.y + g.height / 2);
+    await page.mouse.down();
+    const drop = { x: card.x + card.width + 300, y: card.y + 100 };
+    await page.mouse.move(drop.x, drop.y, { steps: 5 });
+    await page.mouse.up();
+    await expect.poll(async () => (await board()).editing).toBe(null);
+    const reading = await board();
+    const link = reading.links.find((l) => l.id.startsWith('dragout_'));
+    expect(link?.fromId).toBe(BLANK.id);
+    const placed = reading.placements[link!.toId]!;
+    expect([placed.width, placed.height]).toEqual([480, 220]);
+    expect(await cardMd(link!.toId)).toBe('move');
+    expect(await cardMd(BLANK.id)).toBe('# t\n\nkeep ');
+    await surface('undo');
+    expect(await cardMd(BLANK.id)).toBe('# t\n\nkeep move');
+    expect(await cardMd(link!.toId)).toBe(null);
+    expect((await board()).links.some((l) => l.id.startsWith('dragout_'))).toBe(false);
+  });
+});

@@ -1,0 +1,13 @@
+// Hands the card editor the page's full-text search and the board's screen-to-world mapping.
+import { screenToWorld } from '../canvas/camera';
+import { useCameraStore } from '../canvas/cameraStore';
+import { provideBoardPoint, provideCardRefSearch } from '../card/editor/services';
+import { searchFulltext } from '../search/fulltext';
+
+provideCardRefSearch(searchFulltext);
+provideBoardPoint((clientX, clientY) => {
+  const board = document.querySelector('.vellora-canvas');
+  if (!board) return null;
+  const box = board.getBoundingClientRect();
+  return screenToWorld(clientX - box.left, clientY - box.top, useCameraStore.getState());
+});

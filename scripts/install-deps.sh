@@ -13,6 +13,8 @@ DEBIAN_PACKAGES=(
   fonts-noto-cjk xvfb xauth x11-utils dbus-x11 gnome-keyring libgl1-mesa-dri python3
   # pictures of the real window (import): the board test's artifact and the README picture
   imagemagick
+  # real pointer and key input for the desktop gesture test
+  xdotool
   # page tests
   chromium
 )

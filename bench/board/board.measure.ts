@@ -36,6 +36,15 @@ const LABELS: Record<(typeof SCENARIOS)[number], string> = {
   flights: '10 flights',
 };
 const RATIOS = [1, 2];
+// Gestures over the 10,000-card box: a live card dragged, 500 selected cards dragged, a box swept over
+// more than 5,000 cards; each scrolls the board at the window's edge.
+const GESTURES = ['dragOne', 'drag500', 'box'] as const;
+const GESTURE_LABELS: Record<(typeof GESTURES)[number], string> = {
+  dragOne: 'drag one live card',
+  drag500: 'drag 500 selected cards',
+  box: 'box selection',
+};
+const GESTURE_BOX = '10,000 cards';
 const ROOT = resolve(import.meta.dirname, '../..');
 
 interface Figures {
@@ -49,6 +58,8 @@ interface Figures {
   maxNew: number;
   drawP95: number;
   drawMean: number;
+  maxUpdates: number;
+  selected: number;
 }
 interface Row extends Figures {
   runtime: string;
@@ -58,6 +69,7 @@ interface Row extends Figures {
 }
 
 const rows: Row[] = [];
+const gestureRows: Row[] = [];
 const geometry = (box: Box) => ({ ...box, rows: Math.max(1, Math.ceil(box.count / box.columns)) });
 const call = (scenario: string, box: Box) =>
   `return await runBoardScenario(${JSON.stringify(scenario)}, ${JSON.stringify(geometry(box))});`;
@@ -88,6 +100,16 @@ async function inChromium(driver: string): Promise<void> {
           const figures = await page.evaluate(`(async () => { ${call(scenario, box)} })()`);
           rows.push({ runtime: 'Chromium', dpr, box: box.name, scenario: LABELS[scenario], ...(figures as Figures) });
         }
+        for (const scenario of box.name === GESTURE_BOX ? GESTURES : []) {
+          const figures = await page.evaluate(`(async () => { ${call(scenario, box)} })()`);
+          gestureRows.push({
+            runtime: 'Chromium',
+            dpr,
+            box: box.name,
+            scenario: GESTURE_LABELS[scenario],
+            ...(figures as Figures),
+          });
+        }
       }
       await page.close();
     }
@@ -111,6 +133,16 @@ async function inDesktop(driver: string): Promise<void> {
           for (const scenario of SCENARIOS) {
             const figures = await program.evaluate<Figures>(`${driver}\n${call(scenario, box)}`);
             rows.push({ runtime: 'desktop', dpr, box: box.name, scenario: LABELS[scenario], ...figures });
+          }
+          for (const scenario of box.name === GESTURE_BOX ? GESTURES : []) {
+            const figures = await program.evaluate<Figures>(`${driver}\n${call(scenario, box)}`);
+            gestureRows.push({
+              runtime: 'desktop',
+              dpr,
+              box: box.name,
+              scenario: GESTURE_LABELS[scenario],
+              ...figures,
+            });
           }
         } finally {
           await program.stop();
@@ -147,6 +179,23 @@ function report(): string {
       `- ${r.runtime}, dpr ${r.dpr}, ${r.scenario}: work p95 ${r.workP95} ms, interval p95 ${ratio.toFixed(2)}× empty, ${r.over50} over 50 ms: ${ok ? 'met' : 'NOT met'}`,
     );
   }
+  lines.push(
+    '',
+    '| runtime | dpr | gesture over 10,000 cards | interval p50 / p95 ms | work p95 ms | frames > 50 ms | most card-store updates per frame | cards moved or selected |',
+    '|---|---|---|---|---|---|---|---|',
+  );
+  for (const r of gestureRows) {
+    lines.push(
+      `| ${r.runtime} | ${r.dpr} | ${r.scenario} | ${r.p50} / ${r.p95} | ${r.workP95} | ${r.over50} | ${r.maxUpdates} | ${r.selected} |`,
+    );
+  }
+  lines.push('', 'Targets of the gestures: work p95 ≤ 8 ms; at most one card-store update per frame while dragging.');
+  for (const r of gestureRows) {
+    const ok = r.workP95 <= 8 && (r.scenario === GESTURE_LABELS.box || r.maxUpdates <= 1);
+    lines.push(
+      `- ${r.runtime}, dpr ${r.dpr}, ${r.scenario}: work p95 ${r.workP95} ms, ${r.maxUpdates} store updates per frame at most: ${ok ? 'met' : 'NOT met'}`,
+    );
+  }
   return lines.join('\n');
 }
 
@@ -159,5 +208,8 @@ it('measures the board', async () => {
   console.log(text);
   await mkdir(join(ROOT, 'bench/board/results'), { recursive: true });
   await writeFile(join(ROOT, 'bench/board/results/latest.md'), text + '\n');
-  await writeFile(join(ROOT, 'bench/board/results/latest.json'), JSON.stringify(rows, null, 2));
+  await writeFile(
+    join(ROOT, 'bench/board/results/latest.json'),
+    JSON.stringify({ frames: rows, gestures: gestureRows }, null, 2),
+  );
 });

@@ -1,6 +1,6 @@
 // Runs one board scenario inside the page and answers its frame figures. Loaded as text into Chromium
 // and into the desktop program's web view; needs the page's test surface (window.__tavikTest).
-/* global window, document, requestAnimationFrame, MutationObserver */
+/* global window, document, requestAnimationFrame, MutationObserver, PointerEvent */
 // eslint-disable-next-line @typescript-eslint/no-unused-vars
 async function runBoardScenario(scenario, box) {
   const t = window.__tavikTest;
@@ -17,10 +17,17 @@ async function runBoardScenario(scenario, box) {
   };
 
   // Start each scenario from its first camera, settled, with its own logs.
-  const start = { pan01: 0.1, pan005: 0.05, sweep: 0.05, pan1: 1, flights: 0.6 }[scenario];
-  centre(cx, cy, start);
-  await settle(scenario === 'pan1' ? 120 : 30);
+  const start = { pan01: 0.1, pan005: 0.05, sweep: 0.05, pan1: 1, flights: 0.6, dragOne: 1, drag500: 1, box: 0.05 }[
+    scenario
+  ];
+  // The box selection starts on empty board above and left of the first card.
+  if (scenario === 'box') t.setCamera(100 + 400 * start, 100 + 400 * start, start);
+  else centre(cx, cy, start);
+  t.select([]);
+  await settle(scenario === 'pan1' || scenario.startsWith('drag') ? 120 : 30);
   t.takeDrawLog();
+  const press = scenario === 'box' || scenario.startsWith('drag') ? startPress(scenario) : null;
+  t.takeCardStoreUpdates();
 
   const world = document.querySelector('.vellora-world');
   let added = 0;
@@ -31,6 +38,7 @@ async function runBoardScenario(scenario, box) {
 
   const intervals = [];
   const work = [];
+  let maxUpdates = 0;
   let maxLive = 0;
   let maxNew = 0;
   const channel = new MessageChannel();
@@ -52,6 +60,7 @@ async function runBoardScenario(scenario, box) {
         const live = document.querySelectorAll('[data-card]').length;
         maxLive = Math.max(maxLive, live);
         maxNew = Math.max(maxNew, added);
+        maxUpdates = Math.max(maxUpdates, t.takeCardStoreUpdates());
         added = 0;
         const elapsed = ts - first;
         if (elapsed >= durationMs) return done();
@@ -76,6 +85,17 @@ async function runBoardScenario(scenario, box) {
   } else if (scenario === 'pan1') {
     const reach = 2.5 * (box.width + box.gap);
     await run(5000, (p) => centre(cx + reach * swing(p), cy, 1));
+  } else if (press) {
+    // Drags run to the right edge and scroll the board there, then to the left edge; the box runs to the
+    // bottom-right corner and scrolls there.
+    await run(5000, (p) => {
+      const phase = press.target.classList.contains('vellora-canvas') ? p : p < 0.5 ? p * 2 : (p - 0.5) * 2;
+      const goal = scenario === 'box' ? { x: W - 4, y: H - 4 } : { x: p < 0.5 ? W - 6 : 6, y: press.from.y };
+      const from = p < 0.5 || scenario === 'box' ? press.from : { x: W - 6, y: press.from.y };
+      const k = Math.min(1, phase / 0.2);
+      press.last = { x: from.x + (goal.x - from.x) * k, y: from.y + (goal.y - from.y) * k };
+      pointer('pointermove', press.target, press.last.x, press.last.y);
+    });
   } else if (scenario === 'flights') {
     let seed = 11;
     const random = () => (seed = (seed * 16807) % 2147483647) / 2147483647;
@@ -89,6 +109,7 @@ async function runBoardScenario(scenario, box) {
       }
     });
   }
+  if (press) pointer('pointerup', press.target, press.last.x, press.last.y);
   observer.disconnect();
   await frame();
   const draws = t.takeDrawLog();
@@ -109,5 +130,51 @@ async function runBoardScenario(scenario, box) {
     maxNew,
     drawP95: round(pct(draws, 0.95)),
     drawMean: round(draws.reduce((a, b) => a + b, 0) / Math.max(1, draws.length)),
+    maxUpdates,
+    selected: scenario === 'box' ? t.board().selected.length : press ? press.count : 0,
   };
+
+  function pointer(type, target, x, y) {
+    const init = {
+      bubbles: true,
+      cancelable: true,
+      composed: true,
+      pointerId: 7,
+      pointerType: 'mouse',
+      isPrimary: true,
+    };
+    target.dispatchEvent(
+      new PointerEvent(type, { ...init, button: 0, buttons: type === 'pointerup' ? 0 : 1, clientX: x, clientY: y }),
+    );
+  }
+
+  /** Presses on the live card nearest the centre (selecting a block of 500 around it first) or on empty board. */
+  function startPress(kind) {
+    if (kind === 'box') {
+      const target = document.querySelector('.vellora-canvas');
+      pointer('pointerdown', target, 100, 100);
+      return { target, from: { x: 100, y: 100 }, last: { x: 100, y: 100 }, count: 0 };
+    }
+    let best = null;
+    for (const el of document.querySelectorAll('[data-card]')) {
+      const r = el.getBoundingClientRect();
+      const d = Math.hypot(r.left + r.width / 2 - W / 2, r.top + r.height / 2 - H / 2);
+      if (!best || d < best.d) best = { el, r, d };
+    }
+    let count = 1;
+    if (kind === 'drag500') {
+      const ids = t.cardIds();
+      const i = ids.indexOf(best.el.getAttribute('data-card'));
+      const col = i % box.columns;
+      const row = Math.floor(i / box.columns);
+      const block = [];
+      for (let r = Math.max(0, row - 9); r < Math.max(0, row - 9) + 20; r++)
+        for (let c = Math.max(0, col - 12); c < Math.max(0, col - 12) + 25; c++) block.push(ids[r * box.columns + c]);
+      t.select(block.filter(Boolean));
+      count = block.length;
+    }
+    const from = { x: best.r.left + best.r.width / 2, y: best.r.top + 20 };
+    pointer('pointerdown', best.el, from.x, from.y);
+    return { target: best.el, from, last: from, count };
+  }
 }

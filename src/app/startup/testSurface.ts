@@ -45,6 +45,9 @@ export interface TestSurface {
   undo(): void;
   /** The cards' PNG export, which the menus will offer; saved through the host's save dialog. */
   exportPng(ids: string[]): Promise<unknown>;
+  select(ids: readonly string[]): void;
+  /** How many times the card store published since the last call. */
+  takeCardStoreUpdates(): number;
 }
 
 export interface TestCardRow {
@@ -125,7 +128,15 @@ export function installTestSurface(startupWritten: () => Promise<void>): void {
       camera.setCamera({ x: camera.x, y: camera.y, zoom: camera.zoom });
     },
     exportPng: (ids) => exportCardsAsPng(ids),
+    select: (ids) => useSelectionStore.getState().set(ids),
+    takeCardStoreUpdates: () => {
+      const n = cardStoreUpdates;
+      cardStoreUpdates = 0;
+      return n;
+    },
   };
+  let cardStoreUpdates = 0;
+  useCardStore.subscribe(() => cardStoreUpdates++);
   startCanvasDrawLog();
   (globalThis as { __tavikTest?: TestSurface }).__tavikTest = surface;
 }

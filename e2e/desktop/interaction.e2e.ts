@@ -73,12 +73,12 @@ describe('gestures of the desktop program', () => {
     const start = (await board()).placements[id]!;
     expect(start).toMatchObject({ x: 0, y: 0 });
 
-    await pointerTo(400, 215);
+    await pointerTo(440, 360);
     await xdotool('mousedown', '1');
     for (const [x, y] of [
-      [420, 230],
-      [500, 280],
-      [560, 335],
+      [460, 375],
+      [540, 425],
+      [600, 480],
     ]) {
       await pointerTo(x!, y!);
     }

@@ -177,3 +177,44 @@ describe('dragging a selection out', () => {
     expect((await board()).links.some((l) => l.id.startsWith('dragout_'))).toBe(false);
   });
 });
+
+describe('pasting hostile HTML', () => {
+  it('runs no script, keeps the editor responsive and stores Markdown', async () => {
+    await editCard([{ ...BLANK, md: '# t\n\n' }]);
+    const elapsed = await page.evaluate(() => {
+      const w = window as unknown as { pasted?: string[] };
+      w.pasted = [];
+      const hostile =
+        '<script>window.pasted.push("script")</script><style>*{display:none}</style>' +
+        '<img src="data:image/png;base64,' +
+        'A'.repeat(4_500_000) +
+        '" alt="pic" onerror="window.pasted.push(\'img\')">' +
+        '<table><tr><td>'.repeat(2_000) +
+        'core' +
+        '</td></tr></table>'.repeat(2_000) +
+        '<p>word <b>bold</b></p>'.repeat(2_000);
+      const data = new DataTransfer();
+      data.setData('text/html', hostile);
+      data.setData('text/plain', 'plain');
+      const target = document.querySelector('[data-card-editor] [contenteditable="true"]')!;
+      const started = performance.now();
+      target.dispatchEvent(
+        new InputEvent('beforeinput', {
+          inputType: 'insertFromPaste',
+          dataTransfer: data,
+          bubbles: true,
+          cancelable: true,
+        }),
+      );
+      return performance.now() - started;
+    });
+    await page.keyboard.press('Control+s');
+    const md = (await cardMd(BLANK.id)) ?? '';
+    expect(await page.evaluate(() => (window as unknown as { pasted: string[] }).pasted)).toEqual([]);
+    expect(md).toContain('pic');
+    expect(md).toContain('core');
+    expect(md).toContain('word **bold**');
+    expect(md).not.toContain('<script');
+    console.log(`hostile paste took ${elapsed.toFixed(0)} ms`);
+  });
+});

@@ -54,7 +54,7 @@ function linkLabel(text: string): string {
 }
 
 function linkTarget(href: string): string {
-  return href.replace(/[\s()]/g, (c) => encodeURIComponent(c));
+  return href.replace(/[\s()]/g, (c) => '%' + c.charCodeAt(0).toString(16).toUpperCase().padStart(2, '0'));
 }
 
 function inline(node: Node, depth: number): string {
@@ -185,9 +185,26 @@ function block(el: Element, listDepth: number, ordered: boolean, depth = 0): str
   }
 }
 
+// The page's HTML parser takes time that grows much faster than the depth of nested tables (2,000 levels:
+// most of a second). Markup nested that deep is no table a reader could follow, so its table tags are read
+// as plain blocks, which parse in linear time.
+const MAX_TABLE_DEPTH = 32;
+const TABLE_TAG_RE = /<(\/?)(?:table|thead|tbody|tfoot|tr|td|th)\b[^>]*>/gi;
+
+function tableDepth(html: string): number {
+  let depth = 0;
+  let deepest = 0;
+  for (const m of html.matchAll(/<(\/?)table\b/gi)) {
+    depth = m[1] ? Math.max(0, depth - 1) : depth + 1;
+    deepest = Math.max(deepest, depth);
+  }
+  return deepest;
+}
+
 /** The card text of an HTML text; "" when it has no body. */
 export function htmlToMd(html: string): string {
-  const doc = new DOMParser().parseFromString(html, 'text/html');
+  const markup = tableDepth(html) > MAX_TABLE_DEPTH ? html.replace(TABLE_TAG_RE, '<$1div>') : html;
+  const doc = new DOMParser().parseFromString(markup, 'text/html');
   if (!doc.body) return '';
   return container(doc.body, 0, 0)
     .replace(/\n{3,}/g, '\n\n')

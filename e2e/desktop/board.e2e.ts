@@ -52,6 +52,8 @@ async function hud(): Promise<Hud | null> {
   return m ? { cards: Number(m[1]), live: Number(m[2]), painted: Number(m[3]), zoom: Number(m[4]) } : null;
 }
 
+const liveElements = () => program.evaluate<number>(`return document.querySelectorAll('[data-card]').length;`);
+
 /** Waits two frames, so the window shows what the page last rendered. */
 const painted = () =>
   program.evaluate(`await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return null;`);
@@ -66,10 +68,15 @@ async function look(wx: number, wy: number, zoom: number): Promise<void> {
 describe('the board of the desktop program', () => {
   it('shows the 2,000 cards of the data folder: live near the centre at 100 %, painted when zoomed out', async () => {
     await look(5200, 3600, 1);
-    const near = await waitFor(hud, (h) => h !== null && h.cards === COUNT && h.zoom === 100 && h.live >= 4, 20_000);
-    expect(near).toMatchObject({ cards: COUNT, zoom: 100 });
-    expect(near!.live).toBeGreaterThanOrEqual(4);
-    expect(await program.evaluate<number>(`return document.querySelectorAll('[data-card]').length;`)).toBe(near!.live);
+    // Live cards arrive a few per frame: wait until the line, refreshed every 500 ms, counts them all.
+    const near = await waitFor(
+      async () => ({ line: await hud(), elements: await liveElements() }),
+      ({ line, elements }) =>
+        line !== null && line.cards === COUNT && line.zoom === 100 && line.live >= 4 && line.live === elements,
+      20_000,
+    );
+    expect(near.line).toMatchObject({ cards: COUNT, zoom: 100, live: near.elements });
+    expect(near.elements).toBeGreaterThanOrEqual(4);
     await painted();
     await screenshotWindow(display, join(SHOTS, 'desktop-live.png'));
 

@@ -42,12 +42,12 @@ function inPage<T>(body: string, arg: unknown = null): Promise<T> {
   return page.evaluate(`(async (arg, load) => { ${body} })(${JSON.stringify(arg)}, (p) => import(p))`);
 }
 
-/** Lays out cards on the board through the page's own store. */
+/** Lays out cards on the board through the page's own store, at heights the board keeps as they are. */
 async function placeCards(cards: Array<{ id: string; md: string; width: number; height: number; x?: number }>) {
   await inPage(
     `const { useCardStore } = await load('/src/store/cardStore.ts');
      useCardStore.getState().hydrate(
-       arg.map(({ id, md }) => ({ id, md, metadata: {}, createdAt: 1, updatedAt: 1 })),
+       arg.map(({ id, md }) => ({ id, md, metadata: { manualHeight: true }, createdAt: 1, updatedAt: 1 })),
        arg.map(({ id, width, height, x }) => ({ cardId: id, x: x ?? 0, y: 0, width, height })),
      );`,
     cards,

@@ -5,7 +5,7 @@ import { join, resolve } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { openPage, pageUrl, stopPreviewServer, type BrowserSession } from './harness';
-import { CARD_LOOKS, PIXEL_TOLERANCE, type CardLook } from '../cardLooks';
+import { CARD_LOOKS, PIXEL_TOLERANCE, pixelsOf, unmatchedShare, type CardLook } from '../cardLooks';
 
 const SHOTS = resolve(import.meta.dirname, '../../test-results/card-view');
 
@@ -73,63 +73,8 @@ async function showCard(look: CardLook, live: boolean, clip?: Clip): Promise<{ p
   return { png: await page.screenshot({ clip: box }), clip: box };
 }
 
-/**
- * Share of the drawn pixels of either picture with no pixel of nearly the same colour within one pixel
- * in the other: text drawn at the same place passes whatever its anti-aliasing, text out of place fails.
- */
 async function differingShare(a: Buffer, b: Buffer): Promise<number> {
-  return page.evaluate(
-    async ({ a, b }) => {
-      const read = async (base64: string) => {
-        const bitmap = await createImageBitmap(await (await fetch(`data:image/png;base64,${base64}`)).blob());
-        const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-        const ctx = canvas.getContext('2d')!;
-        ctx.drawImage(bitmap, 0, 0);
-        return ctx.getImageData(0, 0, bitmap.width, bitmap.height);
-      };
-      const [pa, pb] = [await read(a), await read(b)];
-      const { width, height } = pa;
-      const unmatched = (from: ImageData, to: ImageData) => {
-        let count = 0;
-        for (let y = 0; y < height; y++) {
-          for (let x = 0; x < width; x++) {
-            const i = (y * width + x) * 4;
-            let found = false;
-            for (let dy = -1; dy <= 1 && !found; dy++) {
-              for (let dx = -1; dx <= 1 && !found; dx++) {
-                const nx = x + dx;
-                const ny = y + dy;
-                if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
-                const j = (ny * width + nx) * 4;
-                found =
-                  Math.abs(from.data[i]! - to.data[j]!) <= 48 &&
-                  Math.abs(from.data[i + 1]! - to.data[j + 1]!) <= 48 &&
-                  Math.abs(from.data[i + 2]! - to.data[j + 2]!) <= 48;
-              }
-            }
-            if (!found) count++;
-          }
-        }
-        return count;
-      };
-      // Measured against the drawn pixels: those away from the picture's most common colour.
-      const counts = new Map<number, number>();
-      for (let i = 0; i < pa.data.length; i += 4) {
-        const key = (pa.data[i]! << 16) | (pa.data[i + 1]! << 8) | pa.data[i + 2]!;
-        counts.set(key, (counts.get(key) ?? 0) + 1);
-      }
-      const ground = [...counts].sort((x, y) => y[1] - x[1])[0]![0];
-      const rgb = [ground >> 16, (ground >> 8) & 255, ground & 255];
-      let ink = 0;
-      for (const data of [pa.data, pb.data]) {
-        for (let i = 0; i < data.length; i += 4) {
-          if (rgb.some((c, k) => Math.abs(data[i + k]! - c) > 48)) ink++;
-        }
-      }
-      return (unmatched(pa, pb) + unmatched(pb, pa)) / Math.max(1, ink);
-    },
-    { a: a.toString('base64'), b: b.toString('base64') },
-  );
+  return unmatchedShare(await pixelsOf(a), await pixelsOf(b));
 }
 
 describe('painted and live cards', () => {

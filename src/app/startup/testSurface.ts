@@ -12,6 +12,7 @@ import { useSelectionStore } from '../../store/selectionStore';
 import type { Card, Link, Placement } from '../../store/types';
 import { useHistoryStore, type HistoryAction } from '../../history';
 import { writeAndSyncWikilinks } from '../../store/writePath';
+import { timeCardMount } from './cardMountProbe';
 import { sampleBox, type SampleBoxOptions } from './sampleBox';
 
 export interface TestSurface {
@@ -38,6 +39,8 @@ export interface TestSurface {
   takeDrawLog(): number[];
   /** Keeps every card painted (true) or lets near cards turn live again (false). */
   holdLiveCards(held: boolean): void;
+  /** Milliseconds of one card view's first render and layout. */
+  timeCardMount(cardId: string): number;
   /** Replaces the box with these cards, placed when they have a box, and no links, history or flight. */
   placeCards(rows: readonly TestCardRow[]): void;
   /** What the board's stores hold now. */
@@ -121,6 +124,7 @@ export function installTestSurface(startupWritten: () => Promise<void>): void {
       };
     },
     undo: () => useHistoryStore.getState().undo(),
+    timeCardMount,
     holdLiveCards: (held) => {
       holdLiveCards(held);
       // A camera write makes the board choose its live cards again.

@@ -26,8 +26,8 @@ describe('full look', () => {
     const ctx = recordingContext();
     drawFullLook(ctx, makeCard('a', '第一行\n第二行'), false, box(100, 50, 480, 320), 1, 360);
     const [first, second] = ctx.named('fillText');
-    // baseline = top + (30.6 − ascent − descent) / 2 + ascent, with a 17-px font
-    expect(RecordingContext.screen(first!)).toEqual([122, expect.closeTo(50 + 61 + 5.525 + 15.3, 6)]);
+    // baseline = top + ⌊(30.6 − ascent − descent) / 2⌋ + ascent, with a 17-px font, as page engines place it
+    expect(RecordingContext.screen(first!)).toEqual([122, expect.closeTo(50 + 61 + 5 + 15.3, 6)]);
     // two paragraphs: one line height plus the paragraph gap apart
     expect(RecordingContext.screen(second!)[1] - RecordingContext.screen(first!)[1]).toBeCloseTo(30.6 + 22.1, 6);
   });
@@ -35,7 +35,7 @@ describe('full look', () => {
   it('scales every length by the zoom about the card corner', () => {
     const ctx = recordingContext();
     drawFullLook(ctx, makeCard('a', '第一行'), false, box(10, 20, 240, 160), 0.5, 360);
-    expect(RecordingContext.screen(ctx.named('fillText')[0]!)).toEqual([21, expect.closeTo(20 + 0.5 * 81.825, 6)]);
+    expect(RecordingContext.screen(ctx.named('fillText')[0]!)).toEqual([21, expect.closeTo(20 + 0.5 * 81.3, 6)]);
   });
 
   it('numbers numbered items and moves their text past the number', () => {

@@ -21,20 +21,40 @@ export interface LineStyle {
   readonly colour: keyof Palette;
 }
 
+/**
+ * Height of one line box as the page's engine lays out text of this size and line-height ratio: the
+ * desktop web view floors it to whole pixels, Chromium keeps it to 1/64 px. Painted lines step by the
+ * same heights as the live card's lines; without a laid-out page the nominal height stands.
+ */
+export function lineBox(px: number, ratio: number): number {
+  const nominal = px * ratio;
+  const body = globalThis.document?.body;
+  if (!body) return nominal;
+  const probe = document.createElement('div');
+  probe.style.cssText = `position:absolute;visibility:hidden;font-size:${px}px;line-height:${ratio}`;
+  probe.textContent = 'x';
+  body.appendChild(probe);
+  const height = probe.getBoundingClientRect().height;
+  probe.remove();
+  return height > 0 && Math.abs(height - nominal) < 1 ? height : nominal;
+}
+
+const body17 = lineBox(17, 1.8);
+
 export const STYLES: Record<LineKind, LineStyle> = {
-  h1: { px: 33, weight: 700, lh: 46.2, colour: 'text' },
-  h2: { px: 24, weight: 700, lh: 33.6, colour: 'text' },
-  h3: { px: 21, weight: 700, lh: 31.5, colour: 'text' },
-  p: { px: 17, weight: 400, lh: 30.6, colour: 'textBody' },
-  list: { px: 17, weight: 400, lh: 30.6, colour: 'textBody' },
-  numbered: { px: 17, weight: 400, lh: 30.6, colour: 'textBody' },
-  todo: { px: 17, weight: 400, lh: 30.6, colour: 'textBody' },
-  quote: { px: 17, weight: 400, lh: 30.6, colour: 'textQuote' },
-  divider: { px: 17, weight: 400, lh: 30.6, colour: 'divider' },
-  sourceHead: { px: 13, weight: 600, lh: 23.4, colour: 'accentDeep' },
-  question: { px: 17, weight: 500, lh: 30.6, colour: 'textBody' },
-  subQuestion: { px: 14, weight: 500, lh: 22.4, colour: 'text2' },
-  table: { px: 17, weight: 400, lh: 30.6, colour: 'textBody' },
+  h1: { px: 33, weight: 700, lh: lineBox(33, 1.4), colour: 'text' },
+  h2: { px: 24, weight: 700, lh: lineBox(24, 1.4), colour: 'text' },
+  h3: { px: 21, weight: 700, lh: lineBox(21, 1.5), colour: 'text' },
+  p: { px: 17, weight: 400, lh: body17, colour: 'textBody' },
+  list: { px: 17, weight: 400, lh: body17, colour: 'textBody' },
+  numbered: { px: 17, weight: 400, lh: body17, colour: 'textBody' },
+  todo: { px: 17, weight: 400, lh: body17, colour: 'textBody' },
+  quote: { px: 17, weight: 400, lh: body17, colour: 'textQuote' },
+  divider: { px: 17, weight: 400, lh: body17, colour: 'divider' },
+  sourceHead: { px: 13, weight: 600, lh: lineBox(13, 1.8), colour: 'accentDeep' },
+  question: { px: 17, weight: 500, lh: body17, colour: 'textBody' },
+  subQuestion: { px: 14, weight: 500, lh: lineBox(14, 1.6), colour: 'text2' },
+  table: { px: 17, weight: 400, lh: body17, colour: 'textBody' },
 };
 
 /** Table rows: one line of text each, 8 px inside its cell, a 1-px rule under and right of each cell. */
@@ -120,10 +140,10 @@ export function fontBox(ctx: CanvasRenderingContext2D, font: string): { ascent: 
   return box;
 }
 
-/** Text sits centred in its line box, as in the live card. */
+/** Text sits centred in its line box, as in the live card, whose engines both floor the space above it. */
 export function baselineIn(ctx: CanvasRenderingContext2D, font: string, top: number, lineHeight: number): number {
   const { ascent, descent } = fontBox(ctx, font);
-  return top + (lineHeight - ascent - descent) / 2 + ascent;
+  return top + Math.floor((lineHeight - ascent - descent) / 2) + ascent;
 }
 
 export function prefixWidth(ctx: CanvasRenderingContext2D, line: PaintedLine): number {

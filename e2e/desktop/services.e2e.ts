@@ -152,7 +152,7 @@ describe('the file system, HTTP and the key store through the page bridge', () =
   beforeAll(async () => {
     server = createServer((request, response) => {
       if (request.url === '/away') {
-        response.writeHead(302, { Location: 'http://192.168.1.2/' }).end();
+        response.writeHead(302, { Location: 'http://nas.lan.invalid/' }).end();
         return;
       }
       // Chunked: each piece is written on its own, the last after a pause.
@@ -217,7 +217,7 @@ describe('the file system, HTTP and the key store through the page bridge', () =
       const invoke = window.__TAVIK__.invoke;
       const rid = await invoke('http.fetch', { method: 'GET', url: ${JSON.stringify(origin + '/away')} });
       try { return { ok: await invoke('http.fetch_send', { rid }) }; } catch (error) { return { error: String(error) }; }`);
-    expect(away).toEqual({ error: '不允許連線到這個網址(只能用 https,或本機的 http): http://192.168.1.2/' });
+    expect(away).toEqual({ error: '不允許連線到這個網址(只能用 https,或本機的 http): http://nas.lan.invalid/' });
   });
 
   it('keeps the endpoint key in the keyring', async () => {

@@ -100,9 +100,9 @@ describe('hostFetch', () => {
   });
 
   it('passes a host refusal through unchanged', async () => {
-    fakeHost(ok, [], { failSend: '不允許連線到這個網址(只能用 https,或本機的 http): http://192.168.1.2/' });
-    await expect(hostFetch('http://192.168.1.2/')).rejects.toBe(
-      '不允許連線到這個網址(只能用 https,或本機的 http): http://192.168.1.2/',
+    fakeHost(ok, [], { failSend: '不允許連線到這個網址(只能用 https,或本機的 http): http://nas.lan.invalid/' });
+    await expect(hostFetch('http://nas.lan.invalid/')).rejects.toBe(
+      '不允許連線到這個網址(只能用 https,或本機的 http): http://nas.lan.invalid/',
     );
   });
 

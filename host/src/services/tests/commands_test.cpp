@@ -385,7 +385,7 @@ TEST_F(ServicesTest, WindowCommandsNeedTheWindow) {
 
 TEST_F(ServicesTest, HttpRequestsGoThroughTheScopeAndStreamTheBody) {
   TestHttpServer server([](const TestRequest& request, const TestConnection& c) {
-    if (request.path == "/away") return c.redirect(302, "http://192.168.1.2/");
+    if (request.path == "/away") return c.redirect(302, "http://nas.lan.invalid/");
     c.respond(201, "Created", "X-Echo: " + request.headers.at("x-echo") + "\r\n", request.method + " " + request.body);
   });
   const Json rid = call("http.fetch", {{"method", "POST"},
@@ -405,11 +405,11 @@ TEST_F(ServicesTest, HttpRequestsGoThroughTheScopeAndStreamTheBody) {
   EXPECT_EQ(body, "POST {\"a\":1}");
   EXPECT_EQ(call("http.fetch_read_body", {{"rid", rid}}), error("unknown HTTP request " + rid.dump()));
 
-  EXPECT_EQ(call("http.fetch", {{"method", "GET"}, {"url", "http://192.168.1.2/"}}),
-            error("不允許連線到這個網址(只能用 https,或本機的 http): http://192.168.1.2/"));
+  EXPECT_EQ(call("http.fetch", {{"method", "GET"}, {"url", "http://nas.lan.invalid/"}}),
+            error("不允許連線到這個網址(只能用 https,或本機的 http): http://nas.lan.invalid/"));
   const Json away = call("http.fetch", {{"method", "GET"}, {"url", server.url("/away")}});
   EXPECT_EQ(call("http.fetch_send", {{"rid", away}}),
-            error("不允許連線到這個網址(只能用 https,或本機的 http): http://192.168.1.2/"));
+            error("不允許連線到這個網址(只能用 https,或本機的 http): http://nas.lan.invalid/"));
   EXPECT_EQ(call("http.fetch",
                  {{"method", "GET"}, {"url", server.url("/")}, {"headers", Json::array({Json::array({"a", 1})})}}),
             error("invalid args `headers` for command `http.fetch`: expected [name, value] pairs"));

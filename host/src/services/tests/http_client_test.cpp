@@ -169,15 +169,15 @@ TEST_F(HttpClientTest, RefusesARedirectOutOfScope) {
   int hits = 0;
   TestHttpServer server([&](const TestRequest& request, const TestConnection& c) {
     ++hits;
-    if (request.path == "/away") return c.redirect(302, "http://192.168.1.2/x");
+    if (request.path == "/away") return c.redirect(302, "http://nas.lan.invalid/x");
     if (request.path == "/evil") return c.redirect(301, "http://localhost.evil.com/");
     c.redirect(302, "/loop");
   });
   HttpTransfer away({"GET", server.url("/away"), {}, ""});
   EXPECT_EQ(failureText([&] { away.waitForHead(); }),
-            "不允許連線到這個網址(只能用 https,或本機的 http): http://192.168.1.2/x");
+            "不允許連線到這個網址(只能用 https,或本機的 http): http://nas.lan.invalid/x");
   EXPECT_EQ(failureText([&] { away.readBody(10); }),
-            "不允許連線到這個網址(只能用 https,或本機的 http): http://192.168.1.2/x");
+            "不允許連線到這個網址(只能用 https,或本機的 http): http://nas.lan.invalid/x");
   HttpTransfer evil({"GET", server.url("/evil"), {}, ""});
   EXPECT_NE(failureText([&] { evil.waitForHead(); }), "");
   HttpTransfer loop({"GET", server.url("/loop"), {}, ""});
@@ -187,9 +187,9 @@ TEST_F(HttpClientTest, RefusesARedirectOutOfScope) {
 
 TEST_F(HttpClientTest, RefusesBadRequestsBeforeSendingAnything) {
   EXPECT_EQ(failureText([] {
-              HttpTransfer({"GET", "http://192.168.1.2/", {}, ""});
+              HttpTransfer({"GET", "http://nas.lan.invalid/", {}, ""});
             }),
-            "不允許連線到這個網址(只能用 https,或本機的 http): http://192.168.1.2/");
+            "不允許連線到這個網址(只能用 https,或本機的 http): http://nas.lan.invalid/");
   EXPECT_EQ(failureText([] { HttpTransfer({"GE T", "https://x.test/", {}, ""}); }), "不支援的 HTTP 方法: GE T");
   EXPECT_EQ(failureText([] { HttpTransfer({"CONNECT", "https://x.test/", {}, ""}); }), "不支援的 HTTP 方法: CONNECT");
   EXPECT_EQ(failureText([] {

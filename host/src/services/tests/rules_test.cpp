@@ -183,13 +183,13 @@ TEST(PathScope, IgnoresUnusableFoldersAndRefusesNul) {
 TEST(UrlScope, AdmitsHttpsAndLoopbackHttpOnly) {
   for (const char* url : {"https://api.openai.com/v1/chat/completions", "https://example.com",
                           "http://localhost:11434/v1", "http://127.0.0.1:8080/x?y=1#z", "http://localhost/",
-                          "HTTP://LOCALHOST:1/a", "https://192.168.1.2/", "http://user:pw@localhost:9/"}) {
+                          "HTTP://LOCALHOST:1/a", "https://nas.lan.invalid/", "http://user:pw@localhost:9/"}) {
     EXPECT_NO_THROW(admitUrl(url)) << url;
   }
-  for (const char* url :
-       {"http://192.168.1.2/", "http://localhost.evil.com/", "http://evil.com/?localhost", "http://localhost@evil.com/",
-        "http://127.0.0.1.nip.io/", "http://[::1]:80/", "ftp://localhost/", "file:///etc/passwd", "localhost:80",
-        "//localhost/", "", "not a url", "http://10.0.0.1:443/", "javascript:alert(1)"}) {
+  for (const char* url : {"http://nas.lan.invalid/", "http://localhost.evil.com/", "http://evil.com/?localhost",
+                          "http://localhost@evil.com/", "http://127.0.0.1.nip.io/", "http://[::1]:80/",
+                          "ftp://localhost/", "file:///etc/passwd", "localhost:80", "//localhost/", "", "not a url",
+                          "http://nas.lan.invalid:443/", "javascript:alert(1)"}) {
     EXPECT_THROW(admitUrl(url), CommandError) << url;
   }
   EXPECT_EQ(admitUrl("http://localhost:8080"), "http://localhost:8080/");

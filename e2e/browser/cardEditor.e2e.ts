@@ -218,3 +218,31 @@ describe('pasting hostile HTML', () => {
     console.log(`hostile paste took ${elapsed.toFixed(0)} ms`);
   });
 });
+
+describe('dragging a block by its handle', () => {
+  it('carries the bullets indented under it and moves them below the paragraph', async () => {
+    await editCard([{ ...BLANK, md: '# t\n- a\n  - a1\n    - a2\n- b\nend' }]);
+    const wraps = page.locator('[data-card-editor] .vellora-block-wrap');
+    const first = wraps.nth(1);
+    await first.hover();
+    const handle = (await first.locator('.vellora-block-handle').boundingBox())!;
+    const end = (await wraps.nth(5).boundingBox())!;
+    await page.mouse.move(handle.x + 4, handle.y + 4);
+    await page.mouse.down();
+    await page.mouse.move(handle.x + 4, end.y + end.height - 2, { steps: 6 });
+    await expect.poll(() => page.locator('.vellora-block-wrap.is-dragging').count()).toBe(3);
+    await page.mouse.up();
+    await page.keyboard.press('Control+s');
+    expect(await cardMd(BLANK.id)).toBe('# t\n- b\nend\n- a\n  - a1\n    - a2');
+  });
+
+  it('opens the block menu on a click, whose delete removes the block', async () => {
+    await editCard([{ ...BLANK, md: '# t\nx\ny' }]);
+    const wrap = page.locator('[data-card-editor] .vellora-block-wrap').nth(1);
+    await wrap.hover();
+    await wrap.locator('.vellora-block-handle').click();
+    await page.locator('.vellora-block-menu-item', { hasText: '刪除' }).dispatchEvent('mousedown');
+    await page.keyboard.press('Control+s');
+    expect(await cardMd(BLANK.id)).toBe('# t\ny');
+  });
+});

@@ -11,6 +11,7 @@ import { BlockActionMenu } from './BlockActionMenu';
 import { BubbleMenu } from './BubbleMenu';
 import { useEditorCheckpoint, useImeGuard } from './checkpoint';
 import { createCardEditorSetup, type CardSlateEditor } from './createCardEditor';
+import { DragGhostPortal } from './DraggableBlock';
 import { EditorFindBar } from './EditorFindBar';
 import { CardRefMenu, SlashMenu } from './EditorMenus';
 import { ElementRenderer, RenderLeaf } from './Elements';
@@ -221,6 +222,7 @@ export function CardEditor({ card }: { card: Card }) {
         />
         <BubbleMenu cardId={card.id} />
       </Slate>
+      <DragGhostPortal />
       <BlockActionMenu editor={editor} />
       {find.open && (
         <EditorFindBar

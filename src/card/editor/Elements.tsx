@@ -169,12 +169,11 @@ function renderBlock(props: RenderElementProps, editor: ReactEditor) {
           }
           style={indentStyle(element)}
         >
-          <span contentEditable={false} onMouseDown={keepCaret}>
+          <span className="vellora-todo-checkbox" contentEditable={false} onMouseDown={keepCaret}>
             <input
               type="checkbox"
-              className="vellora-todo-checkbox"
               checked={element.checked}
-              onChange={() => setAt(editor, element, { checked: !element.checked } as never)}
+              onChange={() => setAt(editor, element, { checked: !element.checked })}
             />
           </span>
           {children}

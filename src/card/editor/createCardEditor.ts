@@ -24,7 +24,14 @@ export interface CardEditorCallbacks {
 const VOID_TYPES = new Set(['table', 'card-ref', 'divider']);
 const INLINE_TYPES = new Set(['card-ref', 'link']);
 
+/** Where the caret is on the page. The typed text is not drawn yet, so the page's own caret is read first. */
 function selectionRect(editor: ReactEditor): DOMRect | null {
+  const native = window.getSelection();
+  if (native && native.rangeCount > 0) {
+    const range = native.getRangeAt(0);
+    const rect = range.getClientRects()[0] ?? range.getBoundingClientRect();
+    if (rect.top !== 0 || rect.left !== 0) return rect;
+  }
   try {
     const sel = editor.selection;
     return sel ? ReactEditor.toDOMRange(editor, sel).getBoundingClientRect() : null;

@@ -27,6 +27,9 @@ const GENERIC_CLASSES = new Set([
   'luhmann',
   'preview',
   'score',
+  // The drop line of a dragged block in the card editor.
+  'drop-before',
+  'drop-after',
 ]);
 const SYSTEM_COLOURS =
   'canvas canvastext linktext visitedtext activetext buttonface buttontext buttonborder field fieldtext highlight highlighttext selecteditem selecteditemtext mark marktext graytext accentcolor accentcolortext';

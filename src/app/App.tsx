@@ -2,6 +2,7 @@ import { useEffect } from 'react';
 import { cardReferenceActions } from '../actions';
 import { AiAssistantPanel } from '../ai/AiAssistantPanel';
 import { LinkSuggestPanel } from '../ai/LinkSuggestPanel';
+import { preloadCardEditor } from '../board/card/cardEditor';
 import { FullscreenCard } from '../board/card/FullscreenCard';
 import { InfiniteCanvas } from '../board/InfiniteCanvas';
 import { LeftSidebar } from '../library/LeftSidebar';
@@ -21,9 +22,16 @@ import { TopToolbar } from './toolbar/TopToolbar';
 import { AppDialogs } from './ui';
 import { VoiceHud } from '../voice/VoiceHud';
 
+const EDITOR_PRELOAD_MS = 1_500;
+
 /** The board and everything around it, shown once the data has loaded. */
 function MainScreen() {
   useEffect(installAppHotkeys, []);
+  // The editor bundle stays out of the first load but is fetched soon after, before the first edit.
+  useEffect(() => {
+    const timer = setTimeout(preloadCardEditor, EDITOR_PRELOAD_MS);
+    return () => clearTimeout(timer);
+  }, []);
   return (
     <div id={ROOT_ELEMENT_ID}>
       <TopToolbar />

@@ -1,0 +1,21 @@
+// Split panes and card height: what the card view and the card editor share.
+export {
+  AUTOFIT_MAX_H,
+  AUTOFIT_MIN_H,
+  applyPaneResize,
+  blocksSpan,
+  notesPaneHeightOf,
+  paneHeightsOf,
+  resizeCardForSourceToggle,
+  sourcePaneHeightOf,
+  splitCardHeight,
+  startPaneResize,
+  type PaneHeights,
+  type PaneResize,
+} from './paneHeights';
+export { getCardScroll, saveCardScroll, sourceScrollKey } from './scrollMemory';
+export { scrollCaretWithinPane } from './scrollCaretWithinPane';
+export { editorNaturalHeight, useEditorAutoFit } from './useEditorAutoFit';
+export { useCardScrollMemory } from './useCardScrollMemory';
+export { usePaneDrag, type PaneDrag } from './usePaneDrag';
+export { useSplitPanes } from './useSplitPanes';

@@ -15,6 +15,8 @@ DEBIAN_PACKAGES=(
   imagemagick
   # real pointer and key input for the desktop gesture test
   xdotool
+  # the web view's audio recorder (MP4 with AAC) and the spoken sample of the voice tests
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav espeak-ng
   # page tests
   chromium
 )

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "lib/media_permission.hpp"
 #include "platform/linux/glib_ptr.hpp"
 
 namespace tavik::platform {
@@ -16,11 +17,13 @@ GtkWindowHandle::GtkWindowHandle(const WindowSpec& spec, WebKitWebContext* conte
   minimum.min_height = spec.minHeight;
   gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &minimum, GDK_HINT_MIN_SIZE);
 
-  GObjectPtr<WebKitSettings> settings(webkit_settings_new_with_settings(
-      "javascript-can-open-windows-automatically", FALSE, "enable-developer-extras", FALSE, nullptr));
+  GObjectPtr<WebKitSettings> settings(webkit_settings_new_with_settings("javascript-can-open-windows-automatically",
+                                                                        FALSE, "enable-developer-extras", FALSE,
+                                                                        "enable-media-stream", TRUE, nullptr));
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
                                        "settings", settings.get(), nullptr));
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkWindowHandle::onDecidePolicy), this);
+  g_signal_connect(view_, "permission-request", G_CALLBACK(&GtkWindowHandle::onPermissionRequest), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(&GtkWindowHandle::onLoadChanged), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&GtkWindowHandle::onWebProcessTerminated), this);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
@@ -46,6 +49,26 @@ gboolean GtkWindowHandle::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* d
   webkit_policy_decision_ignore(decision);
   const bool external = uri.starts_with("https://") || uri.starts_with("http://") || uri.starts_with("mailto:");
   if (external && webkit_navigation_action_is_user_gesture(action)) self->hooks_.onExternalLink(uri);
+  return TRUE;
+}
+
+gboolean GtkWindowHandle::onPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data) {
+  auto* self = static_cast<GtkWindowHandle*>(data);
+  PermissionAsk ask{PermissionKind::Other, false, false, false};
+  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+    auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+    ask.kind = PermissionKind::UserMedia;
+    ask.audio = webkit_user_media_permission_is_for_audio_device(media);
+    ask.video = webkit_user_media_permission_is_for_video_device(media);
+  }
+  const char* shown = webkit_web_view_get_uri(view);
+  ask.fromAppOrigin = shown != nullptr && self->hooks_.isAppUri(shown);
+  // Answered here, so WebKit never falls back to its own default for an unhandled request.
+  if (grantPermission(ask)) {
+    webkit_permission_request_allow(request);
+  } else {
+    webkit_permission_request_deny(request);
+  }
   return TRUE;
 }
 

@@ -43,6 +43,7 @@ class GtkWindowHandle : public Window {
  private:
   static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  gpointer data);
+  static gboolean onPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data);
   static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data);
   static void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data);
   static gboolean onDeleteEvent(GtkWidget* window, GdkEvent* event, gpointer data);

@@ -172,7 +172,10 @@ void onFirstPaint(WebKitUserContentManager*, JSCValue*, gpointer) {
 void installHooks(platform::App& base) {
   auto& app = dynamic_cast<GtkApp&>(base);
   if (WebKitWebView* view = app.webView("main")) {
-    webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(view), TRUE);
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+    // WebKit's fake microphone, since the test display has no sound device; a test may ask for none.
+    webkit_settings_set_enable_mock_capture_devices(settings, std::getenv("TAVIK_TEST_NO_MOCK_CAPTURE") == nullptr);
   }
   WebKitUserContentManager* content = app.contentManager();
   const platform::UserScriptPtr script(webkit_user_script_new(kFirstPaintScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,

@@ -73,13 +73,16 @@ export function stopPreviewServer(): void {
   server = undefined;
 }
 
-export async function openPage(): Promise<BrowserSession> {
+export async function openPage(args: string[] = []): Promise<BrowserSession> {
   await startPreviewServer();
-  return openBrowser();
+  return openBrowser({ args });
 }
 
 /** Chromium on a fresh profile, for a page served by whatever server the suite runs. */
-export async function openBrowser(options: { deviceScaleFactor?: number } = {}): Promise<BrowserSession> {
+export async function openBrowser(
+  options: { deviceScaleFactor?: number; args?: string[] } = {},
+): Promise<BrowserSession> {
+  const { args = [], ...pageOptions } = options;
   // Playwright gives every launch a fresh, throw-away profile.
   const browser = await chromium.launch({
     executablePath: '/usr/bin/chromium',
@@ -92,9 +95,10 @@ export async function openBrowser(options: { deviceScaleFactor?: number } = {}):
       '--disable-background-networking',
       '--disable-component-update',
       '--disable-sync',
+      ...args,
     ],
   });
-  const page = await browser.newPage({ viewport: { width: 1280, height: 800 }, ...options });
+  const page = await browser.newPage({ viewport: { width: 1280, height: 800 }, ...pageOptions });
   return {
     browser,
     page,

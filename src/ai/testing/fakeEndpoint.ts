@@ -11,6 +11,10 @@ export interface FakeEndpoint {
   otherOrigin: string;
   /** The Authorization header of each request, by path, in arrival order. */
   authorizations: Array<{ path: string; authorization: string | null }>;
+  /** The prompt of each chat request, in arrival order. */
+  prompts: string[];
+  /** The parts of each transcription form, in order, with the uploaded file's name. */
+  transcriptions: Array<{ parts: string[]; fileName: string }>;
   /** Requests that stalled and whose connection the client has since closed. */
   stalledClosed(): number;
   close(): Promise<void>;
@@ -19,7 +23,7 @@ export interface FakeEndpoint {
 const sse = (content: string) => `data: ${JSON.stringify({ choices: [{ delta: { content } }] })}\n\n`;
 const ROLE_ONLY = `data: ${JSON.stringify({ choices: [{ delta: { role: 'assistant' } }] })}\n\n`;
 
-type Write = (res: ServerResponse) => Promise<void> | void;
+type Write = (res: ServerResponse, prompt: string) => Promise<void> | void;
 
 const pause = () => new Promise((resolve) => setTimeout(resolve, 5));
 
@@ -46,8 +50,34 @@ function streamHead(res: ServerResponse) {
 const UTF8_SPLIT = Buffer.from(sse('中文'));
 const splitAt = UTF8_SPLIT.indexOf(Buffer.from('中')) + 1;
 
+/** The short ids of the related cards a prompt lists. */
+const shortIdsIn = (prompt: string) => [...prompt.matchAll(/### 卡片 \[(\w{6})\]/g)].map((m) => m[1] ?? '');
+
 /** Chat answers by prompt. */
 const CHAT: Record<string, Write> = {
+  /** One piece every 30 ms until the client goes away. */
+  drip: (res) => {
+    streamHead(res);
+    const more = () => {
+      if (!res.destroyed) res.write(sse('字'), () => setTimeout(more, 30));
+    };
+    more();
+  },
+  /** Names the first related card by its short id. */
+  cite: (res, prompt) => {
+    streamHead(res);
+    return writeAll(res, [sse(`見 [[${shortIdsIn(prompt)[0] ?? 'none'}]]。`), 'data: [DONE]\n\n']);
+  },
+  /** Picks every related card, with a reason over two lines. */
+  picks: (res, prompt) => {
+    streamHead(res);
+    const picks = shortIdsIn(prompt).map((id) => ({ id, reason: `理由 ${id}\n第二行`, strength: '強' }));
+    return writeAll(res, [sse('好的:' + JSON.stringify(picks)), 'data: [DONE]\n\n']);
+  },
+  blank: (res) => {
+    streamHead(res);
+    return writeAll(res, [sse('  \n '), 'data: [DONE]\n\n']);
+  },
   plain: (res) => {
     streamHead(res);
     return writeAll(res, [ROLE_ONLY, sse('你好'), sse(',世界'), 'data: [DONE]\n\n']);
@@ -150,6 +180,8 @@ const MODELS: Record<string, unknown> = {
 
 export async function startFakeEndpoint(): Promise<FakeEndpoint> {
   const authorizations: FakeEndpoint['authorizations'] = [];
+  const transcriptions: FakeEndpoint['transcriptions'] = [];
+  const prompts: string[] = [];
   let stalledClosed = 0;
   const cors = {
     'Access-Control-Allow-Origin': '*',
@@ -188,6 +220,9 @@ export async function startFakeEndpoint(): Promise<FakeEndpoint> {
         body,
       }).formData();
       const file = form.get('file') as File;
+      transcriptions.push({ parts: [...form.keys()], fileName: file.name });
+      if (scenario === 'unauthorized') return res.writeHead(401).end('拒'.repeat(300));
+      if (scenario === 'empty-text') return res.writeHead(200).end('{"text":"  "}');
       res.writeHead(200, { 'Content-Type': 'application/json' });
       return res.end(
         JSON.stringify({
@@ -197,13 +232,14 @@ export async function startFakeEndpoint(): Promise<FakeEndpoint> {
     }
     const chat = JSON.parse(body.toString() || '{}') as { model?: string; messages?: Array<{ content: string }> };
     const prompt = chat.messages?.[0]?.content ?? '';
+    prompts.push(prompt);
     if (prompt.startsWith('#stall')) {
       res.writeHead(200, { 'Content-Type': 'text/event-stream' }).flushHeaders();
       res.on('close', () => (stalledClosed += 1));
       return;
     }
     const write = CHAT[prompt] ?? CHAT[chat.model ?? ''] ?? CHAT.plain!;
-    await write(res);
+    await write(res, prompt);
   };
 
   const listen = (server: Server) =>
@@ -220,6 +256,8 @@ export async function startFakeEndpoint(): Promise<FakeEndpoint> {
     origin,
     otherOrigin,
     authorizations,
+    transcriptions,
+    prompts,
     stalledClosed: () => stalledClosed,
     close: async () => {
       for (const server of [main, other]) {

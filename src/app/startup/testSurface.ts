@@ -1,4 +1,9 @@
+import { suggestLinks } from '../../ai/linkSuggest';
+import { summarizeSelection } from '../../ai/summary';
 import { aiTestSurface } from '../../ai/testing/aiTestSurface';
+import { useDialogStore } from '../../lib/notify';
+import { useUiStore } from '../../store/uiStore';
+import { useVoiceStore } from '../../voice/voiceStore';
 import { useCameraStore } from '../../canvas/cameraStore';
 import { animateCameraTo, cancelCameraAnimation } from '../../canvas/cameraFlights';
 import { holdLiveCards, startCanvasDrawLog, takeCanvasDrawLog } from '../../canvas/tiers';
@@ -35,6 +40,16 @@ export interface TestSurface {
   flyTo(x: number, y: number, zoom: number): void;
   /** The AI engine's settings and requests. */
   ai: typeof aiTestSurface;
+  /** What the card and selection menus and the card toolbar call of the assistant and voice input. */
+  aiPanels: {
+    askAboutCard(id: string): void;
+    askAboutCards(ids: string[]): void;
+    summarize(ids: string[]): Promise<void>;
+    suggestLinks(id: string): Promise<void>;
+    startVoice(cardId: string | null): Promise<void>;
+    voicePhase(): string;
+    toasts(): string[];
+  };
   /** The durations of the drawing surface's paints since the last call. */
   takeDrawLog(): number[];
   /** Keeps every card painted (true) or lets near cards turn live again (false). */
@@ -94,6 +109,15 @@ export function installTestSurface(startupWritten: () => Promise<void>): void {
     setCamera: (x, y, zoom) => useCameraStore.getState().setCamera({ x, y, zoom }),
     flyTo: (x, y, zoom) => animateCameraTo({ x, y, zoom }),
     ai: aiTestSurface,
+    aiPanels: {
+      askAboutCard: (id) => useUiStore.getState().setAskAiCardId(id),
+      askAboutCards: (ids) => useUiStore.getState().setAskAiMultiIds(ids),
+      summarize: summarizeSelection,
+      suggestLinks,
+      startVoice: (cardId) => useVoiceStore.getState().start(cardId),
+      voicePhase: () => useVoiceStore.getState().phase,
+      toasts: () => useDialogStore.getState().toasts.map((toast) => toast.message),
+    },
     takeDrawLog: takeCanvasDrawLog,
     placeCards: (rows) => {
       cancelCameraAnimation();

@@ -5,6 +5,7 @@ import { LinkSuggestPanel } from '../ai/LinkSuggestPanel';
 import { preloadCardEditor } from '../board/card/cardEditor';
 import { FullscreenCard } from '../board/card/FullscreenCard';
 import { InfiniteCanvas } from '../board/InfiniteCanvas';
+import { PanelOverlays } from '../library/PanelOverlays';
 import { LeftSidebar } from '../library/LeftSidebar';
 import { CardReferenceActionsContext } from '../card/markdown';
 import './boardSettingsBinding';
@@ -41,6 +42,7 @@ function MainScreen() {
       <TimeMachineHud />
       <ZoomControl />
       <LeftSidebar />
+      <PanelOverlays />
       <VersionBadge />
       <AiAssistantPanel />
       <LinkSuggestPanel />

@@ -15,6 +15,12 @@ import { PerfHud, type HudCounts } from './PerfHud';
 import { useCanvasTiers } from '../canvas/useCanvasTiers';
 import { useWorldTransform } from '../canvas/useWorldTransform';
 import { HoverTitle } from './interaction/HoverTitle';
+import {
+  onBoardContextMenu,
+  onLinkContextMenu,
+  onSectionContextMenu,
+  onSectionEditLabel,
+} from './interaction/boardContextMenus';
 import { onLibraryDragOver, onLibraryDrop } from './interaction/libraryDropHandlers';
 import { SnapGuides } from './interaction/SnapGuides';
 import { useBoxSelect } from './interaction/useBoxSelect';
@@ -91,6 +97,7 @@ export function InfiniteCanvas() {
       onLostPointerCapture={box.onContainerPointerUp}
       onDragOver={onLibraryDragOver}
       onDrop={onLibraryDrop}
+      onContextMenu={onBoardContextMenu}
     >
       <DotGridLayer size={size} />
       <div
@@ -98,8 +105,8 @@ export function InfiniteCanvas() {
         className={editingId !== null ? 'vellora-world is-focus-mode' : 'vellora-world'}
         style={{ position: 'absolute', left: 0, top: 0, width: 0, height: 0, transformOrigin: '0 0' }}
       >
-        <SectionRenderer />
-        <LinkRenderer visibleCardIds={visibleIds} highTier={highTier} />
+        <SectionRenderer onEditLabel={onSectionEditLabel} onContextMenu={onSectionContextMenu} />
+        <LinkRenderer visibleCardIds={visibleIds} highTier={highTier} onContextMenu={onLinkContextMenu} />
         {closeIds.map((id) => (
           <CardView key={id} cardId={id} />
         ))}

@@ -8,6 +8,13 @@ export const ORPHAN_VERSIONS_MAX_AGE_MS = 30 * 24 * 60 * 60 * 1000;
 
 const VERSION_FILE = /^(\d+)\.md$/;
 
+/** Empty, not valid UTF-8, or cut off inside its front matter: not worth offering for a restore. */
+function isDamagedVersion(text: string): boolean {
+  if (text.trim() === '' || text.includes('\uFFFD')) return true;
+  const lines = text.split('\n');
+  return lines[0]?.trim() === '---' && !lines.some((line, i) => i > 0 && line.trim() === '---');
+}
+
 export interface CardVersion {
   savedAt: number;
   card: Card;
@@ -101,11 +108,21 @@ export function createCardVersions({ fs, path }: CardVersionsDeps) {
       });
     },
 
-    snapshotNow(card: Card): Promise<void> {
-      return guarded('還原前存版', () => keepVersion(card));
+    /** Saves the card as a version now; the answer says whether it is on disk (already kept counts). */
+    async snapshotNow(card: Card): Promise<{ ok: true } | { ok: false; reason: string }> {
+      try {
+        await keepVersion(card);
+        return { ok: true };
+      } catch (error) {
+        console.warn('[cardVersions] 還原前存版 失敗', error);
+        return { ok: false, reason: error instanceof Error ? error.message : String(error) };
+      }
     },
 
-    /** Newest first; files that cannot be read are left out, and no data folder means no versions. */
+    /**
+     * Newest first; damaged files are left out, and no data folder or no version folder means no
+     * versions. A version folder that exists but cannot be listed is an error, not an empty history.
+     */
     async list(id: string): Promise<CardVersion[]> {
       let folder: string;
       try {
@@ -113,12 +130,20 @@ export function createCardVersions({ fs, path }: CardVersionsDeps) {
       } catch {
         return [];
       }
-      const times = (await versionTimes(folder)).reverse();
+      if (!(await fs.exists(folder))) return [];
+      const names = (await fs.readDir(folder)).filter((entry) => entry.isFile).map((entry) => entry.name);
+      const times = names
+        .map((name) => VERSION_FILE.exec(name)?.[1])
+        .filter((digits): digits is string => digits !== undefined)
+        .map(Number)
+        .sort((a, b) => b - a);
       const versions: CardVersion[] = [];
       for (const savedAt of times) {
         try {
           const text = await fs.readTextFile(await path(`vellora/.versions/${id}/${savedAt}.md`));
-          versions.push({ savedAt, card: parseCardFile(id, text) });
+          if (isDamagedVersion(text)) continue;
+          // A version without its own time is labelled by when it was saved, not when it was read.
+          versions.push({ savedAt, card: parseCardFile(id, text, savedAt) });
         } catch {
           // An unreadable version is simply not offered.
         }

@@ -1,0 +1,59 @@
+// Right clicks on the board: each opens the menu of what lies under the pointer.
+
+import type { MouseEvent } from 'react';
+import { screenToWorld } from '../../canvas/camera';
+import { currentCamera } from '../../canvas/cameraStore';
+import { hitCardAtPoint } from '../../canvas/interaction/geometry';
+import {
+  useCanvasContextMenu,
+  useCardContextMenu,
+  useLinkContextMenu,
+  useSectionContextMenu,
+  useSectionEditor,
+} from '../../library/menuStores';
+import { useSectionStore, useSelectionStore, type Section } from '../../store';
+
+function sectionAt(wx: number, wy: number): Section | undefined {
+  for (const s of useSectionStore.getState().sections.values()) {
+    if (wx >= s.x && wx <= s.x + s.width && wy >= s.y && wy <= s.y + s.height) return s;
+  }
+  return undefined;
+}
+
+export function onBoardContextMenu(e: MouseEvent<HTMLElement>): void {
+  e.preventDefault();
+  const r = e.currentTarget.getBoundingClientRect();
+  const w = screenToWorld(e.clientX - r.left, e.clientY - r.top, currentCamera());
+  const liveCard = e.target instanceof Element ? e.target.closest('[data-card]')?.getAttribute('data-card') : null;
+  const cardId = liveCard ?? hitCardAtPoint(w.x, w.y);
+  if (cardId) {
+    useCardContextMenu.getState().open(cardId, e.clientX, e.clientY);
+    return;
+  }
+  const section = sectionAt(w.x, w.y);
+  if (section) {
+    useSectionContextMenu.getState().show(section.id, e.clientX, e.clientY, w.x, w.y);
+    return;
+  }
+  const selected = useSelectionStore.getState().selectedIds;
+  const first = selected.values().next();
+  if (selected.size >= 2 && !first.done) {
+    useCardContextMenu.getState().open(first.value, e.clientX, e.clientY);
+    return;
+  }
+  useCanvasContextMenu.getState().show(e.clientX, e.clientY, w.x, w.y);
+}
+
+export function onLinkContextMenu(linkId: string, clientX: number, clientY: number): void {
+  useLinkContextMenu.getState().show(linkId, clientX, clientY);
+}
+
+export function onSectionContextMenu(section: Section, e: MouseEvent): void {
+  const board = document.querySelector('.vellora-canvas')?.getBoundingClientRect();
+  const w = screenToWorld(e.clientX - (board?.left ?? 0), e.clientY - (board?.top ?? 0), currentCamera());
+  useSectionContextMenu.getState().show(section.id, e.clientX, e.clientY, w.x, w.y);
+}
+
+export function onSectionEditLabel(sectionId: string): void {
+  useSectionEditor.getState().open(sectionId);
+}

@@ -1,0 +1,189 @@
+import { useEffect, useRef, useState } from 'react';
+import { worldToScreen } from '../canvas/camera';
+import { useCameraStore } from '../canvas/cameraStore';
+import { visibleH } from '../canvas/linkGeometry';
+import { aiUnavailableHint, isAiReady } from '../ai/readiness';
+import { IconAi, IconMore, IconPalette, IconSection } from '../lib/icons';
+import { appToast } from '../lib/notify';
+import { useCardStore, useSelectionStore } from '../store';
+import { askAiAboutCards } from './aiStandIns';
+import { ColorSwatchRow } from './ColorSwatchRow';
+import { alignTargets, distributeTargets, type Alignment, type Axis, type LayoutBox } from './layout';
+import { applyMoves, colourCards, copyNotes } from './selectionActions';
+import { SelectionMenu } from './SelectionMenu';
+
+type Popover = 'layout' | 'color' | 'more' | null;
+
+/** The selected placed cards as the board draws them, in selection order. */
+export function selectedBoxes(ids: readonly string[]): LayoutBox[] {
+  const placements = useCardStore.getState().placements;
+  const boxes: LayoutBox[] = [];
+  for (const id of ids) {
+    const p = placements.get(id);
+    if (p) boxes.push({ id, x: p.x, y: p.y, width: p.width, height: visibleH(p) });
+  }
+  return boxes;
+}
+
+const ALIGN_ROWS: readonly (readonly [string, readonly (readonly [string, string, Alignment | Axis])[]])[] = [
+  [
+    '水平對齊',
+    [
+      ['⫷', '靠左', 'left'],
+      ['┃', '水平置中', 'hcenter'],
+      ['⫸', '靠右', 'right'],
+    ],
+  ],
+  [
+    '垂直對齊',
+    [
+      ['⊤', '靠上', 'top'],
+      ['⊕', '垂直置中', 'vmiddle'],
+      ['⊥', '靠下', 'bottom'],
+    ],
+  ],
+  [
+    '均分',
+    [
+      ['↔', '水平均分(≥3)', 'x'],
+      ['↕', '垂直均分(≥3)', 'y'],
+    ],
+  ],
+];
+
+function layout(ids: readonly string[], how: Alignment | Axis): void {
+  const boxes = selectedBoxes(ids);
+  applyMoves(how === 'x' || how === 'y' ? distributeTargets(boxes, how) : alignTargets(boxes, how));
+}
+
+function useAnchor(ids: readonly string[]): { x: number; y: number } | null {
+  const placements = useCardStore((s) => s.placements);
+  const camera = useCameraStore((s) => s);
+  let minX = Infinity;
+  let minY = Infinity;
+  let maxX = -Infinity;
+  for (const id of ids) {
+    const p = placements.get(id);
+    if (!p) continue;
+    minX = Math.min(minX, p.x);
+    minY = Math.min(minY, p.y);
+    maxX = Math.max(maxX, p.x + p.width);
+  }
+  if (minX === Infinity) return null;
+  const board = document.querySelector('.vellora-canvas')?.getBoundingClientRect();
+  const point = worldToScreen((minX + maxX) / 2, minY, camera);
+  return { x: point.x + (board?.left ?? 0), y: Math.max(56, point.y + (board?.top ?? 0) - 56) };
+}
+
+export function MultiSelectToolbar() {
+  const selected = useSelectionStore((s) => s.selectedIds);
+  const ids = [...selected];
+  const anchor = useAnchor(ids);
+  const [popover, setPopover] = useState<Popover>(null);
+  const ref = useRef<HTMLDivElement>(null);
+  const shown = ids.length >= 2 && anchor !== null;
+
+  useEffect(() => {
+    if (!shown || popover === null) return;
+    const onDown = (e: MouseEvent) => {
+      if (ref.current && e.target instanceof Node && ref.current.contains(e.target)) return;
+      setPopover(null);
+    };
+    const timer = window.setTimeout(() => window.addEventListener('mousedown', onDown), 0);
+    return () => {
+      window.clearTimeout(timer);
+      window.removeEventListener('mousedown', onDown);
+    };
+  }, [shown, popover]);
+
+  if (!shown) return null;
+  const n = ids.length;
+  const toggle = (which: Popover) => setPopover((p) => (p === which ? null : which));
+  return (
+    <div
+      ref={ref}
+      className="vellora-multiselect-toolbar"
+      style={{ left: anchor.x, top: anchor.y }}
+      onPointerDown={(e) => e.stopPropagation()}
+      onMouseDown={(e) => e.stopPropagation()}
+    >
+      <button
+        type="button"
+        className="vellora-mst-btn"
+        title={`問 AI(用這 ${n} 張卡當參考)`}
+        onClick={() => {
+          if (!isAiReady()) {
+            appToast(aiUnavailableHint(), 'error');
+            return;
+          }
+          setPopover(null);
+          askAiAboutCards(ids);
+        }}
+      >
+        <IconAi width={18} height={18} />
+      </button>
+      <button type="button" className="vellora-mst-btn" title="排版" onClick={() => toggle('layout')}>
+        <IconSection width={18} height={18} />
+      </button>
+      <button type="button" className="vellora-mst-btn" title="批次染色" onClick={() => toggle('color')}>
+        <IconPalette width={18} height={18} />
+      </button>
+      <button
+        type="button"
+        className="vellora-mst-btn"
+        title={`複製 ${n} 張卡的筆記(不含原文區),貼進 Word 直接用`}
+        onClick={() => {
+          setPopover(null);
+          void copyNotes(ids);
+        }}
+      >
+        <span className="vellora-mst-glyph">📋</span>
+      </button>
+      <button
+        type="button"
+        className="vellora-mst-btn"
+        title="更多(摘要 / 匯出 / 標籤 / 刪除)"
+        onClick={() => toggle('more')}
+      >
+        <IconMore width={18} height={18} />
+      </button>
+      {popover === 'color' && (
+        <div className="vellora-mst-popover">
+          <div className="vellora-mst-pop-label">批次染色</div>
+          <ColorSwatchRow
+            className="vellora-mst-colors"
+            onPick={(color) => {
+              colourCards(ids, color);
+              setPopover(null);
+            }}
+          />
+        </div>
+      )}
+      {popover === 'layout' && (
+        <div className="vellora-mst-popover">
+          {ALIGN_ROWS.map(([label, buttons]) => (
+            <div key={label} className="vellora-mst-row">
+              <span className="vellora-mst-pop-label">{label}</span>
+              {buttons.map(([glyph, title, how]) => (
+                <button
+                  key={title}
+                  type="button"
+                  className="vellora-mst-layout-btn"
+                  title={title}
+                  onClick={() => layout(ids, how)}
+                >
+                  {glyph}
+                </button>
+              ))}
+            </div>
+          ))}
+        </div>
+      )}
+      {popover === 'more' && (
+        <div className="vellora-context-menu vellora-mst-menu" role="menu">
+          <SelectionMenu ids={ids} onClose={() => setPopover(null)} />
+        </div>
+      )}
+    </div>
+  );
+}

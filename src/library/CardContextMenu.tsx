@@ -8,7 +8,8 @@ import { exportCardsAsPdf, exportCardsAsPng, exportSingleCardAsMarkdown } from '
 import { DEFAULT_CARD_HEIGHT, DEFAULT_CARD_WIDTH, useCardStore, useSelectionStore, type Box } from '../store';
 import { askAiAboutCard, suggestLinks } from './aiStandIns';
 import { ColorSwatchRow } from './ColorSwatchRow';
-import { useCardContextMenu, useCardInfoStore } from './menuStores';
+import { useCardMenuStore } from '../store/cardMenuStore';
+import { useCardInfoStore } from './menuStores';
 import { reportExport } from './reportResult';
 import { Divider, MenuItem, SectionLabel, SelectionMenu } from './SelectionMenu';
 import { menuPlacement, useDismiss } from './useDismiss';
@@ -138,11 +139,11 @@ function SingleCardItems({ cardId, x, y, close }: { cardId: string; x: number; y
 }
 
 export function CardContextMenu() {
-  const { cardId, x, y } = useCardContextMenu();
+  const { cardId, x, y } = useCardMenuStore();
   const exists = useCardStore((s) => cardId !== null && s.cards.has(cardId));
   const selected = useSelectionStore((s) => s.selectedIds);
   const ref = useRef<HTMLDivElement>(null);
-  const close = useCallback(() => useCardContextMenu.getState().close(), []);
+  const close = useCallback(() => useCardMenuStore.getState().close(), []);
   useDismiss(ref, cardId !== null && exists, close, MOUSE_ONLY);
   if (cardId === null || !exists) return null;
   const place = menuPlacement(x, y, MENU_W, MENU_H);

@@ -131,6 +131,9 @@ export function CardLibraryPane() {
   const closeMenu = useCallback(() => setMenu(null), []);
 
   const scroller = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (scroller.current) scroller.current.scrollTop = 0;
+  }, [filter, query]);
   const view = useScrollView(scroller);
   const columns = Math.max(1, Math.floor((view.width + TILE_GAP) / (TILE_MIN_W + TILE_GAP)));
   const rowCount = Math.ceil(shown.length / columns);

@@ -7,7 +7,9 @@ import { deleteSection } from './sectionActions';
 function Editor({ sectionId, onClose }: { sectionId: string; onClose: () => void }) {
   const section = useSectionStore((s) => s.sections.get(sectionId));
   const field = useRef<HTMLInputElement>(null);
-  useEffect(() => field.current?.select(), []);
+  useEffect(() => {
+    field.current?.select();
+  }, []);
   useEffect(() => {
     if (!section) onClose();
   }, [section, onClose]);

@@ -3,6 +3,7 @@
 
 import { create } from 'zustand';
 import type { Link } from '../store';
+import { useCardMenuStore, type CardMenuState } from '../store/cardMenuStore';
 
 interface CardTargetState {
   readonly cardId: string | null;
@@ -18,24 +19,8 @@ function cardTargetStore() {
   }));
 }
 
-export interface CardContextMenuState {
-  readonly cardId: string | null;
-  readonly x: number;
-  readonly y: number;
-  open(cardId: string, x: number, y: number): void;
-  close(): void;
-}
-
-export const useCardContextMenu = create<CardContextMenuState>()((set) => ({
-  cardId: null,
-  x: 0,
-  y: 0,
-  open: (cardId, x, y) => set({ cardId, x, y }),
-  close: () => set((s) => (s.cardId === null ? s : { cardId: null })),
-}));
-
 /** The info panel keeps the opening point, though it is drawn centred. */
-export const useCardInfoStore = create<CardContextMenuState>()((set) => ({
+export const useCardInfoStore = create<CardMenuState>()((set) => ({
   cardId: null,
   x: 0,
   y: 0,
@@ -133,7 +118,7 @@ export function reverseLink(link: Link): Link {
 /** True while a menu or a dialog of the panels is open: Escape belongs to it, not to the left panel. */
 export function panelLayerOpen(): boolean {
   return (
-    useCardContextMenu.getState().cardId !== null ||
+    useCardMenuStore.getState().cardId !== null ||
     useCanvasContextMenu.getState().open ||
     useLinkContextMenu.getState().linkId !== null ||
     useSectionContextMenu.getState().open ||

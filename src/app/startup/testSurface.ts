@@ -14,7 +14,8 @@ import { useLinkStore } from '../../store/linkStore';
 import { useThemeStore, type ThemePref } from '../../store/themeStore';
 import { flushActiveEditor, useEditingStore } from '../../store/editingStore';
 import { useSelectionStore } from '../../store/selectionStore';
-import type { Card, Link, Placement } from '../../store/types';
+import { useSectionStore } from '../../store/sectionStore';
+import type { Card, Link, Placement, Section } from '../../store/types';
 import { useHistoryStore, type HistoryAction } from '../../history';
 import { writeAndSyncWikilinks } from '../../store/writePath';
 import { timeCardMount } from './cardMountProbe';
@@ -61,11 +62,22 @@ export interface TestSurface {
   /** What the board's stores hold now. */
   board(): BoardReading;
   undo(): void;
+  /** Replaces the whole box (cards with their metadata, placements, links, sections); clears history and selection. */
+  loadBox(box: TestBox): void;
+  /** The cards now in the store, by id. */
+  cards(): Record<string, Card>;
   /** The cards' PNG export, which the menus will offer; saved through the host's save dialog. */
   exportPng(ids: string[]): Promise<unknown>;
   select(ids: readonly string[]): void;
   /** How many times the card store published since the last call. */
   takeCardStoreUpdates(): number;
+}
+
+export interface TestBox {
+  readonly cards: readonly Card[];
+  readonly placements?: readonly Placement[];
+  readonly links?: readonly Link[];
+  readonly sections?: readonly Section[];
 }
 
 export interface TestCardRow {
@@ -162,6 +174,16 @@ export function installTestSurface(startupWritten: () => Promise<void>): void {
       cardStoreUpdates = 0;
       return n;
     },
+    loadBox: (box) => {
+      cancelCameraAnimation();
+      useCardStore.getState().hydrate(box.cards, box.placements ?? []);
+      useLinkStore.getState().hydrate(box.links ?? []);
+      useSectionStore.getState().hydrate(box.sections ?? []);
+      useHistoryStore.getState().clear();
+      useSelectionStore.getState().clear();
+      useEditingStore.getState().setEditing(null);
+    },
+    cards: () => Object.fromEntries(useCardStore.getState().cards.entries()),
   };
   let cardStoreUpdates = 0;
   useCardStore.subscribe(() => cardStoreUpdates++);

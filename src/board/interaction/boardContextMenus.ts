@@ -6,12 +6,12 @@ import { currentCamera } from '../../canvas/cameraStore';
 import { hitCardAtPoint } from '../../canvas/interaction/geometry';
 import {
   useCanvasContextMenu,
-  useCardContextMenu,
   useLinkContextMenu,
   useSectionContextMenu,
   useSectionEditor,
 } from '../../library/menuStores';
 import { useSectionStore, useSelectionStore, type Section } from '../../store';
+import { useCardMenuStore } from '../../store/cardMenuStore';
 
 function sectionAt(wx: number, wy: number): Section | undefined {
   for (const s of useSectionStore.getState().sections.values()) {
@@ -27,7 +27,7 @@ export function onBoardContextMenu(e: MouseEvent<HTMLElement>): void {
   const liveCard = e.target instanceof Element ? e.target.closest('[data-card]')?.getAttribute('data-card') : null;
   const cardId = liveCard ?? hitCardAtPoint(w.x, w.y);
   if (cardId) {
-    useCardContextMenu.getState().open(cardId, e.clientX, e.clientY);
+    useCardMenuStore.getState().open(cardId, e.clientX, e.clientY);
     return;
   }
   const section = sectionAt(w.x, w.y);
@@ -38,7 +38,7 @@ export function onBoardContextMenu(e: MouseEvent<HTMLElement>): void {
   const selected = useSelectionStore.getState().selectedIds;
   const first = selected.values().next();
   if (selected.size >= 2 && !first.done) {
-    useCardContextMenu.getState().open(first.value, e.clientX, e.clientY);
+    useCardMenuStore.getState().open(first.value, e.clientX, e.clientY);
     return;
   }
   useCanvasContextMenu.getState().show(e.clientX, e.clientY, w.x, w.y);

@@ -266,9 +266,11 @@ describe('version restore', () => {
       const host = (globalThis as unknown as { __TAVIK__: { invoke: (c: string, a: { path?: string }) => unknown } })
         .__TAVIK__;
       const invoke = host.invoke;
+      // The real host rejects with its plain error text, not an Error.
       host.invoke = (cmd, args) =>
         cmd === 'fs.write_text_file' && args.path?.includes('/.versions/')
-          ? Promise.reject('write failed: disk full')
+          ? // eslint-disable-next-line @typescript-eslint/prefer-promise-reject-errors
+            Promise.reject('write failed: disk full')
           : invoke(cmd, args);
     });
     await openVersions('changed text');

@@ -146,4 +146,12 @@ export const IconSection = cardIcon(
   </>,
 );
 
+export const IconMic = cardIcon(
+  'IconMic',
+  <>
+    <rect x="9" y="3" width="6" height="11" rx="3" />
+    <path d="M5 11a7 7 0 0 0 14 0M12 18v3" />
+  </>,
+);
+
 export const IconFullscreen = cardIcon('IconFullscreen', <path d="M14 4h6v6M20 4l-6 6M10 20H4v-6M4 20l6-6" />);

@@ -4,11 +4,20 @@
 import type { MouseEvent, PointerEvent, ReactNode } from 'react';
 import { isAiReady } from '../../ai/readiness';
 import { useLinkDraft } from '../../canvas/linkDraftStore';
-import { IconAi, IconChevronDown, IconChevronRight, IconConnection, IconFullscreen, IconMore } from '../../lib/icons';
+import {
+  IconAi,
+  IconChevronDown,
+  IconChevronRight,
+  IconConnection,
+  IconFullscreen,
+  IconMic,
+  IconMore,
+} from '../../lib/icons';
 import { useCardMenuStore } from '../../store/cardMenuStore';
 import { useCardStore } from '../../store/cardStore';
 import { isCollapsed, type Placement } from '../../store/types';
 import { useUiStore } from '../../store/uiStore';
+import { useVoiceStore } from '../../voice/voiceStore';
 import { SaveIndicator } from './SaveIndicator';
 
 const CARD_MENU_WIDTH = 240;
@@ -23,21 +32,25 @@ interface ButtonProps {
   readonly children: ReactNode;
   readonly disabled?: boolean;
   readonly expanded?: boolean;
+  readonly pressed?: boolean;
+  readonly className?: string;
   readonly hasPopup?: 'menu';
   readonly onPointerDown?: (event: PointerEvent<HTMLButtonElement>) => void;
   readonly onMouseDown?: (event: MouseEvent<HTMLButtonElement>) => void;
 }
 
 function ToolbarButton(props: ButtonProps) {
-  const { title, label, onClick, children, disabled, expanded, hasPopup, onPointerDown, onMouseDown } = props;
+  const { title, label, onClick, children, disabled, expanded, pressed, className, hasPopup } = props;
+  const { onPointerDown, onMouseDown } = props;
   return (
     <button
       type="button"
-      className="vellora-card-toolbar-btn"
+      className={className ? `vellora-card-toolbar-btn ${className}` : 'vellora-card-toolbar-btn'}
       tabIndex={-1}
       title={title}
       aria-label={label}
       aria-expanded={expanded}
+      aria-pressed={pressed}
       aria-haspopup={hasPopup}
       disabled={disabled}
       onPointerDown={onPointerDown ?? stopPress}
@@ -46,6 +59,24 @@ function ToolbarButton(props: ButtonProps) {
     >
       {children}
     </button>
+  );
+}
+
+function VoiceButton({ cardId }: { cardId: string }) {
+  const recordingHere = useVoiceStore((s) => s.phase === 'recording' && s.cardId === cardId);
+  const press = () => {
+    const voice = useVoiceStore.getState();
+    if (recordingHere) void voice.stopAndTranscribe();
+    else if (voice.phase === 'idle') void voice.start(cardId);
+  };
+  return recordingHere ? (
+    <ToolbarButton title="停止並轉文字" label="停止錄音並轉成文字" className="is-recording" pressed onClick={press}>
+      <IconMic />
+    </ToolbarButton>
+  ) : (
+    <ToolbarButton title="語音輸入:講完自動轉成文字放進這張卡" label="語音輸入" onClick={press}>
+      <IconMic />
+    </ToolbarButton>
   );
 }
 
@@ -104,7 +135,7 @@ export function CardHeaderToolbar({ cardId, placement, centerSlot }: CardHeaderT
       ) : (
         <div className="vellora-card-toolbar-group">
           <SaveIndicator cardId={cardId} />
-          {/* The voice input button takes its place here, between the save mark and the assistant. */}
+          <VoiceButton cardId={cardId} />
           <ToolbarButton
             title={aiReady ? '問 AI(以此卡為背景)' : AI_DESKTOP_ONLY}
             label="問 AI"

@@ -9,6 +9,7 @@ import { makeCard, makePlacement, resetStores } from '../../store/testFixtures';
 import { useThemeStore } from '../../store/themeStore';
 import type { Card, CardMetadata, Placement } from '../../store/types';
 import { useUiStore } from '../../store/uiStore';
+import { useVoiceStore } from '../../voice/voiceStore';
 import { cardKeyAction, toolbarKeyAction, type CardKeyFacts } from './cardKeys';
 import { CardView, cardFillStyle } from './CardView';
 
@@ -217,5 +218,24 @@ describe('card keys', () => {
     expect(el.querySelector('[aria-label="問 AI"]')).toHaveProperty('disabled', true);
     fireEvent.keyDown(tools[0]!, { key: 'Escape' });
     expect(document.activeElement).toBe(el);
+  });
+
+  it('shows the microphone as recording only on the card being dictated to, and stops from there', () => {
+    const stop = vi.fn(async () => {});
+    act(() => useVoiceStore.setState({ phase: 'recording', cardId: 'c1', stopAndTranscribe: stop }));
+    const el = show(makeCard('c1', 'text')).root()!;
+    const mic = el.querySelector<HTMLElement>('[aria-label="停止錄音並轉成文字"]')!;
+    expect([mic.title, mic.className.includes('is-recording'), mic.getAttribute('aria-pressed')]).toEqual([
+      '停止並轉文字',
+      true,
+      'true',
+    ]);
+    fireEvent.click(mic);
+    expect(stop).toHaveBeenCalledTimes(1);
+    act(() => useVoiceStore.setState({ cardId: 'other' }));
+    expect(el.querySelector('[aria-label="語音輸入"]')?.getAttribute('title')).toBe(
+      '語音輸入:講完自動轉成文字放進這張卡',
+    );
+    act(() => useVoiceStore.setState({ phase: 'idle', cardId: null }));
   });
 });

@@ -72,6 +72,32 @@ describe('card versions', () => {
     expect(await versions.list('a')).toEqual([{ savedAt: 5, card: expect.objectContaining({ id: 'a', md: 'five' }) }]);
   });
 
+  it('offers no damaged version and labels one without its own time by when it was saved', async () => {
+    const { fs, versions } = fileStoreFixture();
+    fs.put(`${DATA}/.versions/a/1.md`, '');
+    fs.put(`${DATA}/.versions/a/2.md`, 'broken \uFFFD bytes');
+    fs.put(`${DATA}/.versions/a/3.md`, '---\nid: a\nupdatedAt: 3');
+    fs.put(`${DATA}/.versions/a/4.md`, '---\nupdatedAt: soon\n---\nfour');
+    const list = await versions.list('a');
+    expect(list.map((v) => [v.savedAt, v.card.md, v.card.updatedAt])).toEqual([[4, 'four', 4]]);
+  });
+
+  it('a version folder that cannot be listed is an error, a missing one no versions', async () => {
+    const { fs, versions } = fileStoreFixture();
+    expect(await versions.list('none')).toEqual([]);
+    fs.put(`${DATA}/.versions/a/5.md`, 'five');
+    fs.failOn('readDir', `${DATA}/.versions/a`);
+    await expect(versions.list('a')).rejects.toThrow();
+  });
+
+  it('says whether the safety version before a restore is on disk', async () => {
+    const { fs, versions } = fileStoreFixture();
+    expect(await versions.snapshotNow(testCard('a', 'kept'))).toEqual({ ok: true });
+    expect(await versions.snapshotNow(testCard('a', 'kept'))).toEqual({ ok: true });
+    fs.failOn('writeTextFile', /\.versions/, { message: 'disk full' });
+    expect(await versions.snapshotNow(testCard('a', 'new text'))).toEqual({ ok: false, reason: 'disk full' });
+  });
+
   it('removes the folders of vanished cards once their newest version is over thirty days old', async () => {
     const { fs, versions } = fileStoreFixture();
     const now = Date.now();

@@ -1,0 +1,89 @@
+// The card editor of the real program under its own X server, typed into with X's keyboard (xdotool):
+// the text reaches the card's file within about six seconds, at once on Ctrl+S, and when the window is
+// closed right after typing.
+import { execFile } from 'node:child_process';
+import { readFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { CHECKPOINT_INTERVAL_MS } from '../../src/card/editor/checkpoint';
+import {
+  freshProfile,
+  launch,
+  requestWindowClose,
+  startDisplay,
+  topLevelWindows,
+  waitFor,
+  type Display,
+  type RunningProgram,
+} from './harness';
+import { dataFolderOf, writeSampleDataFolder } from './sampleDataFolder';
+
+const execFileAsync = promisify(execFile);
+
+let display: Display;
+let program: RunningProgram;
+let windowId: string;
+let cardId: string;
+
+const xdotool = (...args: string[]) =>
+  execFileAsync('xdotool', args, { env: { ...process.env, DISPLAY: display.name } });
+
+const cardFile = () => readFile(join(dataFolderOf(program.profile), 'cards', `${cardId}.md`), 'utf8').catch(() => '');
+
+beforeAll(async () => {
+  display = await startDisplay();
+  const profile = await freshProfile();
+  await writeSampleDataFolder(profile, { count: 1, columns: 1 });
+  program = await launch({ display, profile });
+  await program.startupWritten();
+  const window = (await topLevelWindows(display)).find((w) => w.title === 'Tavik');
+  if (!window) throw new Error('no Tavik window');
+  windowId = window.id;
+  [cardId] = await program.evaluate<string[]>(`return window.__tavikTest.cardIds();`);
+  // World (0, 0) at board (200, 200), 100 %: the card spans 200..680 × 200..520 of the board.
+  await program.evaluate(`window.__tavikTest.setCamera(200, 200, 1); return null;`);
+  await waitFor(
+    () => program.evaluate<number>(`return document.querySelectorAll('[data-card]').length;`),
+    (n) => n === 1,
+  );
+  await xdotool('mousemove', '--window', windowId, '440', '440');
+  await xdotool('click', '--repeat', '2', '--delay', '80', '1');
+  await waitFor(
+    () => program.evaluate<boolean>(`return !!document.activeElement?.closest('[data-card-editor]');`),
+    (focused) => focused,
+  );
+  await xdotool('windowfocus', '--sync', windowId);
+  await xdotool('key', 'ctrl+End');
+});
+
+afterAll(async () => {
+  await program?.stop();
+  await program?.profile.remove();
+  display?.stop();
+});
+
+const typeKeys = (text: string) => xdotool('type', '--delay', '20', text);
+
+describe('the editor writes typed text to the card file', () => {
+  it('within about six seconds without any key to save', async () => {
+    await typeKeys(' timed words');
+    const file = await waitFor(cardFile, (t) => t.includes('timed words'), CHECKPOINT_INTERVAL_MS + 3_000);
+    expect(file).toContain('timed words');
+  });
+
+  it('at once on Ctrl+S', async () => {
+    await typeKeys(' saved words');
+    await xdotool('key', 'ctrl+s');
+    // Well inside the five-second timer: only the key can have written it.
+    const file = await waitFor(cardFile, (t) => t.includes('saved words'), 2_000);
+    expect(file).toContain('saved words');
+  });
+
+  it('when the window is closed right after typing', async () => {
+    await typeKeys(' closing words');
+    await requestWindowClose(display);
+    await program.exited;
+    expect(await cardFile()).toContain('closing words');
+  });
+});

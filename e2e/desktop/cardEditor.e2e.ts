@@ -40,7 +40,8 @@ beforeAll(async () => {
   const window = (await topLevelWindows(display)).find((w) => w.title === 'Tavik');
   if (!window) throw new Error('no Tavik window');
   windowId = window.id;
-  [cardId] = await program.evaluate<string[]>(`return window.__tavikTest.cardIds();`);
+  const ids = await program.evaluate<string[]>(`return window.__tavikTest.cardIds();`);
+  cardId = ids[0]!;
   // World (0, 0) at board (200, 200), 100 %: the card spans 200..680 × 200..520 of the board.
   await program.evaluate(`window.__tavikTest.setCamera(200, 200, 1); return null;`);
   await waitFor(

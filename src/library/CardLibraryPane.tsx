@@ -5,7 +5,8 @@ import { newCardMd, newQuestionSetMd, useCardStore, useUiStore } from '../store'
 import { useLibrarySelection } from './librarySelection';
 import {
   libraryCounts,
-  libraryRows,
+  filterRows,
+  orderedRows,
   rangeIds,
   TILE_BATCH,
   type LibraryCounts,
@@ -100,12 +101,21 @@ export function CardLibraryPane() {
   const tick = useThrottledCardTick();
   const selected = useLibrarySelection((s) => s.selectedIds);
 
-  const { rows, counts } = useMemo((): { rows: LibraryRow[]; counts: LibraryCounts } => {
+  const ordered = useMemo((): LibraryRow[] => {
     void tick;
     const { cards, placements } = useCardStore.getState();
-    const placed = (id: string) => placements.has(id);
-    return { rows: libraryRows(cards.values(), placed, filter, query), counts: libraryCounts(cards.values(), placed) };
-  }, [filter, query, tick]);
+    return orderedRows(cards.values(), (id) => placements.has(id));
+  }, [tick]);
+  const rows = useMemo(
+    () => filterRows(ordered, useCardStore.getState().cards, filter, query),
+    [ordered, filter, query],
+  );
+  // The counts ignore the filter and the search, so typing does not recount them.
+  const counts = useMemo((): LibraryCounts => {
+    void tick;
+    const { cards, placements } = useCardStore.getState();
+    return libraryCounts(cards.values(), (id) => placements.has(id));
+  }, [tick]);
 
   useEffect(() => {
     const cards = useCardStore.getState().cards;

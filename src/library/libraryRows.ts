@@ -48,23 +48,39 @@ function keeps(filter: LibraryFilter, card: Card, inBoard: boolean): boolean {
   }
 }
 
-/** Unplaced cards first, then placed ones; newest first within each; the store order breaks ties. */
+/** Every card as a row: unplaced first, then placed; newest first within each; the store order breaks ties. */
+export function orderedRows(cards: Iterable<Card>, placed: (id: string) => boolean): LibraryRow[] {
+  const rows: LibraryRow[] = [];
+  for (const card of cards)
+    rows.push({ id: card.id, md: card.md, updatedAt: card.updatedAt, inBoard: placed(card.id) });
+  // Array sort is stable, so equal times keep the store order.
+  return rows.sort((a, b) => Number(a.inBoard) - Number(b.inBoard) || b.updatedAt - a.updatedAt);
+}
+
+/** The ordered rows that the filter and the search keep; the order is kept, so typing sorts nothing. */
+export function filterRows(
+  rows: readonly LibraryRow[],
+  cards: { get(id: string): Card | undefined },
+  filter: LibraryFilter,
+  query: string,
+): LibraryRow[] {
+  const needle = query.toLowerCase();
+  return rows.filter((row) => {
+    const card = cards.get(row.id);
+    if (!card || !keeps(filter, card, row.inBoard)) return false;
+    return needle === '' || lowerText(card).includes(needle);
+  });
+}
+
 export function libraryRows(
   cards: Iterable<Card>,
   placed: (id: string) => boolean,
   filter: LibraryFilter,
   query: string,
 ): LibraryRow[] {
-  const needle = query.toLowerCase();
-  const rows: LibraryRow[] = [];
-  for (const card of cards) {
-    const inBoard = placed(card.id);
-    if (!keeps(filter, card, inBoard)) continue;
-    if (needle !== '' && !lowerText(card).includes(needle)) continue;
-    rows.push({ id: card.id, md: card.md, updatedAt: card.updatedAt, inBoard });
-  }
-  // Array sort is stable, so equal times keep the store order.
-  return rows.sort((a, b) => Number(a.inBoard) - Number(b.inBoard) || b.updatedAt - a.updatedAt);
+  const list = [...cards];
+  const byId = new Map(list.map((c) => [c.id, c]));
+  return filterRows(orderedRows(list, placed), byId, filter, query);
 }
 
 export function libraryCounts(cards: Iterable<Card>, placed: (id: string) => boolean): LibraryCounts {

@@ -157,6 +157,15 @@ describe('resizing a live card', () => {
     ]);
   });
 
+  it('ends a pending nudge run before it resizes, so undo never merges the two', () => {
+    placeCards([makePlacement('a', 0, 0)]);
+    render(<Handle id="a" />);
+    useSelectionStore.getState().set(['a']);
+    key('ArrowRight');
+    drag(50);
+    expect(history().map((a) => a.kind)).toEqual(['movePlacements', 'resizeCard']);
+  });
+
   it('switches manual height off again and records nothing when the height ends where it began', () => {
     placeCards([makePlacement('a', 0, 0)]);
     render(<Handle id="a" />);

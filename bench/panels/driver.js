@@ -1,6 +1,6 @@
 // Runs inside the page: seeds a box of 10,000 cards and times inputs of the card and tag libraries from
 // the input to the next paint.
-/* global window, document, performance, requestAnimationFrame, setTimeout, HTMLInputElement */
+/* global window, document, requestAnimationFrame, HTMLInputElement */
 async function runPanelsBench() {
   const t = window.__tavikTest;
   const WORDS = ['卡片', '筆記', '想法', '研究', '閱讀', '寫作', '時間', '記憶', '連結', '問題', 'note', 'idea'];

@@ -339,6 +339,11 @@ describe('global hotkeys', () => {
       await page.keyboard.press('Control+=');
       expect(await claimed(page)).toBe(true);
       await page.keyboard.press('Escape');
+      // The card under the pointer counts as hovered again only once the browser has re-hit-tested
+      // the spot the closed dialog covered.
+      await expect
+        .poll(() => page.locator('#probe-card').evaluate((card) => card.matches(':hover')), { timeout: 10_000 })
+        .toBe(true);
       // Had the Ctrl+Z behind the dialog undone the collapse, this flip would collapse the card again.
       await page.keyboard.press('Control+Shift+Enter');
       await expect.poll(() => collapsed(page), { timeout: 10_000 }).toBe(false);

@@ -30,5 +30,9 @@ export default defineConfig({
   test: {
     include: ['src/**/*.test.ts', 'src/**/*.test.tsx', 'bench/**/*.test.ts'],
     environment: 'node',
+    // Several suites run side by side on a busy machine; heavy cases (huge cards, thousands of
+    // entries, fresh module graphs) can take many times their quiet-machine time.
+    testTimeout: 30_000,
+    hookTimeout: 60_000,
   },
 });

@@ -91,7 +91,10 @@ async function loadBox(cardList: { id: string; md: string }[], stored: ReturnTyp
   );
 }
 
-const idle = () => vi.waitFor(() => expect(m.status().queueRemaining === 0 && m.status().modelReady).toBe(true));
+/** Waits until `check` passes; generous, as the background queue yields between steps and a busy machine stalls it. */
+const eventually = <T>(check: () => T) => vi.waitFor(check, { timeout: 10_000 });
+
+const idle = () => eventually(() => expect(m.status().queueRemaining === 0 && m.status().modelReady).toBe(true));
 
 beforeEach(async () => {
   Object.assign(workerDefaults, { autoReady: true, failing: () => false });
@@ -145,7 +148,7 @@ describe('embedding cache', () => {
     m.save.mockRejectedValueOnce(new Error('disk full'));
     m.cards().removeCard('b');
     expect(m.status().embeddedCount).toBe(1);
-    await vi.waitFor(() => expect(warn).toHaveBeenCalledWith('[semantic] 刪除 embedding 失敗', expect.any(Error)));
+    await eventually(() => expect(warn).toHaveBeenCalledWith('[semantic] 刪除 embedding 失敗', expect.any(Error)));
   });
 
   it('ranks neighbours and queries by dot product over cached rows of live cards, never the card itself', async () => {
@@ -162,7 +165,7 @@ describe('embedding cache', () => {
     expect(m.semantic.semanticNeighbors('a')[0]?.score).toBeCloseTo(0.6);
     expect(m.semantic.semanticNeighbors('missing')).toEqual([]);
     const search = m.semantic.searchSemantic('  topic ');
-    await vi.waitFor(() => expect(m.workers).toHaveLength(1));
+    await eventually(() => expect(m.workers).toHaveLength(1));
     const hits = await search;
     expect(hits.map((hit) => hit.id)).toHaveLength(3);
     expect(m.worker().inits).toEqual([]);
@@ -188,7 +191,7 @@ describe('background queue', () => {
     );
     m.semantic.startBackgroundEmbedding();
     m.semantic.startBackgroundEmbedding();
-    await vi.waitFor(() => expect(m.saves).toEqual([{ rows: ['b'], deleted: [] }]));
+    await eventually(() => expect(m.saves).toEqual([{ rows: ['b'], deleted: [] }]));
     expect(m.workers).toHaveLength(1);
     expect(m.worker().inits).toHaveLength(1);
     expect(m.status().embeddedCount).toBe(2);
@@ -201,8 +204,8 @@ describe('background queue', () => {
     };
     m.cards().setMetadata('a', { tags: ['t'] });
     m.cards().updateMd('b', `${long}y`);
-    await vi.waitFor(() => expect(texts).toHaveLength(1));
-    await vi.waitFor(() => expect(m.saves).toHaveLength(2));
+    await eventually(() => expect(texts).toHaveLength(1));
+    await eventually(() => expect(m.saves).toHaveLength(2));
     expect(texts).toEqual([`passage: ${long}`]);
     expect(m.saves.at(-1)).toEqual({ rows: ['b'], deleted: [] });
   });
@@ -214,12 +217,12 @@ describe('background queue', () => {
       { id: 'huge', md: 'y'.repeat(1_000_000) },
     ]);
     m.semantic.startBackgroundEmbedding();
-    await vi.waitFor(() => expect(m.workers).toHaveLength(1));
+    await eventually(() => expect(m.workers).toHaveLength(1));
     m.worker().autoAnswer = false;
-    await vi.waitFor(() => expect(m.worker().requests).toHaveLength(1));
+    await eventually(() => expect(m.worker().requests).toHaveLength(1));
     expect(m.worker().requests[0]?.text).toBe(`passage: ${'x'.repeat(1_999)}`);
     m.worker().answer(m.worker().requests.shift()!);
-    await vi.waitFor(() => expect(m.worker().requests).toHaveLength(1));
+    await eventually(() => expect(m.worker().requests).toHaveLength(1));
     expect(m.worker().requests[0]?.text).toHaveLength('passage: '.length + 2_000);
   });
 
@@ -229,17 +232,17 @@ describe('background queue', () => {
       { id: 'b', md: 'B' },
     ]);
     m.semantic.startBackgroundEmbedding();
-    await vi.waitFor(() => expect(m.workers).toHaveLength(1));
+    await eventually(() => expect(m.workers).toHaveLength(1));
     m.worker().autoAnswer = false;
-    await vi.waitFor(() => expect(m.worker().requests).toHaveLength(1));
+    await eventually(() => expect(m.worker().requests).toHaveLength(1));
     m.cards().removeCard('a');
     m.worker().answer(m.worker().requests.shift()!);
-    await vi.waitFor(() => expect(m.worker().requests).toHaveLength(1));
+    await eventually(() => expect(m.worker().requests).toHaveLength(1));
     m.cards().updateMd('b', 'B2');
     m.worker().answer(m.worker().requests.shift()!);
-    await vi.waitFor(() => expect(m.worker().requests.map((r) => r.text)).toEqual(['passage: B2']));
+    await eventually(() => expect(m.worker().requests.map((r) => r.text)).toEqual(['passage: B2']));
     m.worker().answer(m.worker().requests.shift()!);
-    await vi.waitFor(() => expect(m.saves).toEqual([{ rows: ['b'], deleted: [] }]));
+    await eventually(() => expect(m.saves).toEqual([{ rows: ['b'], deleted: [] }]));
     expect(m.status().embeddedCount).toBe(1);
   });
 
@@ -249,12 +252,12 @@ describe('background queue', () => {
       { id: 'b', md: 'B' },
     ]);
     m.semantic.startBackgroundEmbedding();
-    await vi.waitFor(() => expect(m.workers).toHaveLength(1));
+    await eventually(() => expect(m.workers).toHaveLength(1));
     m.worker().autoAnswer = false;
-    await vi.waitFor(() => expect(m.worker().requests).toHaveLength(1));
+    await eventually(() => expect(m.worker().requests).toHaveLength(1));
     m.semantic.stopBackgroundEmbedding();
     m.worker().answer(m.worker().requests.shift()!);
-    await vi.waitFor(() => expect(m.status().embeddedCount).toBe(1));
+    await eventually(() => expect(m.status().embeddedCount).toBe(1));
     await new Promise((resolve) => setTimeout(resolve, 10));
     expect(m.worker().requests).toEqual([]);
     expect(m.saves).toEqual([]);
@@ -264,20 +267,20 @@ describe('background queue', () => {
     vi.useFakeTimers({ toFake: ['Date'] });
     await loadBox(Array.from({ length: 45 }, (_, i) => ({ id: `c${i}`, md: `card ${i}` })));
     m.semantic.startBackgroundEmbedding();
-    await vi.waitFor(() => expect(m.workers).toHaveLength(1));
+    await eventually(() => expect(m.workers).toHaveLength(1));
     m.worker().autoAnswer = false;
     const answerNext = async () => {
-      await vi.waitFor(() => expect(m.worker().requests).toHaveLength(1));
+      await eventually(() => expect(m.worker().requests).toHaveLength(1));
       m.worker().answer(m.worker().requests.shift()!);
     };
     for (let i = 0; i < 23; i++) await answerNext();
-    await vi.waitFor(() => expect(m.saves.map((s) => s.rows.length)).toEqual([20]));
+    await eventually(() => expect(m.saves.map((s) => s.rows.length)).toEqual([20]));
     vi.setSystemTime(Date.now() + 5_000);
     await answerNext();
-    await vi.waitFor(() => expect(m.saves.map((s) => s.rows.length)).toEqual([20, 4]));
+    await eventually(() => expect(m.saves.map((s) => s.rows.length)).toEqual([20, 4]));
     m.worker().autoAnswer = true;
     await answerNext();
-    await vi.waitFor(() => expect(m.saves.map((s) => s.rows.length)).toEqual([20, 4, 20, 1]));
+    await eventually(() => expect(m.saves.map((s) => s.rows.length)).toEqual([20, 4, 20, 1]));
   });
 
   it('fails every waiter with the model failure, ends the queue, and retries with a new worker on the next start', async () => {
@@ -314,6 +317,6 @@ describe('background queue', () => {
     expect(m.status().embeddedCount).toBe(2);
     expect(warn.mock.calls.filter(([text]) => text === '[semantic] embed 失敗')).toHaveLength(1);
     m.cards().updateMd('bad', 'fixed');
-    await vi.waitFor(() => expect(m.status().embeddedCount).toBe(3));
+    await eventually(() => expect(m.status().embeddedCount).toBe(3));
   });
 });

@@ -148,6 +148,7 @@ describe('the file system, HTTP and the key store through the page bridge', () =
   let profile: Profile;
   let server: Server;
   let origin: string;
+  let endStream = () => {};
 
   beforeAll(async () => {
     server = createServer((request, response) => {
@@ -155,10 +156,10 @@ describe('the file system, HTTP and the key store through the page bridge', () =
         response.writeHead(302, { Location: 'http://nas.lan.invalid/' }).end();
         return;
       }
-      // Chunked: each piece is written on its own, the last after a pause.
+      // Chunked: the last piece is written only when the test has read the first.
       response.writeHead(200, { 'Content-Type': 'text/event-stream' });
       response.write('data: 1\n\n');
-      setTimeout(() => response.end('data: [DONE]\n\n'), 100);
+      endStream = () => response.end('data: [DONE]\n\n');
     });
     await new Promise<void>((r) => server.listen(0, '127.0.0.1', r));
     origin = `http://127.0.0.1:${(server.address() as { port: number }).port}`;
@@ -203,13 +204,18 @@ describe('the file system, HTTP and the key store through the page bridge', () =
   });
 
   it('streams an HTTP body from 127.0.0.1 and refuses a redirect away from the scope', async () => {
-    const result = await program.evaluate<{ status: number; pieces: string[] }>(`
+    const first = await program.evaluate<{ rid: number; status: number; piece: string }>(`
       const invoke = window.__TAVIK__.invoke;
       const rid = await invoke('http.fetch', { method: 'GET', url: ${JSON.stringify(origin + '/stream')}, headers: [] });
       const head = await invoke('http.fetch_send', { rid });
+      return { rid, status: head.status, piece: atob(await invoke('http.fetch_read_body', { rid })) };`);
+    endStream();
+    const rest = await program.evaluate<string[]>(`
+      const invoke = window.__TAVIK__.invoke;
       const pieces = [];
-      for (let piece; (piece = await invoke('http.fetch_read_body', { rid })) !== null; ) pieces.push(atob(piece));
-      return { status: head.status, pieces };`);
+      for (let piece; (piece = await invoke('http.fetch_read_body', { rid: ${first.rid} })) !== null; ) pieces.push(atob(piece));
+      return pieces;`);
+    const result = { status: first.status, pieces: [first.piece, ...rest] };
     expect(result.status).toBe(200);
     expect(result.pieces.join('')).toBe('data: 1\n\ndata: [DONE]\n\n');
     expect(result.pieces.length).toBeGreaterThan(1);

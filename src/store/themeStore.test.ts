@@ -64,6 +64,20 @@ describe('theme', () => {
     expect(host.setWindowTheme).not.toHaveBeenCalled();
   });
 
+  it('back on "system", reads the scheme again once the window follows the system, though no change was announced', async () => {
+    const { useThemeStore } = await loadPage('dark', false);
+    // The "dark" window made the web view's scheme dark.
+    system.dark = true;
+    let windowFollows = () => {};
+    host.setWindowTheme.mockImplementationOnce(() => new Promise<void>((resolve) => (windowFollows = resolve)));
+    useThemeStore.getState().setPref('system');
+    expect(dataTheme()).toBe('dark');
+    // The scheme turns light again before the web view checks the query, so it tells no listener.
+    system.dark = false;
+    windowFollows();
+    await vi.waitFor(() => expect([useThemeStore.getState().resolved, dataTheme()]).toEqual(['light', 'light']));
+  });
+
   it('keeps a new choice, applies it and tells the window, which may fail unseen', async () => {
     const { useThemeStore } = await loadPage(null, false);
     host.setWindowTheme.mockRejectedValueOnce(new Error('no window'));

@@ -39,8 +39,25 @@ export function resolveTheme(pref: ThemePref, systemDark: boolean): ResolvedThem
 
 function applyTheme(pref: ThemePref, resolved: ResolvedTheme): void {
   globalThis.document?.documentElement.setAttribute('data-theme', resolved);
+  if (!isDesktopHost()) return;
   // The window's own frame follows; the page never waits for it and keeps its look when it fails.
-  if (isDesktopHost()) setWindowTheme(pref === 'system' ? null : pref).catch(() => {});
+  setWindowTheme(pref === 'system' ? null : pref).then(
+    // The web view's scheme follows the window's: leaving "dark" for "system", it may turn light again
+    // between two of the web view's checks of the followed query, which then announces no change.
+    () => {
+      if (pref === 'system') followSystemScheme();
+    },
+    () => {},
+  );
+}
+
+/** While the choice is "system", shows the system's scheme as the web view reports it now. */
+function followSystemScheme(): void {
+  if (useThemeStore.getState().pref !== 'system') return;
+  const next = resolveTheme('system', queryMatches(DARK_QUERY));
+  // The window already follows the system by itself: only the page changes.
+  globalThis.document?.documentElement.setAttribute('data-theme', next);
+  if (useThemeStore.getState().resolved !== next) useThemeStore.setState({ resolved: next });
 }
 
 export const useThemeStore = create<ThemeState>()((set) => {
@@ -91,14 +108,7 @@ export function installTheme(): () => void {
   applyTheme(pref, resolved);
 
   const dark = globalThis.matchMedia?.(DARK_QUERY);
-  const onScheme = () => {
-    if (useThemeStore.getState().pref !== 'system') return;
-    const next = resolveTheme('system', queryMatches(DARK_QUERY));
-    // The window already follows the system by itself: only the page changes.
-    globalThis.document?.documentElement.setAttribute('data-theme', next);
-    useThemeStore.setState({ resolved: next });
-  };
-  dark?.addEventListener('change', onScheme);
+  dark?.addEventListener('change', followSystemScheme);
 
   // Switching between two contrast themes leaves the query as it was: focus and visibility re-read the colours.
   syncForced();
@@ -114,7 +124,7 @@ export function installTheme(): () => void {
 
   return () => {
     followedQueries.clear();
-    dark?.removeEventListener('change', onScheme);
+    dark?.removeEventListener('change', followSystemScheme);
     forced?.removeEventListener('change', syncForced);
     globalThis.removeEventListener?.('focus', syncForced);
     globalThis.document?.removeEventListener('visibilitychange', onVisible);

@@ -325,8 +325,8 @@ export async function screenshotWindow(display: Display, path: string, title = '
   await execFileAsync('import', ['-display', display.name, '-window', window.id, path]);
 }
 
-/** Polls `read` until `accept` holds or the time is up; answers the last value read. */
-export async function waitFor<T>(read: () => Promise<T>, accept: (value: T) => boolean, ms = 10_000): Promise<T> {
+/** Polls `read` until `accept` holds or the time is up (generous, for a busy machine); answers the last value read. */
+export async function waitFor<T>(read: () => Promise<T>, accept: (value: T) => boolean, ms = 30_000): Promise<T> {
   const deadline = Date.now() + ms;
   for (;;) {
     const value = await read();

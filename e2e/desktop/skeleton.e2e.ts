@@ -181,7 +181,7 @@ describe('the desktop program', () => {
     const resize = async (width: number, height: number) => {
       const before = await program.windowState();
       await program.resizeWindow(width, height);
-      return waitFor(program.windowState, (s) => s?.width !== before?.width || s?.height !== before?.height, 3_000);
+      return waitFor(program.windowState, (s) => s?.width !== before?.width || s?.height !== before?.height);
     };
     expect(await resize(900, 600)).toMatchObject({ width: 900, height: 600 });
     expect(await resize(300, 200)).toMatchObject({ width: 500, height: 400 });

@@ -29,6 +29,16 @@ beforeAll(async () => {
   await page.goto(pageUrl());
   await page.waitForFunction(() => 'loadCards' in ((window as { __tavikTest?: object }).__tavikTest ?? {}));
   await page.locator('.vellora-canvas').waitFor();
+  // The editor's style sheet arrives with its bundle soon after start; compare with it in force.
+  await page.waitForFunction(() =>
+    [...document.styleSheets].some((sheet) => {
+      try {
+        return [...sheet.cssRules].some((rule) => rule.cssText.includes('.vellora-card-editor'));
+      } catch {
+        return false;
+      }
+    }),
+  );
 });
 
 afterAll(async () => {

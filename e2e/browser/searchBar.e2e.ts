@@ -73,6 +73,9 @@ describe('search bar', () => {
     await page.keyboard.press('ArrowUp');
     await page.keyboard.press('Enter');
     await expect.poll(() => camera(page)).not.toBe(previewed);
+    // The opened card's editor takes the keys; back in the search field, Escape clears it.
+    await expect.poll(() => page.locator('[data-editing="true"]').count()).toBe(1);
+    await search(page).focus();
     await page.keyboard.press('Escape');
     expect(await search(page).inputValue()).toBe('');
     expect(await page.locator('.vellora-search-results').count()).toBe(0);

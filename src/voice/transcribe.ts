@@ -25,15 +25,42 @@ export const POLISH_INSTRUCTION = [
   '逐字稿:',
 ].join('\n');
 
-/** The multipart form of one transcription: file, model, then language and prompt when given. */
-export function transcriptionForm(blob: Blob, mimeType: string): FormData {
+/** The parts of one transcription, in order: file, model, then language and prompt when given. */
+function transcriptionParts(blob: Blob, mimeType: string): Array<[string, string | { blob: Blob; name: string }]> {
   const { voiceModel, voiceLanguage, voiceVocabulary } = getVoiceSettings();
-  const form = new FormData();
-  form.append('file', blob, uploadName(mimeType));
-  form.append('model', voiceModel.trim() === '' ? DEFAULT_VOICE_MODEL : voiceModel);
-  if (voiceLanguage !== '') form.append('language', voiceLanguage);
-  if (voiceVocabulary.trim() !== '') form.append('prompt', voiceVocabulary.trim());
-  return form;
+  const parts: Array<[string, string | { blob: Blob; name: string }]> = [
+    ['file', { blob, name: uploadName(mimeType) }],
+    ['model', voiceModel.trim() === '' ? DEFAULT_VOICE_MODEL : voiceModel],
+  ];
+  if (voiceLanguage !== '') parts.push(['language', voiceLanguage]);
+  if (voiceVocabulary.trim() !== '') parts.push(['prompt', voiceVocabulary.trim()]);
+  return parts;
+}
+
+/** The multipart body written out as bytes, so every HTTP client, the host's included, sends the same body. */
+export async function transcriptionBody(
+  blob: Blob,
+  mimeType: string,
+): Promise<{ body: Uint8Array<ArrayBuffer>; type: string }> {
+  const boundary = `----tavik${crypto.randomUUID().replaceAll('-', '')}`;
+  const pieces: BlobPart[] = [];
+  for (const [name, value] of transcriptionParts(blob, mimeType)) {
+    if (typeof value === 'string') {
+      pieces.push(`--${boundary}\r\nContent-Disposition: form-data; name="${name}"\r\n\r\n${value}\r\n`);
+    } else {
+      pieces.push(
+        `--${boundary}\r\nContent-Disposition: form-data; name="${name}"; filename="${value.name}"\r\n` +
+          `Content-Type: ${mimeType}\r\n\r\n`,
+        await value.blob.arrayBuffer(),
+        '\r\n',
+      );
+    }
+  }
+  pieces.push(`--${boundary}--\r\n`);
+  return {
+    body: new Uint8Array(await new Blob(pieces).arrayBuffer()),
+    type: `multipart/form-data; boundary=${boundary}`,
+  };
 }
 
 export async function transcribe(blob: Blob, mimeType: string, signal: AbortSignal): Promise<string> {
@@ -41,10 +68,11 @@ export async function transcribe(blob: Blob, mimeType: string, signal: AbortSign
   if (openaiApiKey.trim() === '') throw new Error(NO_KEY);
   // A blank base fails here, before anything is sent: a relative address would carry the key to the page's origin.
   const url = transcriptionUrl(openaiBaseUrl);
+  const { body, type } = await transcriptionBody(blob, mimeType);
   const response = await pickFetch()(url, {
     method: 'POST',
-    headers: { Authorization: `Bearer ${openaiApiKey.trim()}` },
-    body: transcriptionForm(blob, mimeType),
+    headers: { Authorization: `Bearer ${openaiApiKey.trim()}`, 'Content-Type': type },
+    body,
     signal,
   });
   if (!response.ok) {

@@ -58,6 +58,10 @@ describe('stored voice settings', () => {
   });
 });
 
+/** The form the endpoint reads from a request's body. */
+const formOf = (init?: RequestInit) =>
+  new Response(init?.body as BodyInit, { headers: new Headers(init?.headers) }).formData();
+
 describe('transcription', () => {
   const fetchMock = vi.fn<(url: string, init?: RequestInit) => Promise<Response>>();
   const audio = new Blob(['voice'], { type: 'audio/webm' });
@@ -80,9 +84,10 @@ describe('transcription', () => {
     const [url, init] = fetchMock.mock.calls[0] ?? [];
     expect(url).toBe('http://endpoint.test/v1/audio/transcriptions');
     expect(new Headers(init?.headers).get('Authorization')).toBe('Bearer sk-1');
-    const form = init?.body as FormData;
+    const form = await formOf(init);
     expect([...form.keys()]).toEqual(['file', 'model', 'language', 'prompt']);
-    expect((form.get('file') as File).name).toBe('speech.webm');
+    const file = form.get('file') as File;
+    expect([file.name, file.type, await file.text()]).toEqual(['speech.webm', 'audio/webm;codecs=opus', 'voice']);
     expect(form.get('prompt')).toBe('卡片盒');
   });
 
@@ -90,7 +95,7 @@ describe('transcription', () => {
     useVoiceSettings.getState().update({ voiceLanguage: '', voiceVocabulary: '   ' });
     fetchMock.mockResolvedValue(Response.json({ text: 'x' }));
     await run();
-    expect([...(fetchMock.mock.calls[0]?.[1]?.body as FormData).keys()]).toEqual(['file', 'model']);
+    expect([...(await formOf(fetchMock.mock.calls[0]?.[1])).keys()]).toEqual(['file', 'model']);
   });
 
   it.each([

@@ -4,6 +4,7 @@ import { aiTestSurface } from '../../ai/testing/aiTestSurface';
 import { useDialogStore } from '../../lib/notify';
 import { useUiStore } from '../../store/uiStore';
 import { useVoiceStore } from '../../voice/voiceStore';
+import { useVoiceSettings, type VoiceSettings } from '../../voice/voiceSettings';
 import { useCameraStore } from '../../canvas/cameraStore';
 import { animateCameraTo, cancelCameraAnimation } from '../../canvas/cameraFlights';
 import { holdLiveCards, startCanvasDrawLog, takeCanvasDrawLog } from '../../canvas/tiers';
@@ -49,6 +50,7 @@ export interface TestSurface {
     suggestLinks(id: string): Promise<void>;
     startVoice(cardId: string | null): Promise<void>;
     voicePhase(): string;
+    voiceSettings(patch: Partial<VoiceSettings>): void;
     toasts(): string[];
   };
   /** The durations of the drawing surface's paints since the last call. */
@@ -128,6 +130,7 @@ export function installTestSurface(startupWritten: () => Promise<void>): void {
       suggestLinks,
       startVoice: (cardId) => useVoiceStore.getState().start(cardId),
       voicePhase: () => useVoiceStore.getState().phase,
+      voiceSettings: (patch) => useVoiceSettings.getState().update(patch),
       toasts: () => useDialogStore.getState().toasts.map((toast) => toast.message),
     },
     takeDrawLog: takeCanvasDrawLog,

@@ -1,0 +1,160 @@
+// The assistant panel and voice input in the real program: an answer through the host's HTTP client,
+// Ctrl+Shift+M pressed on X's keyboard recording WebKit's fake microphone into a new card, video
+// capture refused, and a program without a capture device telling so.
+import { execFile } from 'node:child_process';
+import { resolve } from 'node:path';
+import { promisify } from 'node:util';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { startFakeEndpoint, type FakeEndpoint } from '../../src/ai/testing/fakeEndpoint';
+import {
+  freshProfile,
+  launch,
+  startDisplay,
+  topLevelWindows,
+  waitFor,
+  type Display,
+  type Profile,
+  type RunningProgram,
+} from './harness';
+
+const IN_DBUS_SESSION = resolve(import.meta.dirname, '../../host/src/services/tests/in_dbus_session.sh');
+const execFileAsync = promisify(execFile);
+const J = JSON.stringify;
+const CARD = 'a1b2c3d4-0000-4000-8000-000000000001';
+
+let display: Display;
+let profile: Profile;
+let endpoint: FakeEndpoint;
+
+function startProgram(env: Record<string, string> = {}) {
+  return launch({
+    display,
+    profile,
+    env: { TAVIK_KEYRING_DATA: `${profile.home}/.local/share`, ...env },
+    wrap: (command) => [IN_DBUS_SESSION, 'env', `HOME=${profile.home}`, ...command],
+  });
+}
+
+const t = <T>(program: RunningProgram, body: string) => program.evaluate<T>(`const t = window.__tavikTest; ${body}`);
+
+async function useEndpoint(program: RunningProgram, model: string) {
+  const settings = {
+    provider: 'openai',
+    openaiBaseUrl: `${endpoint.origin}/v1`,
+    openaiApiKey: 'sk-test',
+    openaiModel: model,
+  };
+  await t(program, `t.ai.update(${J(settings)}); await t.ai.keyWritesSettled(); return null;`);
+}
+
+beforeAll(async () => {
+  display = await startDisplay();
+  profile = await freshProfile();
+  endpoint = await startFakeEndpoint();
+});
+
+afterAll(async () => {
+  await endpoint?.close();
+  await profile?.remove();
+  display?.stop();
+});
+
+describe('with the fake microphone', () => {
+  let program: RunningProgram;
+  beforeAll(async () => {
+    program = await startProgram();
+    await program.startupWritten();
+  });
+  afterAll(async () => {
+    await program?.stop();
+  });
+
+  it('answers a question in the panel through the host client', async () => {
+    await useEndpoint(program, 'plain');
+    await t(
+      program,
+      `t.placeCards([{ id: ${J(CARD)}, md: '# Card', box: { x: 0, y: 0, width: 300, height: 200 } }]); t.aiPanels.askAboutCard(${J(CARD)}); return null;`,
+    );
+    await waitFor(
+      () => t<boolean>(program, `return !!document.querySelector('.vellora-ai-panel-input');`),
+      (ok) => ok,
+    );
+    await t(
+      program,
+      `const box = document.querySelector('.vellora-ai-panel-input');
+       Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set.call(box, 'hello');
+       box.dispatchEvent(new Event('input', { bubbles: true }));
+       await new Promise((r) => requestAnimationFrame(r));
+       box.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', ctrlKey: true, bubbles: true }));
+       return null;`,
+    );
+    const answer = await waitFor(
+      () =>
+        t<string>(
+          program,
+          `return document.querySelectorAll('.vellora-askai-msg.is-assistant .vellora-askai-msg-body')[0]?.textContent ?? '';`,
+        ),
+      (text) => text.includes('你好,世界'),
+      20_000,
+    );
+    expect(answer).toContain('你好,世界');
+    await t(program, `document.querySelector('.vellora-ai-panel-collapse').click(); return null;`);
+  });
+
+  it('records from Ctrl+Shift+M with no editor open into a new card', async () => {
+    await t(program, `t.placeCards([]); t.aiPanels.voiceSettings({ voicePolish: false }); return null;`);
+    const window = (await topLevelWindows(display)).find((w) => w.title === 'Tavik');
+    const xdotool = (...args: string[]) =>
+      execFileAsync('xdotool', args, { env: { ...process.env, DISPLAY: display.name } });
+    await xdotool('windowfocus', '--sync', window?.id ?? '');
+    const press = () => xdotool('key', 'ctrl+shift+m');
+    await press();
+    await waitFor(
+      () => t<string>(program, `return t.aiPanels.voicePhase();`),
+      (phase) => phase === 'recording',
+      20_000,
+    );
+    await waitFor(
+      () => t<string>(program, `return document.querySelector('.vellora-voice-time')?.textContent ?? '';`),
+      (time) => time === '0:01',
+      20_000,
+    );
+    await press();
+    await waitFor(
+      () => t<string>(program, `return t.aiPanels.voicePhase();`),
+      (phase) => phase === 'idle',
+      30_000,
+    );
+    const told = await t<string[]>(program, `return t.aiPanels.toasts();`);
+    const upload = endpoint.transcriptions.at(-1);
+    expect(told).toEqual([]);
+    expect(upload?.parts.slice(0, 2)).toEqual(['file', 'model']);
+    const ids = await t<string[]>(program, `return t.cardIds();`);
+    expect(ids).toHaveLength(1);
+    const md = await t<string>(program, `return t.cardMd(${J(ids[0])});`);
+    expect(md).toMatch(new RegExp(`^# \\n${upload?.fileName.replace('.', '\\.')} \\d+ whisper-1 zh$`));
+  });
+
+  it('refuses a video capture', async () => {
+    const refused = await t<string>(
+      program,
+      `try { const s = await navigator.mediaDevices.getUserMedia({ video: true }); s.getTracks().forEach((k) => k.stop()); return 'granted'; } catch (e) { return e.name; }`,
+    );
+    expect(refused).toBe('NotAllowedError');
+  });
+});
+
+describe('without a capture device', () => {
+  it('tells that the microphone cannot be opened and stays idle', async () => {
+    const program = await startProgram({ TAVIK_TEST_NO_MOCK_CAPTURE: '1' });
+    try {
+      await program.startupWritten();
+      await t(program, `await t.aiPanels.startVoice(null); return null;`);
+      expect(await t<string>(program, `return t.aiPanels.voicePhase();`)).toBe('idle');
+      const toasts = await t<string[]>(program, `return t.aiPanels.toasts();`);
+      expect(toasts.at(-1)).toMatch(/^(開不了麥克風:|沒有麥克風權限)/);
+    } finally {
+      await program.stop();
+    }
+  });
+});

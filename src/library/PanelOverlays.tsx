@@ -4,6 +4,7 @@ import { CardInfoPanel } from './CardInfoPanel';
 import { CardTagPicker } from './CardTagPicker';
 import { CardVersionsModal } from './CardVersionsModal';
 import { MultiSelectToolbar } from './MultiSelectToolbar';
+import { RightSidebar } from './RightSidebar';
 import { SectionEditor } from './SectionEditor';
 import './panels.css';
 
@@ -12,6 +13,7 @@ export function PanelOverlays() {
   return (
     <>
       <MultiSelectToolbar />
+      <RightSidebar />
       <CardContextMenu />
       <CanvasContextMenu />
       <LinkContextMenu />

@@ -16,8 +16,8 @@ import {
   useLinkStore,
   useSectionStore,
   useSelectionStore,
+  useUiStore,
 } from '../store';
-import { openAiPanel } from './aiStandIns';
 import {
   reverseLink,
   useCanvasContextMenu,
@@ -126,7 +126,12 @@ export function CanvasContextMenu() {
       <Item icon={<IconBlank />} label="空白卡片" onClick={run(() => createCardWithMd(wx, wy, newBlankCardMd()))} />
       <Item icon={<IconSection />} label="群組" hint="Ctrl+G" onClick={run(() => addSectionAt(wx, wy))} />
       <Divider />
-      <Item icon={<IconAi />} label="AI 助理" hint="Ctrl+Shift+L" onClick={run(openAiPanel)} />
+      <Item
+        icon={<IconAi />}
+        label="AI 助理"
+        hint="Ctrl+Shift+L"
+        onClick={run(() => useUiStore.getState().setAiPanelOpen(true))}
+      />
       <Item icon={<IconSearch />} label="搜尋" hint="Ctrl+K" onClick={run(focusSearch)} />
     </MenuBox>
   );

@@ -1,12 +1,19 @@
 import { useCallback, useRef } from 'react';
 import { deleteCards } from '../actions';
+import { suggestLinks } from '../ai/linkSuggest';
 import { aiUnavailableHint, isAiReady } from '../ai/readiness';
 import { pushHistory } from '../history';
 import { IconAi, IconConnection, IconFit, IconFrame, IconImage, IconInfo, IconTrash } from '../lib/icons';
 import { IconDoc } from '../lib/toolbarIcons';
 import { exportCardsAsPdf, exportCardsAsPng, exportSingleCardAsMarkdown } from '../persistence/cardExports';
-import { DEFAULT_CARD_HEIGHT, DEFAULT_CARD_WIDTH, useCardStore, useSelectionStore, type Box } from '../store';
-import { askAiAboutCard, suggestLinks } from './aiStandIns';
+import {
+  DEFAULT_CARD_HEIGHT,
+  DEFAULT_CARD_WIDTH,
+  useCardStore,
+  useSelectionStore,
+  useUiStore,
+  type Box,
+} from '../store';
 import { ColorSwatchRow } from './ColorSwatchRow';
 import { useCardMenuStore } from '../store/cardMenuStore';
 import { useCardInfoStore } from './menuStores';
@@ -78,7 +85,7 @@ function SingleCardItems({ cardId, x, y, close }: { cardId: string; x: number; y
         dataAi="ask"
         disabled={!ready}
         title={ready ? '送出問題,把回答存成新卡並連回此卡' : aiUnavailableHint()}
-        onClick={run(() => askAiAboutCard(cardId))}
+        onClick={run(() => useUiStore.getState().setAskAiCardId(cardId))}
       />
       <MenuItem
         icon={<IconConnection />}

@@ -5,7 +5,7 @@ import { useUiStore, type LeftPanelTab } from '../store';
 import { CardLibraryPane } from './CardLibraryPane';
 import { panelLayerOpen } from './menuStores';
 import { TagLibraryPane } from './TagLibraryPane';
-import { useResizableWidth } from './useResizableWidth';
+import { useResizableWidth } from '../lib/useResizableWidth';
 import './panels.css';
 
 export const MIN_W = 240;
@@ -44,7 +44,7 @@ export function LeftSidebar() {
   const open = useUiStore((s) => s.leftPanelOpen);
   const tab = useUiStore((s) => s.leftPanelTab);
   const width = useUiStore((s) => s.leftSidebarWidth);
-  const resize = useResizableWidth({
+  const startResize = useResizableWidth({
     initial: width,
     min: MIN_W,
     max: MAX_W,
@@ -71,7 +71,7 @@ export function LeftSidebar() {
       <div
         className="vellora-side-resize-handle vellora-side-resize-handle-right"
         title="拖曳調整寬度"
-        onPointerDown={resize.onPointerDown}
+        onPointerDown={startResize}
       />
       <div className="vellora-sidebar-tabs">
         {TABS.map(([id, label]) => (

@@ -5,8 +5,7 @@ import { visibleH } from '../canvas/linkGeometry';
 import { aiUnavailableHint, isAiReady } from '../ai/readiness';
 import { IconAi, IconMore, IconPalette, IconSection } from '../lib/icons';
 import { appToast } from '../lib/notify';
-import { useCardStore, useSelectionStore } from '../store';
-import { askAiAboutCards } from './aiStandIns';
+import { useCardStore, useSelectionStore, useUiStore } from '../store';
 import { ColorSwatchRow } from './ColorSwatchRow';
 import { alignTargets, distributeTargets, type Alignment, type Axis, type LayoutBox } from './layout';
 import { applyMoves, colourCards, copyNotes } from './selectionActions';
@@ -117,7 +116,7 @@ export function MultiSelectToolbar() {
             return;
           }
           setPopover(null);
-          askAiAboutCards(ids);
+          useUiStore.getState().setAskAiMultiIds(ids);
         }}
       >
         <IconAi width={18} height={18} />

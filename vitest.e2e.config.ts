@@ -8,5 +8,7 @@ export default defineConfig({
     fileParallelism: false,
     testTimeout: 60_000,
     hookTimeout: 120_000,
+    // A page or window on a busy machine can take seconds to show a change; polls wait for it.
+    expect: { poll: { timeout: 20_000 } },
   },
 });

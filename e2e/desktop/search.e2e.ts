@@ -26,6 +26,11 @@ async function storedRows(profile: Profile): Promise<{ cardId: string; vecB64: s
 async function start(profile: Profile | undefined, hub: string): Promise<RunningProgram> {
   const program = await launch({ display, profile });
   await program.startupWritten();
+  // The board, search bar included, replaces the loading screen on a render after the start's writes.
+  await waitFor(
+    () => program.evaluate<boolean>(`return document.querySelector('.vellora-searchbar input') !== null;`),
+    (shown) => shown,
+  );
   await program.evaluate(`localStorage.setItem('tavik.test.modelHub', ${JSON.stringify(hub)}); return null;`);
   return program;
 }

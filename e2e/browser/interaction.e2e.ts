@@ -116,6 +116,29 @@ describe('the wheel on the board', () => {
   });
 });
 
+describe('panning by hand', () => {
+  it('follows a middle-button drag one to one, and a primary drag over a card while Space is held', async () => {
+    await setup([card('under-space', 100, 100)], { x: 0, y: 0, zoom: 1 });
+    await liveCard('under-space');
+    await page.mouse.move(900, 600);
+    await page.mouse.down({ button: 'middle' });
+    await page.mouse.move(1000, 650, { steps: 4 });
+    await page.mouse.up({ button: 'middle' });
+    expect((await board()).camera).toEqual({ x: 100, y: 50, zoom: 1 });
+
+    await page.keyboard.down('Space');
+    await page.mouse.move(400, 350);
+    await page.mouse.down();
+    await page.mouse.move(350, 330, { steps: 4 });
+    await page.mouse.up();
+    await page.keyboard.up('Space');
+    const after = await board();
+    expect(after.camera).toEqual({ x: 50, y: 30, zoom: 1 });
+    expect(after.placements['under-space']).toMatchObject({ x: 100, y: 100 });
+    expect(after.history).toEqual([]);
+  });
+});
+
 describe('dragging live cards', () => {
   it('snaps edge to edge with one guide and records one whole-pixel move', async () => {
     await setup([card('left-card', 0, 0), card('right-card', 600, 200)], { x: 100, y: 100, zoom: 1 });

@@ -69,7 +69,8 @@ export function useCardDrag({ cardId, isEditing, collapsed }: CardDragInput): Ca
   return {
     isDragging,
     onPointerDown(e) {
-      if (e.button !== 0 || press.current) return;
+      // A touch pans the board wherever it lands.
+      if (e.button !== 0 || e.pointerType === 'touch' || press.current) return;
       e.stopPropagation();
       const fromToolbar = (e.target as Element).closest('[data-card-toolbar]') !== null;
       if (isEditing && !fromToolbar) return;

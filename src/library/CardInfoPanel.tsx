@@ -1,8 +1,9 @@
 import { useEffect, useMemo, useState } from 'react';
 import { jumpToCard } from '../canvas/cameraFlights';
 import { cardVersions, isDesktopHost } from '../persistence';
-import { fromKindOf, useCardStore, useEditingStore, useLinkStore } from '../store';
+import { useCardStore, useEditingStore, useLinkStore } from '../store';
 import { extractCardTags } from '../tag/tags';
+import { distinctCards, linkRows } from './linkedCards';
 import { useCardInfoStore, useCardTagPickerStore, useCardVersionsStore } from './menuStores';
 import { previewLine } from './tagEntries';
 import { visibleLength } from './versionLabels';
@@ -17,14 +18,7 @@ function fmtDate(t: number): string {
 function useBacklinkIds(cardId: string): string[] {
   const links = useLinkStore((s) => s.links);
   const cards = useCardStore((s) => s.cards);
-  return useMemo(() => {
-    const ids: string[] = [];
-    for (const link of links.values()) {
-      if (link.toId !== cardId || fromKindOf(link) !== 'card') continue;
-      if (cards.has(link.fromId) && !ids.includes(link.fromId)) ids.push(link.fromId);
-    }
-    return ids;
-  }, [links, cards, cardId]);
+  return useMemo(() => distinctCards(linkRows(links.values(), cards, cardId, true)), [links, cards, cardId]);
 }
 
 function useVersionCount(cardId: string): number | null {

@@ -3,6 +3,7 @@ import { jumpToCard } from '../canvas/cameraFlights';
 import { useDialogStore } from '../lib/notify';
 import { useCardStore, useEditingStore, useLinkStore, useUiStore, type SidebarTab } from '../store';
 import { useThrottledCardTick } from './CardLibraryPane';
+import { linkRows } from './linkedCards';
 import { previewLine, tagEntries } from './tagEntries';
 
 const PREVIEW_LIMIT = 60;
@@ -28,15 +29,7 @@ function CardRow({ id }: { id: string }) {
 function LinkRows({ cardId, incoming }: { cardId: string; incoming: boolean }) {
   const links = useLinkStore((s) => s.links);
   const cards = useCardStore((s) => s.cards);
-  const rows = useMemo(() => {
-    const out: { linkId: string; otherId: string }[] = [];
-    for (const link of links.values()) {
-      const here = incoming ? link.toId : link.fromId;
-      const other = incoming ? link.fromId : link.toId;
-      if (here === cardId && cards.has(other)) out.push({ linkId: link.id, otherId: other });
-    }
-    return out;
-  }, [links, cards, cardId, incoming]);
+  const rows = useMemo(() => linkRows(links.values(), cards, cardId, incoming), [links, cards, cardId, incoming]);
   if (rows.length === 0)
     return <div className="vellora-sidebar-empty">{incoming ? '沒有卡片連到這張' : '這張卡片沒有指出去的連結'}</div>;
   return (

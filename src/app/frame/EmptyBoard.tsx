@@ -1,7 +1,7 @@
 import { visibleCenterWorld } from '../../canvas/visibleArea';
 import { createCardAt } from '../../actions/cardOperations';
 import { useCardStore } from '../../store/cardStore';
-import { ILLUSTRATIONS } from '../illustrations';
+import { ILLUSTRATIONS } from '../../lib/illustrations';
 import { useBoardInsets } from '../toolbar/useBoardInsets';
 import './frame.css';
 

@@ -1,6 +1,6 @@
 import { useEffect } from 'react';
 import { jumpToCard } from '../../canvas/cameraFlights';
-import { ILLUSTRATIONS } from '../illustrations';
+import { ILLUSTRATIONS } from '../../lib/illustrations';
 import { noticeLine, useTimeMachineNotice } from './timeMachine';
 import './frame.css';
 

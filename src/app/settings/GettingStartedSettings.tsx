@@ -1,4 +1,4 @@
-import { ILLUSTRATIONS } from '../illustrations';
+import { ILLUSTRATIONS } from '../../lib/illustrations';
 import { useThemeStore } from '../../store/themeStore';
 
 const WHY = [

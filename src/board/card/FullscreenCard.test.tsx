@@ -31,6 +31,7 @@ describe('full-screen card', () => {
     const panel = container.querySelector<HTMLElement>('.vellora-fullscreen')!;
     expect(panel.style.getPropertyValue('--vl-source-h')).toBe('240px');
     expect(container.querySelector('.vellora-fullscreen-close')?.getAttribute('title')).toBe('關閉(Esc)');
+    expect(panel.querySelector('aside.vellora-inspector')?.getAttribute('aria-label')).toBe('卡片資訊');
   });
 
   it('opens a library card without a placement, titled "(空白卡片)" when empty', () => {

@@ -1,7 +1,9 @@
-// A card opened over the whole board: its editor in a large panel. Board cards and library cards alike.
+// A card opened over the whole board: its editor in a large panel with its inspector beside it. Board cards and
+// library cards alike.
 
 import { Suspense, useEffect, useMemo, type CSSProperties } from 'react';
 import { firstLineTitle } from '../../card/markdown';
+import { CardInspector } from '../../library/CardInspector';
 import { useCardStore } from '../../store/cardStore';
 import { useEditingStore } from '../../store/editingStore';
 import { useUiStore } from '../../store/uiStore';
@@ -74,6 +76,7 @@ export function FullscreenCard() {
             )}
           </div>
         </div>
+        <CardInspector cardId={card.id} />
       </div>
     </div>
   );

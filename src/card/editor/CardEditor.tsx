@@ -5,7 +5,6 @@ import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent, 
 import { Editor, Transforms, type Descendant } from 'slate';
 import { Editable, ReactEditor, Slate, type RenderElementProps, type RenderLeafProps } from 'slate-react';
 import { mdToSlate, type BlockElement } from '../markdown';
-import { useCardScrollMemory, useEditorAutoFit, useSplitPanes } from '../panes';
 import { useEditingStore, registerActiveEditorInsert, unregisterActiveEditorInsert } from '../../store/editingStore';
 import type { Card } from '../../store/types';
 import { BlockActionMenu } from './BlockActionMenu';
@@ -143,10 +142,6 @@ export function CardEditor({ card }: { card: Card }) {
   useVoiceInsert(card.id, editor);
 
   const flags = useMemo(() => layoutFlags(value), [value]);
-  const wrapperRef = useRef<HTMLDivElement>(null);
-  useEditorAutoFit(card.id, wrapperRef);
-  useSplitPanes(card.id, wrapperRef, flags.split);
-  useCardScrollMemory(card.id, wrapperRef, flags.split);
 
   const onChange = useCallback(
     (next: Descendant[]) => {
@@ -202,7 +197,6 @@ export function CardEditor({ card }: { card: Card }) {
 
   return (
     <div
-      ref={wrapperRef}
       data-card-editor
       className={classes.join(' ')}
       style={{

@@ -29,7 +29,8 @@ beforeAll(async () => {
   program = await launch({ display, profile });
   await program.startupWritten();
   await program.evaluate(`document.documentElement.setAttribute('data-perf-hud', ''); return null;`);
-});
+  // Writing and starting on 2,000 card files takes minutes when the machine is shared with other runs.
+}, 300_000);
 
 afterAll(async () => {
   await program?.stop();

@@ -2,15 +2,18 @@
 // desktop program: pans at zoom 0.1 and 0.05, a zoom sweep 0.05 → 2 → 0.05, a pan at zoom 1 that mounts and
 // unmounts live cards and ten flights, over an empty board, 2,000 and 10,000 cards of 480 × 320 with one link
 // each, and 10,000 small cards packed densely.
+// Both runtimes seed each box through the page's test surface, so the desktop program starts once per pixel
+// ratio on an empty data folder instead of reading 10,000 card files.
 // Needs the page build and tavik-test (scripts/build-host.sh).
-// Run: npx vitest run --config bench/board/vitest.config.ts   (BOARD_BENCH=chromium|desktop for one of them)
+// Run: npx vitest run --config bench/board/vitest.config.ts
+// Parts of it, for a quicker look: BOARD_BENCH=chromium|desktop (one runtime), BOARD_DPR=1|2 (one ratio),
+// BOARD_SCENARIOS=frames|gestures or a comma list of names from SCENARIOS and GESTURES (e.g. drag500,box).
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
 import { it } from 'vitest';
 import { pageUrl, startPreviewServer, stopPreviewServer } from '../../e2e/browser/harness';
 import { freshProfile, launch, startDisplay } from '../../e2e/desktop/harness';
-import { writeSampleDataFolder } from '../../e2e/desktop/sampleDataFolder';
 
 interface Box {
   name: string;
@@ -35,7 +38,7 @@ const LABELS: Record<(typeof SCENARIOS)[number], string> = {
   pan1: 'pan at 1 (mounts)',
   flights: '10 flights',
 };
-const RATIOS = [1, 2];
+const RATIOS = process.env.BOARD_DPR ? [Number(process.env.BOARD_DPR)] : [1, 2];
 // Gestures over the 10,000-card box: a live card dragged, 500 selected cards dragged, a box swept over
 // more than 5,000 cards; each scrolls the board at the window's edge.
 const GESTURES = ['dragOne', 'drag500', 'box'] as const;
@@ -45,6 +48,17 @@ const GESTURE_LABELS: Record<(typeof GESTURES)[number], string> = {
   box: 'box selection',
 };
 const GESTURE_BOX = '10,000 cards';
+
+/** The scenarios BOARD_SCENARIOS picks (all when unset). */
+function picked<T extends string>(all: readonly T[], group: string): T[] {
+  const wanted = process.env.BOARD_SCENARIOS?.split(',').map((w) => w.trim());
+  if (!wanted) return [...all];
+  return wanted.includes(group) ? [...all] : all.filter((name) => wanted.includes(name));
+}
+const RUN_SCENARIOS = picked(SCENARIOS, 'frames');
+const RUN_GESTURES = picked(GESTURES, 'gestures');
+/** The boxes the picked scenarios need: every box for the frame scenarios, the gesture box alone otherwise. */
+const RUN_BOXES = BOXES.filter((box) => RUN_SCENARIOS.length > 0 || box.name === GESTURE_BOX);
 const ROOT = resolve(import.meta.dirname, '../..');
 
 interface Figures {
@@ -74,6 +88,24 @@ const geometry = (box: Box) => ({ ...box, rows: Math.max(1, Math.ceil(box.count 
 const call = (scenario: string, box: Box) =>
   `return await runBoardScenario(${JSON.stringify(scenario)}, ${JSON.stringify(geometry(box))});`;
 
+/** Runs an async function body in the page and answers its value. */
+type InPage = (body: string) => Promise<unknown>;
+
+/** Seeds each box in turn and runs the picked scenarios over it. */
+async function measure(runtime: string, dpr: number, inPage: InPage): Promise<void> {
+  for (const box of RUN_BOXES) {
+    await inPage(`window.__tavikTest.seedBox(${JSON.stringify(box)}); return null;`);
+    for (const scenario of RUN_SCENARIOS) {
+      const figures = (await inPage(call(scenario, box))) as Figures;
+      rows.push({ runtime, dpr, box: box.name, scenario: LABELS[scenario], ...figures });
+    }
+    for (const scenario of box.name === GESTURE_BOX ? RUN_GESTURES : []) {
+      const figures = (await inPage(call(scenario, box))) as Figures;
+      gestureRows.push({ runtime, dpr, box: box.name, scenario: GESTURE_LABELS[scenario], ...figures });
+    }
+  }
+}
+
 async function inChromium(driver: string): Promise<void> {
   await startPreviewServer();
   const browser = await chromium.launch({
@@ -91,26 +123,7 @@ async function inChromium(driver: string): Promise<void> {
       await page.waitForFunction(() => 'seedBox' in ((window as { __tavikTest?: object }).__tavikTest ?? {}));
       await page.locator('.vellora-canvas').waitFor();
       await page.addScriptTag({ content: driver });
-      for (const box of BOXES) {
-        await page.evaluate(
-          (box) => (window as unknown as { __tavikTest: { seedBox(o: object): void } }).__tavikTest.seedBox(box),
-          box,
-        );
-        for (const scenario of SCENARIOS) {
-          const figures = await page.evaluate(`(async () => { ${call(scenario, box)} })()`);
-          rows.push({ runtime: 'Chromium', dpr, box: box.name, scenario: LABELS[scenario], ...(figures as Figures) });
-        }
-        for (const scenario of box.name === GESTURE_BOX ? GESTURES : []) {
-          const figures = await page.evaluate(`(async () => { ${call(scenario, box)} })()`);
-          gestureRows.push({
-            runtime: 'Chromium',
-            dpr,
-            box: box.name,
-            scenario: GESTURE_LABELS[scenario],
-            ...(figures as Figures),
-          });
-        }
-      }
+      await measure('Chromium', dpr, (body) => page.evaluate(`(async () => { ${body} })()`));
       await page.close();
     }
   } finally {
@@ -123,33 +136,14 @@ async function inDesktop(driver: string): Promise<void> {
   for (const dpr of RATIOS) {
     // Room for a 1280 × 800 window at twice the pixels.
     const display = await startDisplay(dpr === 1 ? '1920x1080' : '2800x1800');
+    const profile = await freshProfile();
+    const program = await launch({ display, profile, env: { GDK_SCALE: String(dpr) } });
     try {
-      for (const box of BOXES) {
-        const profile = await freshProfile();
-        await writeSampleDataFolder(profile, box);
-        const program = await launch({ display, profile, env: { GDK_SCALE: String(dpr) } });
-        try {
-          await program.startupWritten();
-          for (const scenario of SCENARIOS) {
-            const figures = await program.evaluate<Figures>(`${driver}\n${call(scenario, box)}`);
-            rows.push({ runtime: 'desktop', dpr, box: box.name, scenario: LABELS[scenario], ...figures });
-          }
-          for (const scenario of box.name === GESTURE_BOX ? GESTURES : []) {
-            const figures = await program.evaluate<Figures>(`${driver}\n${call(scenario, box)}`);
-            gestureRows.push({
-              runtime: 'desktop',
-              dpr,
-              box: box.name,
-              scenario: GESTURE_LABELS[scenario],
-              ...figures,
-            });
-          }
-        } finally {
-          await program.stop();
-          await profile.remove();
-        }
-      }
+      await program.startupWritten();
+      await measure('desktop', dpr, (body) => program.evaluate(`${driver}\n${body}`));
     } finally {
+      await program.stop();
+      await profile.remove();
       display.stop();
     }
   }

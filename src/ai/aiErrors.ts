@@ -52,7 +52,7 @@ export function detectUsageLimit(text: string, now = Date.now()): AiUsageLimitEr
   return buildUsageLimitError(resetMoment(text, now));
 }
 
-/** An Error for a rejection value: the host rejects with plain texts. */
+/** An Error for a rejection value, which may be anything (an aborted signal's reason among them). */
 export function asError(value: unknown): Error {
   return value instanceof Error ? value : new Error(String(value));
 }

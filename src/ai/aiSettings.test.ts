@@ -28,8 +28,7 @@ function fakeKeyring(initial: string | null = null) {
   const step = async (name: string, apply: () => void) => {
     calls.push(name);
     await new Promise<void>((resolve) => gates.push(resolve));
-    // eslint-disable-next-line @typescript-eslint/only-throw-error -- the host rejects with plain text
-    if (failWith !== null) throw failWith;
+    if (failWith !== null) throw new Error(failWith);
     apply();
   };
   const keys: EndpointKeyStore = {

@@ -27,7 +27,7 @@ export function pickFetch(): FetchLike {
   return async (input, init) => (await import('../platform/http')).hostFetch(input, init);
 }
 
-/** The host rejects with plain texts, its refusals and its read failures alike: callers get Errors. */
+/** A rejection may carry any value (an aborted signal's reason among them): callers get Errors. */
 async function withErrors<T>(work: () => Promise<T>): Promise<T> {
   try {
     return await work();

@@ -19,7 +19,7 @@ export interface AskCliStreamRequest {
 
 /**
  * Runs the tool; its events reach onEvent while it runs. Resolves with null once the tool has
- * ended, also after an "error" event for a non-zero exit; rejects with the host's text when the run
+ * ended, also after an "error" event for a non-zero exit; rejects with an Error carrying the host's text when the run
  * could not start or be fed.
  */
 export function askCliStream({ provider, model, prompt, reqId, onEvent }: AskCliStreamRequest): Promise<null> {

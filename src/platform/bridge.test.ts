@@ -42,7 +42,7 @@ afterEach(() => {
 describe('the page bridge', () => {
   it('runs without a host in a plain browser', async () => {
     expect(isDesktopHost()).toBe(false);
-    await expect(invoke('system_accent')).rejects.toBe('no desktop host for command system_accent');
+    await expect(invoke('system_accent')).rejects.toEqual(new Error('no desktop host for command system_accent'));
   });
 
   it('sends the command with its secret and resolves with the answer', async () => {
@@ -60,14 +60,14 @@ describe('the page bridge', () => {
     ]);
   });
 
-  it('rejects with the plain error text', async () => {
+  it("rejects with an Error carrying the host's text", async () => {
     startHost((call) => {
       if (call.cmd === 'broken') throw new Error('handler gone');
       return JSON.stringify({ error: `Command ${call.cmd} not found` });
     });
-    await expect(invoke('nope')).rejects.toBe('Command nope not found');
-    await expect(invoke('broken')).rejects.toBe('handler gone');
-    await expect(invoke('cyclic', { big: 1n })).rejects.toMatch(/BigInt/);
+    await expect(invoke('nope')).rejects.toEqual(new Error('Command nope not found'));
+    await expect(invoke('broken')).rejects.toEqual(new Error('handler gone'));
+    await expect(invoke('cyclic', { big: 1n })).rejects.toThrow(/BigInt/);
   });
 
   it('never sends a lone surrogate, and leaves everything else as it was', async () => {

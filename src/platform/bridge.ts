@@ -16,13 +16,14 @@ export function isDesktopHost(): boolean {
 
 /**
  * Calls a host command with its camelCase arguments. Resolves with the command's JSON answer;
- * rejects with the host's plain error text (a string, not an Error).
+ * rejects with an Error whose message is the host's error text, so toasts show that text as it is.
  */
 export function invoke<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
   const bridge = hostBridge();
-  // eslint-disable-next-line @typescript-eslint/prefer-promise-reject-errors -- rejects as the host does, with its text
-  if (!bridge) return Promise.reject(`no desktop host for command ${cmd}`);
-  return bridge.invoke(cmd, args) as Promise<T>;
+  if (!bridge) return Promise.reject(new Error(`no desktop host for command ${cmd}`));
+  return (bridge.invoke(cmd, args) as Promise<T>).catch((reason: unknown) => {
+    throw reason instanceof Error ? reason : new Error(String(reason));
+  });
 }
 
 /**

@@ -1,6 +1,6 @@
 // The host's file-system service as the page's FileSystem. Every path must be absolute and inside
 // the host's scope (a folder named "vellora", or the application's own folders); the host refuses
-// anything else with a plain error text.
+// anything else with an Error carrying its text.
 import { invoke } from './bridge';
 import type { DirEntry, FileSystem } from './fileSystem';
 

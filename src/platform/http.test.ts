@@ -19,13 +19,11 @@ function fakeHost(head: object, pieces: string[], options: { gate?: Promise<void
       case 'http.fetch':
         return 9;
       case 'http.fetch_send':
-        // eslint-disable-next-line @typescript-eslint/only-throw-error -- the host rejects with plain text
-        if (options.failSend) throw options.failSend;
+        if (options.failSend) throw new Error(options.failSend);
         return head;
       case 'http.fetch_read_body':
         await options.gate;
-        // eslint-disable-next-line @typescript-eslint/only-throw-error -- the host rejects with plain text
-        if (cancelled) throw 'request cancelled';
+        if (cancelled) throw new Error('request cancelled');
         return pieces.length > 0 ? b64(pieces.shift()!) : null;
       case 'http.fetch_cancel':
       case 'http.fetch_cancel_body':
@@ -101,8 +99,8 @@ describe('hostFetch', () => {
 
   it('passes a host refusal through unchanged', async () => {
     fakeHost(ok, [], { failSend: '不允許連線到這個網址(只能用 https,或本機的 http): http://nas.lan.invalid/' });
-    await expect(hostFetch('http://nas.lan.invalid/')).rejects.toBe(
-      '不允許連線到這個網址(只能用 https,或本機的 http): http://nas.lan.invalid/',
+    await expect(hostFetch('http://nas.lan.invalid/')).rejects.toEqual(
+      new Error('不允許連線到這個網址(只能用 https,或本機的 http): http://nas.lan.invalid/'),
     );
   });
 

@@ -38,7 +38,7 @@ function cancelled(signal: AbortSignal | null | undefined, error: unknown): unkn
 }
 
 /**
- * Sends the request through the host. Rejects with the host's text when the address is outside its
+ * Sends the request through the host. Rejects with an Error carrying the host's text when the address is outside its
  * scope or the request fails, and with the signal's reason once the signal has aborted.
  */
 export async function hostFetch(input: string | URL, init: RequestInit = {}): Promise<Response> {

@@ -103,8 +103,12 @@ describe('the service wrappers', () => {
   });
 
   it('passes the host refusal text through unchanged', async () => {
-    invokeMock.mockRejectedValue('不允許存取這個路徑: /etc/passwd');
-    await expect(hostFileSystem.readTextFile('/etc/passwd')).rejects.toBe('不允許存取這個路徑: /etc/passwd');
-    await expect(hostFileSystem.writeTextFile('/etc/x', 'x')).rejects.toBe('不允許存取這個路徑: /etc/passwd');
+    invokeMock.mockRejectedValue(new Error('不允許存取這個路徑: /etc/passwd'));
+    await expect(hostFileSystem.readTextFile('/etc/passwd')).rejects.toEqual(
+      new Error('不允許存取這個路徑: /etc/passwd'),
+    );
+    await expect(hostFileSystem.writeTextFile('/etc/x', 'x')).rejects.toEqual(
+      new Error('不允許存取這個路徑: /etc/passwd'),
+    );
   });
 });

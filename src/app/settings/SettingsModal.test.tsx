@@ -97,7 +97,7 @@ describe('settings dialog', () => {
 
   it('data page: a chooser that fails shows its message, and a restore leaves the reload to the restore itself', async () => {
     host.desktop = true;
-    host.chooseDataFolder.mockRejectedValueOnce('path: {}');
+    host.chooseDataFolder.mockRejectedValueOnce(new Error('path: {}'));
     host.importBackup.mockResolvedValueOnce({ ok: true, needReload: true });
     const timers = vi.spyOn(window, 'setTimeout');
     renderRoot();

@@ -36,7 +36,7 @@ describe('openExternal', () => {
 
   it('asks the host on the desktop and never opens a window there, even when the host refuses', async () => {
     vi.mocked(isDesktopHost).mockReturnValue(true);
-    vi.mocked(openUrl).mockRejectedValueOnce('不允許打開這個位址');
+    vi.mocked(openUrl).mockRejectedValueOnce(new Error('不允許打開這個位址'));
     await expect(openExternal(' https://a.b')).resolves.toBeUndefined();
     expect(vi.mocked(openUrl).mock.calls).toEqual([['https://a.b']]);
     expect(open).not.toHaveBeenCalled();

@@ -10,6 +10,8 @@ import { useCameraStore } from './cameraStore';
 import { useLinkDraft } from './linkDraftStore';
 import { subscribeBoardLook } from '../card/palette/boardLook';
 import { drawCanvasLayer, type CanvasLayerInput } from './paint/drawCanvasLayer';
+import { paintSourcesDiffer, readPaintSources, type PaintSources } from './paint/paintSources';
+import { useSectionStore } from '../store/sectionStore';
 
 export interface CanvasLayerProps {
   allIds: readonly string[];
@@ -20,7 +22,8 @@ export interface CanvasLayerProps {
 
 /**
  * The one drawing surface of the painted cards. It paints at most once per animation frame and only after
- * a change of what it shows; an idle board paints nothing.
+ * a change of what it shows (the camera, the visible set, the theme or a visible card); an idle board, or
+ * one whose changes are all off screen, paints nothing.
  */
 export const CanvasLayer = memo(function CanvasLayer({ allIds, liveIds, size, focusMode = false }: CanvasLayerProps) {
   const canvas = useRef<HTMLCanvasElement>(null);
@@ -30,15 +33,32 @@ export const CanvasLayer = memo(function CanvasLayer({ allIds, liveIds, size, fo
 
   useEffect(() => {
     let frame: number | null = null;
+    // A change of the input, the theme or a running fade paints without asking the stores.
+    let forced = true;
+    let shown: PaintSources | null = null;
+    let visibleSet: { ids: readonly string[]; set: ReadonlySet<string> } | null = null;
     const paint = () => {
       frame = null;
       const element = canvas.current;
-      if (element && drawCanvasLayer(element, input.current)) schedule();
+      if (!element) return;
+      const now = readPaintSources();
+      const ids = input.current.allIds;
+      if (!forced && shown) {
+        if (visibleSet?.ids !== ids) visibleSet = { ids, set: new Set(ids) };
+        if (!paintSourcesDiffer(ids, visibleSet.set, shown, now)) return;
+      }
+      shown = now;
+      forced = drawCanvasLayer(element, input.current);
+      if (forced) schedule();
     };
     const schedule = () => {
       if (frame === null) frame = requestAnimationFrame(paint);
     };
-    request.current = schedule;
+    const repaint = () => {
+      forced = true;
+      schedule();
+    };
+    request.current = repaint;
     schedule();
     const stores = [
       useCardStore.subscribe(schedule),
@@ -49,8 +69,9 @@ export const CanvasLayer = memo(function CanvasLayer({ allIds, liveIds, size, fo
       useLinkDraft.subscribe(schedule),
       useEditingStore.subscribe(schedule),
       useCardZOrderStore.subscribe(schedule),
-      useBoardSettings.subscribe((s, p) => s.fullCardZoom !== p.fullCardZoom && schedule()),
-      subscribeBoardLook(schedule),
+      useSectionStore.subscribe(schedule),
+      useBoardSettings.subscribe(schedule),
+      subscribeBoardLook(repaint),
     ];
     return () => {
       if (frame !== null) cancelAnimationFrame(frame);

@@ -1,0 +1,94 @@
+// @vitest-environment happy-dom
+import { act, cleanup, render } from '@testing-library/react';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { useCardStore } from '../store/cardStore';
+import { useLinkStore } from '../store/linkStore';
+import { useSelectionStore } from '../store/selectionStore';
+import { useThemeStore } from '../store/themeStore';
+import { useCardZOrderStore } from '../store/zOrderStore';
+import { makeCard, makeLink, makePlacement, resetStores } from '../store/testFixtures';
+import { useCameraStore } from './cameraStore';
+import { CanvasLayer } from './CanvasLayer';
+import { installRecordingPath, recordingContext } from './paint/recordingContext';
+import { startCanvasDrawLog, takeCanvasDrawLog } from './tiers';
+
+const SIZE = { w: 1280, h: 800 };
+const NO_LIVE = new Set<string>();
+// 'a' and 'c' are on screen at zoom 0.1; 'b' and 'far' are far off, and 'far' is linked to 'a'.
+const VISIBLE = ['a', 'c'];
+
+const frames = () =>
+  act(() => new Promise<void>((done) => requestAnimationFrame(() => requestAnimationFrame(() => done()))));
+
+beforeAll(installRecordingPath);
+beforeEach(async () => {
+  resetStores();
+  vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockImplementation(
+    () => recordingContext() as unknown as RenderingContext,
+  );
+  useThemeStore.getState().setPref('light');
+  useCameraStore.setState({ x: 0, y: 0, zoom: 0.1 });
+  useCardStore
+    .getState()
+    .hydrate(
+      [makeCard('a', '甲'), makeCard('b', '乙'), makeCard('c', '丙'), makeCard('far', '遠')],
+      [
+        makePlacement('a', 0, 0),
+        makePlacement('b', 90_000, 0),
+        makePlacement('c', 600, 0),
+        makePlacement('far', 0, 90_000),
+      ],
+    );
+  useLinkStore.getState().hydrate([makeLink('l', 'a', 'far')]);
+  startCanvasDrawLog();
+  render(<CanvasLayer allIds={VISIBLE} liveIds={NO_LIVE} size={SIZE} />);
+  // The first paints, and any tier fade, are over once a frame passes without one.
+  do await frames();
+  while (takeCanvasDrawLog().length > 0);
+});
+
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+});
+
+describe('the drawing surface repaints', () => {
+  it.each<[string, () => void, number]>([
+    ['for nothing while idle', () => {}, 0],
+    ['not for an edit of a card off screen', () => useCardStore.getState().updateMd('b', '乙乙'), 0],
+    ['not for metadata of a card off screen', () => useCardStore.getState().setMetadata('b', { color: 'red' }), 0],
+    [
+      'not for a card off screen moving elsewhere off screen',
+      () => useCardStore.getState().movePlacement('b', 0, 80_000),
+      0,
+    ],
+    ['not for selecting a card off screen', () => useSelectionStore.getState().set(['b']), 0],
+    ['not for raising a card off screen', () => useCardZOrderStore.getState().bringToFront('b'), 0],
+    ['not for a link between cards off screen', () => useLinkStore.getState().addLink(makeLink('m', 'b', 'far')), 0],
+    ['once for an edit of a visible card', () => useCardStore.getState().updateMd('a', '甲乙'), 1],
+    ['once for selecting a visible card', () => useSelectionStore.getState().set(['c']), 1],
+    ['once for a visible card moving', () => useCardStore.getState().movePlacement('c', 700, 0), 1],
+    [
+      'once when the far end of a visible link moves',
+      () => useCardStore.getState().movePlacement('far', 10, 90_000),
+      1,
+    ],
+    ['once for a new link to a visible card', () => useLinkStore.getState().addLink(makeLink('m', 'b', 'c')), 1],
+    ['once for a camera move', () => useCameraStore.setState({ x: 5 }), 1],
+    ['once for a theme change', () => useThemeStore.getState().setPref('dark'), 1],
+  ])('%s', async (_name, change, paints) => {
+    act(change);
+    await frames();
+    await frames();
+    expect(takeCanvasDrawLog()).toHaveLength(paints);
+  });
+
+  it('once per frame for many changes in one frame', async () => {
+    act(() => {
+      for (let i = 0; i < 20; i++) useCardStore.getState().updateMd('a', `甲${i}`);
+      useCameraStore.setState({ x: 9 });
+    });
+    await frames();
+    expect(takeCanvasDrawLog()).toHaveLength(1);
+  });
+});

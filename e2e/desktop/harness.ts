@@ -54,7 +54,11 @@ export async function freshProfile(): Promise<Profile> {
   await mkdir(home);
   await mkdir(runtimeDir);
   await chmod(runtimeDir, 0o700);
-  return { home, runtimeDir, remove: () => rm(base, { recursive: true, force: true }) };
+  return {
+    home,
+    runtimeDir,
+    remove: () => rm(base, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }),
+  };
 }
 
 export function programEnv(display: string | undefined, profile: Profile, extra: Record<string, string> = {}) {

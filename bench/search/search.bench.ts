@@ -49,6 +49,14 @@ const keystrokes = [
   'graf',
 ];
 
+const TARGETS: Record<string, number> = {
+  'index build': 150,
+  'one edit': 1,
+  'one body keystroke': 1,
+  'query per keystroke': 5,
+  'semantic ranking': 10,
+};
+
 const samples = new Map<string, number[]>();
 function timed<T>(name: string, run: () => T): T {
   const start = performance.now();
@@ -64,7 +72,14 @@ afterAll(() => {
     [...samples].map(([name, list]) => {
       const sorted = [...list].sort((a, b) => a - b);
       const at = (q: number) => itemAt(sorted, Math.min(sorted.length - 1, Math.floor(q * sorted.length)));
-      return { name, calls: list.length, 'p50 ms': at(0.5).toFixed(3), 'p95 ms': at(0.95).toFixed(3) };
+      const target = TARGETS[name];
+      return {
+        name,
+        calls: list.length,
+        'p50 ms': at(0.5).toFixed(3),
+        'p95 ms': at(0.95).toFixed(3),
+        target: target === undefined ? '' : `< ${target} ms`,
+      };
     }),
   );
 });
@@ -99,6 +114,17 @@ describe('search, 10,000 cards', () => {
       tick++;
       const id = idOf(tick % COUNT);
       timed('one edit', () => useCardStore.getState().updateMd(id, `# ${word()} edited ${tick}`));
+    },
+    { setup: loadBox },
+  );
+
+  bench(
+    'one keystroke in a card body, index following the store',
+    () => {
+      tick++;
+      const id = idOf(tick % COUNT);
+      const card = useCardStore.getState().cards.get(id);
+      timed('one body keystroke', () => useCardStore.getState().updateMd(id, `${card?.md ?? ''}字`));
     },
     { setup: loadBox },
   );

@@ -104,7 +104,7 @@ describe('relevance', () => {
     expect(ids('topic', 3)).toHaveLength(3);
   });
 
-  it('ranks after hundreds of edits, tag changes, deletions and re-adds exactly as a fresh index', () => {
+  it('ranks after hundreds of heading and body edits, tag changes, batches, deletions and re-adds exactly as a fresh index', () => {
     const random = seededRandom(18);
     const words = ['atlas', 'atom', 'beacon', 'bridge', '知識', '知識管理', '筆記', 'river', 'rivet', 'cloud'];
     const pick = () => words[Math.floor(random() * words.length)] ?? 'atlas';
@@ -116,8 +116,10 @@ describe('relevance', () => {
       const id = `c${Math.floor(random() * 200)}`;
       const roll = random();
       if (!useCardStore.getState().cards.has(id)) store.addCardOnly(makeCard(id, heading()));
-      else if (roll < 0.5) store.updateMd(id, heading());
-      else if (roll < 0.7) store.setMetadata(id, { tags: [pick()] });
+      else if (roll < 0.35) store.updateMd(id, heading());
+      else if (roll < 0.5) store.updateMd(id, `${useCardStore.getState().cards.get(id)?.md ?? ''}\nbody ${pick()}`);
+      else if (roll < 0.65) store.setMetadata(id, { tags: [pick()] });
+      else if (roll < 0.75) store.addManyCards([makeCard(id, heading()), makeCard(`n${step}`, heading())]);
       else store.removeCard(id);
       const fresh = new FulltextIndex();
       fresh.sync(new Map(useCardStore.getState().cards));

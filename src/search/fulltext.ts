@@ -37,9 +37,21 @@ export function tokenize(text: string): string[] {
   return text.split(TERM_SEPARATOR).filter((term) => term.length > 0);
 }
 
+// Cards are immutable, so a card's document is worked out once: an edit needs the replaced card's
+// document again to remove it.
+const documents = new WeakMap<Card, CardDocument>();
+
 function documentOf(card: Card): CardDocument {
-  return { id: card.id, headings: extractHeadings(card.md), luhmannId: card.luhmannId ?? '' };
+  let document = documents.get(card);
+  if (!document) {
+    document = { id: card.id, headings: extractHeadings(card.md), luhmannId: card.luhmannId ?? '' };
+    documents.set(card, document);
+  }
+  return document;
 }
+
+const sameDocument = (a: CardDocument, b: CardDocument) =>
+  a.id === b.id && a.headings === b.headings && a.luhmannId === b.luhmannId;
 
 /** The index of one card map, brought up to date by diffing each new map against the last one. */
 export class FulltextIndex {
@@ -59,10 +71,13 @@ export class FulltextIndex {
     const change = this.follower.follow(cards);
     if (!change) return;
     for (const { card, old } of change.changed) {
+      const document = documentOf(card);
+      // Typing in a card's body or tagging it leaves its terms as they were.
+      if (old && sameDocument(documentOf(old), document)) continue;
       // MiniSearch's replace and discard drop terms lazily, which lets scores drift after edits;
       // removing by the old document keeps the index identical to a fresh build.
       if (old) this.index.remove(documentOf(old));
-      this.index.add(documentOf(card));
+      this.index.add(document);
     }
     for (const old of change.removed) this.index.remove(documentOf(old));
   }

@@ -171,6 +171,24 @@ describe('embedding cache', () => {
     expect(m.worker().inits).toEqual([]);
   });
 
+  it('keeps the best rows of many in the order a stable sort gives, equal scores in cache order', async () => {
+    const unit = (x: number) =>
+      Float32Array.from({ length: 384 }, (_, i) => (i === 0 ? x : i === 1 ? Math.sqrt(1 - x * x) : 0));
+    const xs = [1, 0.2, 0.9, 0.5, 0.9, 0.1, 0.7, 0.9, 0.3, 0.7, 0.6, 0.9];
+    const ids = xs.map((_, i) => `c${i}`);
+    await loadBox(
+      ids.map((id) => ({ id, md: id })),
+      xs.map((x, i) => row(`c${i}`, `c${i}`, unit(x))),
+    );
+    const byScore = ids.slice(1).sort((a, b) => xs[ids.indexOf(b)]! - xs[ids.indexOf(a)]!);
+    for (const limit of [0, 1, 3, 5, 20]) {
+      expect(
+        m.semantic.semanticNeighbors('c0', limit).map((hit) => hit.id),
+        `limit ${limit}`,
+      ).toEqual(byScore.slice(0, limit));
+    }
+  });
+
   it('answers no hits without starting a worker while the cache is empty or the query blank', async () => {
     await loadBox([{ id: 'a', md: 'A' }]);
     expect(await m.semantic.searchSemantic('anything')).toEqual([]);

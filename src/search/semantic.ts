@@ -200,13 +200,19 @@ function dot(a: Float32Array, b: Float32Array): number {
 
 function rank(query: Float32Array, limit: number, skipId?: string): SemanticHit[] {
   const cards = useCardStore.getState().cards;
-  const hits: SemanticHit[] = [];
+  // The best `limit` so far, best first; a tie goes after the rows met before it, as a stable sort would.
+  const best: SemanticHit[] = [];
   for (const row of rows.values()) {
-    if (row.cardId === skipId || !cards.has(row.cardId)) continue;
-    hits.push({ id: row.cardId, score: dot(query, row.vec) });
+    if (row.cardId === skipId) continue;
+    const score = dot(query, row.vec);
+    const last = best[limit - 1];
+    if ((last && score <= last.score) || limit <= 0 || !cards.has(row.cardId)) continue;
+    let at = best.length;
+    while (at > 0 && best[at - 1]!.score < score) at--;
+    best.splice(at, 0, { id: row.cardId, score });
+    if (best.length > limit) best.pop();
   }
-  // Array sort is stable: equal scores keep the row cache's order.
-  return hits.sort((a, b) => b.score - a.score).slice(0, limit);
+  return best;
 }
 
 /** Cards nearest in meaning to the query, best first; fails with the worker's failure text. */

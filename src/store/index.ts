@@ -58,3 +58,4 @@ export { newBlankCardMd, newCardMd, newQuestionSetMd } from './cardTemplates';
 export { cardBounds } from './bounds';
 export { useUiStore, type UiState, type SidebarTab, type LeftPanelTab, type SettingsTab } from './uiStore';
 export { FULL_CARD_ZOOM_DEFAULT, FULL_CARD_ZOOM_OPTIONS, SOURCE_PANE_MAX_H, type WheelMode } from './keptPrefs';
+export { SnapshotMap } from './snapshotMap';

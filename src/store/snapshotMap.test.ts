@@ -63,3 +63,24 @@ describe('SnapshotMap', () => {
     ]);
   });
 });
+
+describe('SnapshotMap.changedKeysSince', () => {
+  it('names the keys a one-step change touched, and nothing for other snapshots', () => {
+    const base = SnapshotMap.ordered([
+      ['a', 1],
+      ['b', 2],
+    ]);
+    expect(base.changedKeysSince(base)).toEqual([]);
+    expect(base.set('a', 5).changedKeysSince(base)).toEqual(['a']);
+    expect(base.delete('b').changedKeysSince(base)).toEqual(['b']);
+    const batched = base.batch((d) => {
+      d.set('c', 3);
+      d.delete('a');
+    });
+    expect(batched.changedKeysSince(base)).toEqual(['c', 'a']);
+    // Two steps, a sibling, an unrelated map: the caller must compare entries itself.
+    expect(base.set('a', 5).set('b', 6).changedKeysSince(base)).toBeNull();
+    expect(base.set('a', 5).changedKeysSince(base.set('a', 7))).toBeNull();
+    expect(base.set('a', 5).changedKeysSince(new Map(base))).toBeNull();
+  });
+});

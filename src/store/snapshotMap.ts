@@ -6,7 +6,15 @@ import { Map as HashMap, OrderedMap } from 'immutable';
  * still compare snapshots and records by identity.
  */
 export class SnapshotMap<K, V> implements ReadonlyMap<K, V> {
-  private constructor(private readonly inner: HashMap<K, V>) {}
+  /**
+   * @param step the snapshot this one was made from and the keys set or deleted on the way, so that a
+   *   follower of successive snapshots need not compare all entries. Only the parent's inner map is kept,
+   *   never the parent itself, so snapshots do not chain up their whole history.
+   */
+  private constructor(
+    private readonly inner: HashMap<K, V>,
+    private readonly step?: { readonly from: HashMap<K, V>; readonly keys: readonly K[] },
+  ) {}
 
   /** Iterates in insertion order; a changed entry keeps its place, a re-added one goes to the end. */
   static ordered<K, V>(entries: Iterable<readonly [K, V]> = []): SnapshotMap<K, V> {
@@ -64,20 +72,39 @@ export class SnapshotMap<K, V> implements ReadonlyMap<K, V> {
 
   /** The same snapshot when the value is already there, else a changed copy. */
   set(key: K, value: V): SnapshotMap<K, V> {
-    return this.wrap(this.inner.set(key, value));
+    return this.wrap(this.inner.set(key, value), [key]);
   }
 
   delete(key: K): SnapshotMap<K, V> {
-    return this.wrap(this.inner.delete(key));
+    return this.wrap(this.inner.delete(key), [key]);
   }
 
   /** Several changes in one copy; the same snapshot when they change nothing. */
   batch(change: (draft: Draft<K, V>) => void): SnapshotMap<K, V> {
-    return this.wrap(this.inner.withMutations((m) => change(m)));
+    const keys: K[] = [];
+    const next = this.inner.withMutations((m) => {
+      change({
+        get: (key) => m.get(key),
+        has: (key) => m.has(key),
+        set: (key, value) => (keys.push(key), m.set(key, value)),
+        delete: (key) => (keys.push(key), m.delete(key)),
+      });
+    });
+    return this.wrap(next, keys);
   }
 
-  private wrap(next: HashMap<K, V>): SnapshotMap<K, V> {
-    return next === this.inner ? this : new SnapshotMap(next);
+  /**
+   * The keys whose entries may differ from those of `earlier` (each changed key at least once, perhaps
+   * some unchanged ones too), when this snapshot was made from `earlier` in one step; null otherwise.
+   */
+  changedKeysSince(earlier: ReadonlyMap<K, V>): readonly K[] | null {
+    if (earlier === this) return [];
+    if (!(earlier instanceof SnapshotMap) || !this.step || this.step.from !== earlier.inner) return null;
+    return this.step.keys;
+  }
+
+  private wrap(next: HashMap<K, V>, keys: readonly K[]): SnapshotMap<K, V> {
+    return next === this.inner ? this : new SnapshotMap(next, { from: this.inner, keys });
   }
 }
 

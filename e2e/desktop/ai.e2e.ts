@@ -2,10 +2,11 @@
 // claude and codex tools in the test home, and the endpoint key in a private keyring.
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
-import { chmod, mkdir, writeFile } from 'node:fs/promises';
+import { writeFile } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { AiOutcome } from '../../src/ai/testing/aiTestSurface';
+import { installFakeTools } from './fakeTools';
 import { caseCall, caseMismatch, ENDPOINT_CASES } from '../../src/ai/testing/endpointCases';
 import { startFakeEndpoint, type FakeEndpoint } from '../../src/ai/testing/fakeEndpoint';
 import {
@@ -19,8 +20,6 @@ import {
 } from './harness';
 
 const IN_DBUS_SESSION = resolve(import.meta.dirname, '../../host/src/services/tests/in_dbus_session.sh');
-// The fake tools run the script named by the prompt's last line, so each test brings its own behaviour.
-const FAKE_TOOL = '#!/bin/sh\nscript=$(cat | tail -n 1)\nexec /bin/sh "$HOME/$script"\n';
 
 let display: Display;
 let profile: Profile;
@@ -60,11 +59,7 @@ function startProgram() {
 beforeAll(async () => {
   display = await startDisplay();
   profile = await freshProfile();
-  await mkdir(join(profile.home, '.local/bin'), { recursive: true });
-  for (const tool of ['claude', 'codex']) {
-    await writeFile(join(profile.home, '.local/bin', tool), FAKE_TOOL);
-    await chmod(join(profile.home, '.local/bin', tool), 0o755);
-  }
+  await installFakeTools(profile.home);
   endpoint = await startFakeEndpoint();
   process.env.TAVIK_KEYRING_DATA = keyringData();
   program = await startProgram();

@@ -1,10 +1,12 @@
-// The assistant panel and voice input in the real program: an answer through the host's HTTP client,
-// Ctrl+Shift+M pressed on X's keyboard recording WebKit's fake microphone into a new card, video
-// capture refused, and a program without a capture device telling so.
+// The assistant panel and voice input in the real program: an answer through the host's HTTP client and
+// one through the claude tool, Ctrl+Shift+M pressed on X's keyboard recording WebKit's fake microphone
+// into a new card, video capture refused, and a program without a capture device telling so.
 import { execFile } from 'node:child_process';
-import { resolve } from 'node:path';
+import { writeFile } from 'node:fs/promises';
+import { join, resolve } from 'node:path';
 import { promisify } from 'node:util';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { installFakeTools } from './fakeTools';
 import { startFakeEndpoint, type FakeEndpoint } from '../../src/ai/testing/fakeEndpoint';
 import {
   freshProfile,
@@ -50,6 +52,7 @@ async function useEndpoint(program: RunningProgram, model: string) {
 beforeAll(async () => {
   display = await startDisplay();
   profile = await freshProfile();
+  await installFakeTools(profile.home, ['claude']);
   endpoint = await startFakeEndpoint();
 });
 
@@ -69,20 +72,22 @@ describe('with the fake microphone', () => {
     await program?.stop();
   });
 
-  it('answers a question in the panel through the host client', async () => {
-    await useEndpoint(program, 'plain');
+  /** Asks about the card in a fresh conversation; gives the answer's text once it has finished. */
+  async function askInPanel(question: string) {
     await t(
       program,
       `t.placeCards([{ id: ${J(CARD)}, md: '# Card', box: { x: 0, y: 0, width: 300, height: 200 } }]); t.aiPanels.askAboutCard(${J(CARD)}); return null;`,
     );
     await waitFor(
-      () => t<boolean>(program, `return !!document.querySelector('.vellora-ai-panel-input');`),
+      () => t<boolean>(program, `return !!document.querySelector('.vellora-ai-panel-newconv');`),
       (ok) => ok,
     );
     await t(
       program,
-      `const box = document.querySelector('.vellora-ai-panel-input');
-       Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set.call(box, 'hello');
+      `document.querySelector('.vellora-ai-panel-newconv').click();
+       await new Promise((r) => requestAnimationFrame(r));
+       const box = document.querySelector('.vellora-ai-panel-input');
+       Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set.call(box, ${J(question)});
        box.dispatchEvent(new Event('input', { bubbles: true }));
        await new Promise((r) => requestAnimationFrame(r));
        box.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', ctrlKey: true, bubbles: true }));
@@ -90,15 +95,28 @@ describe('with the fake microphone', () => {
     );
     const answer = await waitFor(
       () =>
-        t<string>(
+        t<{ text: string; streaming: boolean }>(
           program,
-          `return document.querySelectorAll('.vellora-askai-msg.is-assistant .vellora-askai-msg-body')[0]?.textContent ?? '';`,
+          `const body = document.querySelector('.vellora-askai-msg.is-assistant .vellora-askai-msg-body');
+           return { text: body?.textContent ?? '', streaming: !!body?.querySelector('.vellora-askai-cursor, .vellora-askai-thinking') };`,
         ),
-      (text) => text.includes('你好,世界'),
+      (got) => got.text !== '' && !got.streaming,
       20_000,
     );
-    expect(answer).toContain('你好,世界');
     await t(program, `document.querySelector('.vellora-ai-panel-collapse').click(); return null;`);
+    return answer.text;
+  }
+
+  it('answers a question in the panel through the host client', async () => {
+    await useEndpoint(program, 'plain');
+    expect(await askInPanel('hello')).toContain('你好,世界');
+  });
+
+  it('answers a question in the panel through the claude tool', async () => {
+    await t(program, `t.ai.update({ provider: 'claude-cli' }); return null;`);
+    // The prompt's last line is "Assistant:", so that is the script the fake tool runs.
+    await writeFile(join(profile.home, 'Assistant:'), `printf '第一'; sleep 0.3; printf '段 **粗**'`);
+    expect(await askInPanel('hello')).toBe('第一段 粗');
   });
 
   it('records from Ctrl+Shift+M with no editor open into a new card', async () => {

@@ -1,16 +1,14 @@
 // The command-line tool bridge in the real program: a fake claude in the fresh home streams through
 // the page's channel, a cancel ends its whole tree, and closing the program ends the trees still running.
 import { existsSync, readFileSync } from 'node:fs';
-import { chmod, mkdir, writeFile } from 'node:fs/promises';
+import { writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { installFakeTools } from './fakeTools';
 import { launch, startDisplay, waitFor, type Display, type RunningProgram } from './harness';
 
 let display: Display;
 let program: RunningProgram;
-
-// The fake claude runs the script named by the prompt, so each test brings its own behaviour.
-const FAKE_CLAUDE = '#!/bin/sh\nscript=$(cat)\nexec /bin/sh "$HOME/$script"\n';
 
 async function writeScript(name: string, body: string) {
   await writeFile(join(program.profile.home, name), body);
@@ -69,9 +67,7 @@ wait
 beforeAll(async () => {
   display = await startDisplay();
   program = await launch({ display });
-  await mkdir(join(program.profile.home, '.local/bin'), { recursive: true });
-  await writeFile(join(program.profile.home, '.local/bin/claude'), FAKE_CLAUDE);
-  await chmod(join(program.profile.home, '.local/bin/claude'), 0o755);
+  await installFakeTools(program.profile.home, ['claude']);
   await program.firstPaint;
 });
 

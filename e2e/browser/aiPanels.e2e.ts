@@ -30,6 +30,7 @@ type Surface = {
   board(): BoardReading;
   cardMd(id: string): string | null;
   undo(): void;
+  setCamera(x: number, y: number, zoom: number): void;
   ai: { update(patch: Record<string, string>): void };
   aiPanels: {
     askAboutCard(id: string): void;
@@ -185,6 +186,11 @@ describe('summary cards', () => {
     );
     await surface((t) => t.undo());
     expect((await surface((t) => t.board())).links).toEqual([]);
+    await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+    await page.keyboard.press('Control+Shift+Z');
+    const redone = await surface((t) => t.board());
+    expect(Object.values(redone.placements).find((p) => p.cardId === summary?.cardId)).toMatchObject(summary ?? {});
+    expect(redone.links.map((l) => l.id).sort()).toEqual(board.links.map((l) => l.id).sort());
   });
 });
 
@@ -203,6 +209,28 @@ describe('link suggestions', () => {
       .toBe(`# Source card on photosynthesis\n- ⤷ [[${R}]]:理由 e5f6a7 第二行\n${SOURCE_BLOCK}`);
     expect(await toasts()).toContain('已在筆記裡加上 1 個 @ 引用');
     expect((await surface((t) => t.board())).links.some((l) => l.fromId === S && l.toId === R)).toBe(true);
+  });
+
+  it('applies the picks to a card being edited, keeping what was typed', async () => {
+    await surface((t, rows) => t.placeCards(rows as TestCardRow[]), CARDS);
+    await useModel('picks');
+    await surface((t) => t.setCamera(0, 0, 1));
+    const box = await page.locator(`[data-card="${S}"]`).boundingBox();
+    await page.mouse.dblclick((box?.x ?? 0) + 150, (box?.y ?? 0) + 170);
+    await page.waitForFunction(() => document.activeElement?.closest('[data-card-editor]') != null);
+    await page.keyboard.press('Control+Home');
+    await page.keyboard.type('New ');
+    await surface((t, id) => t.aiPanels.suggestLinks(id as string), S);
+    await page.locator('.vellora-link-suggest-item').first().waitFor();
+    await page.getByText('建立 1 個 @ 引用').click();
+    await expect
+      .poll(() => surface((t, id) => t.cardMd(id as string), S))
+      .toMatch(
+        new RegExp(
+          `^# New Source card on photosynthesis\\n- ⤷ \\[\\[${R}\\]\\]:理由 e5f6a7 第二行\\n<details open data-tavik="source">`,
+        ),
+      );
+    expect(await surface((t) => t.board().editing)).toBeNull();
   });
 
   it('drops the answer of a panel closed while loading', async () => {
@@ -240,6 +268,16 @@ describe('the provider settings page', () => {
     await page.getByText('抓取模型清單').click();
     await page.locator('.vellora-ai-settings-result', { hasText: '❌' }).waitFor();
     expect(await page.getByText('端點目前提供').count()).toBe(0);
+
+    await base.fill(`${endpoint.origin}/v1`);
+    await page.getByLabel(/^API Key/).fill('sk-test');
+    await page.getByLabel(/^模型名稱/).fill('long-reply');
+    await page.getByRole('button', { name: /測試連線/ }).click();
+    await page.locator('.vellora-ai-settings-result', { hasText: '✅' }).waitFor();
+    // Cut to 60 code units, one fewer where the cut would split the emoji.
+    expect(await page.locator('.vellora-ai-settings-result', { hasText: '✅' }).textContent()).toBe(
+      `✅ 連線成功,模型回覆:「${'a'.repeat(59)}」`,
+    );
     await page.getByLabel('專有名詞表').fill('Tavik');
     await page.keyboard.press('Escape');
   });
@@ -267,5 +305,80 @@ describe('voice input', () => {
     // The fake echoes the upload, and tidying by the "plain" model answers its greeting.
     const made = Object.keys((await surface((t) => t.board())).placements).find((id) => id !== S && id !== R);
     expect(await surface((t, id) => t.cardMd(id as string), made)).toBe('# \n你好,世界');
+  });
+
+  it('"丟掉" sends nothing and ends the microphone track', async () => {
+    await page.evaluate(() => {
+      const devices = navigator.mediaDevices;
+      const open = devices.getUserMedia.bind(devices);
+      const w = window as unknown as { openedTracks: MediaStreamTrack[] };
+      w.openedTracks = [];
+      devices.getUserMedia = async (constraints) => {
+        const stream = await open(constraints);
+        w.openedTracks.push(...stream.getTracks());
+        return stream;
+      };
+    });
+    const uploads = endpoint.transcriptions.length;
+    const cards = Object.keys((await surface((t) => t.board())).placements).length;
+    await surface((t) => t.aiPanels.startVoice(null));
+    await page.locator('.vellora-voice-hud').getByText('丟掉').click();
+    await expect.poll(() => surface((t) => t.aiPanels.voicePhase())).toBe('idle');
+    const states = await page.evaluate(() =>
+      (window as unknown as { openedTracks: MediaStreamTrack[] }).openedTracks.map((track) => track.readyState),
+    );
+    expect(states.length).toBeGreaterThan(0);
+    expect(states.every((state) => state === 'ended')).toBe(true);
+    expect(endpoint.transcriptions.length).toBe(uploads);
+    expect(Object.keys((await surface((t) => t.board())).placements)).toHaveLength(cards);
+  });
+
+  it('refuses a recording under 600 ms without sending it', async () => {
+    const uploads = endpoint.transcriptions.length;
+    // Started and stopped within one task, far below the shortest recording sent.
+    await page.evaluate(async () => {
+      const t = (window as never as { __tavikTest: Surface }).__tavikTest;
+      await t.aiPanels.startVoice(null);
+      while (!document.querySelector('.vellora-voice-btn.is-primary')) await new Promise((r) => setTimeout(r, 5));
+      (document.querySelector('.vellora-voice-btn.is-primary') as HTMLButtonElement).click();
+    });
+    await expect.poll(() => surface((t) => t.aiPanels.voicePhase())).toBe('idle');
+    expect((await toasts()).at(-1)).toBe('錄太短了,沒收到東西');
+    expect(endpoint.transcriptions.length).toBe(uploads);
+  });
+
+  it.each([
+    ['a 401 with a long body', '/unauthorized/v1', `轉錄失敗(401):${'拒'.repeat(200)}`],
+    ['an empty text', '/empty-text/v1', '轉錄回來是空的——可能整段沒收到聲音'],
+  ])('tells the failure of %s and makes no card', async (_name, base, told) => {
+    await useModel('plain', base);
+    const cards = Object.keys((await surface((t) => t.board())).placements).length;
+    await surface((t) => t.aiPanels.startVoice(null));
+    await expect.poll(() => page.locator('.vellora-voice-time').textContent(), { timeout: 10_000 }).toBe('0:01');
+    await page.getByText('停止並轉文字').click();
+    await expect.poll(() => surface((t) => t.aiPanels.voicePhase())).toBe('idle');
+    expect((await toasts()).at(-1)).toBe(told);
+    expect(Object.keys((await surface((t) => t.board())).placements)).toHaveLength(cards);
+  });
+
+  it('tells how to allow the microphone when it is not granted', async () => {
+    // A browser that grants nothing by itself: its request is refused as the user's "block" would be.
+    const refusing = await openPage(['--use-fake-device-for-media-stream', '--deny-permission-prompts']);
+    try {
+      const other = refusing.page;
+      await other.addInitScript(() => {
+        (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { tavikTestHook: {} } };
+      });
+      await other.goto(pageUrl());
+      await other.waitForFunction(() => 'aiPanels' in ((window as { __tavikTest?: object }).__tavikTest ?? {}));
+      const outcome = await other.evaluate(async () => {
+        const t = (window as never as { __tavikTest: Surface }).__tavikTest;
+        await t.aiPanels.startVoice(null);
+        return { phase: t.aiPanels.voicePhase(), told: t.aiPanels.toasts().at(-1) };
+      });
+      expect(outcome).toEqual({ phase: 'idle', told: '沒有麥克風權限:到系統設定把Tavik的麥克風打開,再試一次' });
+    } finally {
+      await refusing.close();
+    }
   });
 });

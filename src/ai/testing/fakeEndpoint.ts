@@ -74,6 +74,11 @@ const CHAT: Record<string, Write> = {
     const picks = shortIdsIn(prompt).map((id) => ({ id, reason: `理由 ${id}\n第二行`, strength: '強' }));
     return writeAll(res, [sse('好的:' + JSON.stringify(picks)), 'data: [DONE]\n\n']);
   },
+  /** A reply longer than any result line shows, with an emoji across the cut. */
+  'long-reply': (res) => {
+    streamHead(res);
+    return writeAll(res, [sse('a'.repeat(59) + '😀' + 'tail'), 'data: [DONE]\n\n']);
+  },
   blank: (res) => {
     streamHead(res);
     return writeAll(res, [sse('  \n '), 'data: [DONE]\n\n']);

@@ -2,16 +2,17 @@
 // presses on painted cards, link drafting and library drops.
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import type { BoardReading, TestCardRow } from '../../src/app/startup/testSurface';
+import type { BoardReading, TestBox, TestCardRow } from '../../src/app/startup/testSurface';
 import { openPage, pageUrl, stopPreviewServer, type BrowserSession } from './harness';
 
 let session: BrowserSession;
 let page: Page;
 
 type Surface = {
-  placeCards(rows: readonly TestCardRow[]): void;
   board(): BoardReading;
   setCamera(x: number, y: number, z: number): void;
+  loadBox(box: TestBox): void;
+  select(ids: readonly string[]): void;
 };
 
 beforeAll(async () => {
@@ -32,14 +33,24 @@ afterAll(async () => {
 
 const board = () => page.evaluate(() => (window as unknown as { __tavikTest: Surface }).__tavikTest.board());
 
-async function setup(rows: readonly TestCardRow[], camera: { x: number; y: number; zoom: number }): Promise<void> {
+/** Replaces the box with these cards and sections, and no links, history, selection or edited card. */
+async function setup(
+  rows: readonly TestCardRow[],
+  camera: { x: number; y: number; zoom: number },
+  sections: readonly { x: number; y: number; width: number; height: number }[] = [],
+): Promise<void> {
+  const box: TestBox = {
+    cards: rows.map((r) => ({ id: r.id, md: r.md ?? r.id, metadata: {}, createdAt: 1, updatedAt: 1 })),
+    placements: rows.flatMap((r) => (r.box ? [{ cardId: r.id, ...r.box }] : [])),
+    sections: sections.map((box, i) => ({ id: `group-${i}`, label: '群組', color: '#8b5a71', createdAt: 1, ...box })),
+  };
   await page.evaluate(
-    ({ rows, camera }) => {
+    ({ box, camera }) => {
       const t = (window as unknown as { __tavikTest: Surface }).__tavikTest;
-      t.placeCards(rows);
+      t.loadBox(box);
       t.setCamera(camera.x, camera.y, camera.zoom);
     },
-    { rows, camera },
+    { box, camera },
   );
   await frames(3);
 }
@@ -54,6 +65,26 @@ function frames(n: number): Promise<void> {
         requestAnimationFrame(tick);
       }),
     n,
+  );
+}
+
+/** Dispatches touch pointer events on the board, as a touch screen delivers them. */
+function touch(type: 'pointerdown' | 'pointermove' | 'pointerup', pointerId: number, x: number, y: number) {
+  return page.evaluate(
+    ({ type, pointerId, x, y }) =>
+      document.querySelector('.vellora-canvas')!.dispatchEvent(
+        new PointerEvent(type, {
+          pointerId,
+          pointerType: 'touch',
+          isPrimary: pointerId === 1,
+          clientX: x,
+          clientY: y,
+          buttons: type === 'pointerup' ? 0 : 1,
+          bubbles: true,
+          cancelable: true,
+        }),
+      ),
+    { type, pointerId, x, y },
   );
 }
 
@@ -137,6 +168,41 @@ describe('panning by hand', () => {
     expect(after.placements['under-space']).toMatchObject({ x: 100, y: 100 });
     expect(after.history).toEqual([]);
   });
+
+  it('pans with one touch and zooms about the midpoint of a two-finger pinch', async () => {
+    await setup([card('touched', 100, 100)], { x: 0, y: 0, zoom: 0.5 });
+    await touch('pointerdown', 1, 600, 400);
+    for (const [x, y] of [
+      [620, 410],
+      [640, 420],
+      [650, 430],
+    ] as const)
+      await touch('pointermove', 1, x, y);
+    await touch('pointerup', 1, 650, 430);
+    await frames(2);
+    expect((await board()).camera).toEqual({ x: 50, y: 30, zoom: 0.5 });
+
+    // The fingers land 200 pixels apart about (700, 400); the first move only measures them, then they spread
+    // to 400 apart, one finger at a time: the zoom doubles about their midpoint.
+    const worldX = (700 - 50) / 0.5;
+    const worldY = (400 - 30) / 0.5;
+    await touch('pointerdown', 1, 600, 400);
+    await touch('pointerdown', 2, 800, 400);
+    await touch('pointermove', 2, 800, 400);
+    for (const d of [50, 100]) {
+      await touch('pointermove', 1, 600 - d, 400);
+      await touch('pointermove', 2, 800 + d, 400);
+    }
+    await touch('pointerup', 1, 500, 400);
+    await touch('pointerup', 2, 900, 400);
+    await frames(2);
+    const { camera, history } = await board();
+    expect(camera.zoom).toBeCloseTo(1, 6);
+    // Each finger's move zooms about the midpoint of that moment, which sways 25 pixels either way.
+    expect(Math.abs((700 - camera.x) / camera.zoom - worldX)).toBeLessThan(30);
+    expect((400 - camera.y) / camera.zoom).toBeCloseTo(worldY, 3);
+    expect(history).toEqual([]);
+  });
 });
 
 describe('dragging live cards', () => {
@@ -209,6 +275,37 @@ describe('keys on the board', () => {
       { kind: 'movePlacements', cards: [{ id: 'nudged', fromX: 100, fromY: 100, toX: 103, toY: 100 }] },
     ]);
   });
+
+  it('ends a pending nudge run before a section is dragged or resized, each its own undo step', async () => {
+    // The nudged card lies in the section, so a merged run would swallow the section's move.
+    await setup([card('inside', 650, 200, 300, 200)], { x: 0, y: 0, zoom: 1 }, [
+      { x: 600, y: 100, width: 400, height: 400 },
+    ]);
+    await page.evaluate(() => (window as unknown as { __tavikTest: Surface }).__tavikTest.select(['inside']));
+    await page.keyboard.press('ArrowRight');
+    await page.mouse.move(800, 110);
+    await page.mouse.down();
+    await page.mouse.move(850, 160, { steps: 4 });
+    await page.mouse.up();
+    await page.keyboard.press('ArrowDown');
+    // The section's bottom-right handle, now about (1050, 550).
+    await page.mouse.move(1046, 546);
+    await page.mouse.down();
+    await page.mouse.move(1096, 596, { steps: 4 });
+    await page.mouse.up();
+    await page.waitForTimeout(500);
+    expect((await board()).history).toEqual([
+      { kind: 'movePlacements', cards: [{ id: 'inside', fromX: 650, fromY: 200, toX: 651, toY: 200 }] },
+      { kind: 'shiftSection', id: 'group-0', dx: 50, dy: 50, cardIds: ['inside'] },
+      { kind: 'movePlacements', cards: [{ id: 'inside', fromX: 701, fromY: 250, toX: 701, toY: 251 }] },
+      {
+        kind: 'resizeSection',
+        id: 'group-0',
+        before: { x: 650, y: 150, width: 400, height: 400 },
+        after: { x: 650, y: 150, width: 450, height: 450 },
+      },
+    ]);
+  });
 });
 
 describe('painted cards', () => {
@@ -242,6 +339,48 @@ describe('painted cards', () => {
     expect(links).toHaveLength(1);
     expect(links[0]).toMatchObject({ fromId: 'source-a', toId: 'target-b', type: 'manual' });
     expect(links[0]).not.toHaveProperty('toKind');
+  });
+  it('opens the section, selection or board menu on a right press over a painted card, never its own', async () => {
+    // At zoom 0.3: 'alone' covers screen (60, 60)-(204, 156), 'grouped' (360, 60)-(504, 156) inside the section.
+    const rows = [card('alone', 200, 200), card('grouped', 1200, 200), card('third', 200, 1200)];
+    await setup(rows, PAINTED, [{ x: 1000, y: 0, width: 1000, height: 1000 }]);
+    expect(await page.locator('[data-card]').count()).toBe(0);
+    const boardMenu = page.locator('.vellora-canvas-menu');
+    const cardMenu = page.locator('.vellora-context-menu');
+    const cases = [
+      { at: [130, 110], selected: [], shows: boardMenu.getByText('新卡片') },
+      { at: [430, 110], selected: [], shows: boardMenu.getByText('編輯群組…') },
+      { at: [130, 110], selected: ['alone', 'grouped', 'third'], shows: cardMenu.getByText('選中 3 張卡') },
+    ] as const;
+    for (const { at, selected, shows } of cases) {
+      await page.evaluate(
+        (ids) => (window as unknown as { __tavikTest: Surface }).__tavikTest.select(ids),
+        selected as readonly string[],
+      );
+      await page.mouse.click(at[0], at[1], { button: 'right' });
+      await shows.waitFor();
+      if (selected.length === 0) expect(await cardMenu.count()).toBe(0);
+      await page.keyboard.press('Escape');
+      await shows.waitFor({ state: 'detached' });
+    }
+  });
+
+  it('names a small painted card under the pointer: 60 pixels wide on screen, not 64', async () => {
+    // At zoom 0.25: 'narrow' is 60 px wide at screen (100, 100), 'wide' 64 px at (300, 100).
+    await setup(
+      [
+        { id: 'narrow', md: '', box: { x: 400, y: 400, width: 240, height: 320 } },
+        { id: 'wide', md: '# Wide', box: { x: 1200, y: 400, width: 256, height: 320 } },
+      ],
+      { x: 0, y: 0, zoom: 0.25 },
+    );
+    const title = page.locator('.vellora-hover-title');
+    await page.mouse.move(120, 130);
+    await title.getByText('(空白卡片)').waitFor();
+    await page.mouse.move(330, 130);
+    await title.waitFor({ state: 'detached' });
+    await frames(3);
+    expect(await title.count()).toBe(0);
   });
 });
 

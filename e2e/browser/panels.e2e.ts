@@ -71,12 +71,18 @@ async function load(b: TestBox): Promise<void> {
   }, b);
 }
 
+async function liveCards(...ids: string[]): Promise<void> {
+  for (const id of ids) await page.locator(`[data-card="${id}"]`).waitFor();
+}
+
 describe('context menus', () => {
   it('card menu keeps open on a colour pick; over a selection it is the selection menu', async () => {
     await load({
       cards: [card('a', '# A'), card('b', '# B'), card('c', '# C'), card('d', '# D')],
       placements: [box('a', 100, 100), box('b', 450, 100), box('c', 800, 100), box('d', 100, 450)],
     });
+    // Live cards open their own menu; a right press on a painted one opens the board's.
+    await liveCards('a', 'd');
     await page.mouse.click(200, 200, { button: 'right' });
     const menu = page.locator('.vellora-context-menu');
     await menu.getByText('卡片色彩').waitFor();
@@ -132,6 +138,7 @@ describe('context menus', () => {
     await load({ cards: [card('a', '# A')], placements: [box('a', 500, 100)] });
     await page.locator('.vellora-toolbar-lead button').first().click();
     await page.locator('.vellora-left-sidebar').waitFor();
+    await liveCards('a');
     await page.mouse.click(600, 200, { button: 'right' });
     await page.locator('.vellora-context-menu').waitFor();
     await page.keyboard.press('Escape');
@@ -235,6 +242,7 @@ describe('version restore', () => {
       cards: [card(VERSIONED, md, { updatedAt: 5 })],
       placements: [box(VERSIONED, 100, 100)],
     });
+    await liveCards(VERSIONED);
     await page.mouse.click(200, 200, { button: 'right' });
     await page.locator('.vellora-context-menu').getByText('卡片資訊').click();
     await page.locator('.vellora-card-info-section-head', { hasText: /版本紀錄 \(\d+\)/ }).click();

@@ -1,9 +1,9 @@
-// Right clicks on the board: each opens the menu of what lies under the pointer.
+// Right clicks on the board. Live cards, links and section frames open their own menus; a right press
+// anywhere else, painted cards included, opens the section menu, the selection's card menu or the board menu.
 
 import type { MouseEvent } from 'react';
 import { screenToWorld } from '../../canvas/camera';
 import { currentCamera } from '../../canvas/cameraStore';
-import { hitCardAtPoint } from '../../canvas/interaction/geometry';
 import {
   useCanvasContextMenu,
   useLinkContextMenu,
@@ -24,12 +24,6 @@ export function onBoardContextMenu(e: MouseEvent<HTMLElement>): void {
   e.preventDefault();
   const r = e.currentTarget.getBoundingClientRect();
   const w = screenToWorld(e.clientX - r.left, e.clientY - r.top, currentCamera());
-  const liveCard = e.target instanceof Element ? e.target.closest('[data-card]')?.getAttribute('data-card') : null;
-  const cardId = liveCard ?? hitCardAtPoint(w.x, w.y);
-  if (cardId) {
-    useCardMenuStore.getState().open(cardId, e.clientX, e.clientY);
-    return;
-  }
   const section = sectionAt(w.x, w.y);
   if (section) {
     useSectionContextMenu.getState().show(section.id, e.clientX, e.clientY, w.x, w.y);

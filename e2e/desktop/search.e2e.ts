@@ -99,4 +99,23 @@ describe('semantic search in the desktop program', () => {
       await profile.remove();
     }
   });
+
+  it("keeps the embedding worker inside the page's connect-src: a hub the policy does not name gets no request", async () => {
+    const hub = await startFakeHub();
+    // The test build admits 127.0.0.1 only; the same hub by the name localhost lies outside the policy.
+    const program = await start(undefined, hub.url.replace('127.0.0.1', 'localhost'));
+    try {
+      await searchSemantically(program, 'card');
+      const state = await waitFor(
+        () => barState(program),
+        (s) => s.badge === '模型載入失敗',
+      );
+      expect(state.badge, program.output()).toBe('模型載入失敗');
+      expect(hub.requests).toEqual([]);
+    } finally {
+      await program.stop();
+      await program.profile.remove();
+      await hub.close();
+    }
+  });
 });

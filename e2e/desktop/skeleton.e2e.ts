@@ -135,11 +135,13 @@ describe('the desktop program', () => {
       expect(answer).toMatchObject({ type: 'text/html', startPage: true });
       expect(answer.policy).toContain("script-src 'self' 'wasm-unsafe-eval'");
     }
-    const script = await program.evaluate<{ type: string; policy: string | null }>(`
+    const script = await program.evaluate<{ type: string; policy: string }>(`
       const response = await fetch(document.querySelector('script[type=module]').src);
       return { type: response.headers.get('content-type'), policy: response.headers.get('content-security-policy') };
     `);
-    expect(script).toEqual({ type: 'text/javascript', policy: null });
+    // A worker takes its policy from its script's answer, so scripts carry it too.
+    expect(script.type).toBe('text/javascript');
+    expect(script.policy).toContain("connect-src 'self'");
   });
 
   it('refuses calls from frames the bootstrap was not injected into', async () => {

@@ -73,7 +73,7 @@ TEST(AssetTable, AnswersNotFoundOnlyWithoutAStartPage) {
   EXPECT_EQ(serveAsset(AssetTable({}), "/", "policy").status, 404);
 }
 
-TEST(ServeAsset, AnswersPlainBytesWithTheirTypeAndThePolicyOnlyOnHtml) {
+TEST(ServeAsset, AnswersPlainBytesWithTheirTypeAndThePolicyOnlyOnHtmlAndScripts) {
   AssetTable table(site.entries);
   struct Row {
     const char* request;
@@ -85,7 +85,7 @@ TEST(ServeAsset, AnswersPlainBytesWithTheirTypeAndThePolicyOnlyOnHtml) {
            Row{"/", "text/html", "content of /index.html", true},
            Row{"/anything", "text/html", "content of /index.html", true},
            Row{"/docs", "text/html", "content of /docs.html", true},
-           Row{"/assets/app-3f2a.js", "text/javascript", "content of /assets/app-3f2a.js", false},
+           Row{"/assets/app-3f2a.js", "text/javascript", "content of /assets/app-3f2a.js", true},
            Row{"/ort.wasm", "application/wasm", "content of /ort.wasm", false},
            Row{"/cursors/move.svg", "image/svg+xml", "content of /cursors/move.svg", false},
        }) {

@@ -7,9 +7,10 @@ import type { ToWorker } from './messages';
 
 const scope = self as unknown as DedicatedWorkerGlobalScope;
 const absolute = (url: string) => new URL(url, scope.location.href).href;
-// Only the test build of the desktop host names a hub, and only one on this machine counts.
+// Only the test build of the desktop host names a hub, and only one on this machine counts; the
+// worker's own content policy still decides which of those it may reach.
 const testHub = new URL(scope.location.href).searchParams.get('hub');
-const remoteHost = testHub?.startsWith('http://127.0.0.1:') ? testHub : undefined;
+const remoteHost = /^http:\/\/(127\.0\.0\.1|localhost):\d+\//.test(testHub ?? '') ? (testHub ?? undefined) : undefined;
 
 const handle = createEmbedder({
   // The inference library is loaded only once a message asks for the model.

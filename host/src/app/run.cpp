@@ -38,23 +38,29 @@ struct Configuration {
   std::string policy;
 };
 
-Configuration buildConfiguration() {
+Configuration buildConfiguration(const std::vector<std::string>& extraConnectSources) {
 #ifdef TAVIK_DEV_SERVER
-  const Policy policy = developmentPolicy();
+  Policy policy = developmentPolicy();
 #else
-  const Policy policy = productionPolicy();
+  Policy policy = productionPolicy();
 #endif
+  for (Directive& directive : policy) {
+    if (directive.name == "connect-src") {
+      directive.sources.insert(directive.sources.end(), extraConnectSources.begin(), extraConnectSources.end());
+    }
+  }
   // No hashes: the bootstrap is a user script, which the page's policy does not govern, and the
   // start page has no inline script of its own.
   return {AssetTable(embeddedAssets()), policyHeader(policy)};
 }
 
 // Builds the configuration on a thread of its own with an 8 MiB stack, never on the main thread.
-Configuration buildOnStartupThread() {
+Configuration buildOnStartupThread(const std::vector<std::string>& extraConnectSources) {
   struct Job {
+    const std::vector<std::string>& extraConnectSources;
     std::optional<Configuration> result;
     std::exception_ptr error;
-  } job;
+  } job{.extraConnectSources = extraConnectSources, .result = {}, .error = {}};
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   int failed = pthread_attr_setstacksize(&attributes, std::size_t{8} * 1024 * 1024);
@@ -66,7 +72,7 @@ Configuration buildOnStartupThread() {
           pthread_setname_np(pthread_self(), "config-builder");
           auto* job = static_cast<Job*>(data);
           try {
-            job->result.emplace(buildConfiguration());
+            job->result.emplace(buildConfiguration(job->extraConnectSources));
           } catch (...) {
             job->error = std::current_exception();
           }
@@ -150,7 +156,7 @@ int run(const RunExtensions& extensions) {
     };
 
     // 8: the compiled configuration, on the start-up thread.
-    configuration.emplace(buildOnStartupThread());
+    configuration.emplace(buildOnStartupThread(extensions.connectSources));
 #ifdef TAVIK_DEV_SERVER
     setup.serve = [policy = configuration->policy](const std::string& path, platform::Respond respond) {
       platform::fetchFromDevServer(kDevServer + path, [policy, respond](platform::PageResponse response) {

@@ -1,6 +1,8 @@
 #pragma once
 // The host's life from the process entry to its end.
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "lib/dispatcher.hpp"
 #include "platform/file_dialogs.hpp"
@@ -18,6 +20,8 @@ struct RunExtensions {
   std::function<void(platform::App&)> appBuilt;
   // The file and folder choosers in place of the desktop's.
   std::function<std::unique_ptr<platform::FileDialogs>()> fileDialogs;
+  // Further sources the page and its workers may connect to.
+  std::vector<std::string> connectSources;
 };
 
 // Starts the program and runs it until its window is gone. Returns the process exit code: 0, or 101

@@ -100,7 +100,9 @@ std::string percentDecode(std::string_view text) {
 }
 
 void attachPolicy(platform::PageResponse& response, const std::string& policy) {
-  if (response.contentType.starts_with("text/html")) response.headers.emplace_back("Content-Security-Policy", policy);
+  if (response.contentType.starts_with("text/html") || response.contentType.starts_with("text/javascript")) {
+    response.headers.emplace_back("Content-Security-Policy", policy);
+  }
 }
 
 platform::PageResponse serveAsset(const AssetTable& table, std::string_view requestPath, const std::string& policy) {

@@ -37,10 +37,12 @@ std::string decompressBrotli(const unsigned char* data, std::size_t size);
 // "%E5%8D%A1" -> "卡"; a malformed escape is kept as written.
 std::string percentDecode(std::string_view text);
 
-// HTML answers carry the content security policy; other assets go without it.
+// HTML and script answers carry the content security policy: a worker takes its policy from its own
+// script's answer, not from the page, so without it a worker could connect anywhere. Other assets go
+// without it.
 void attachPolicy(platform::PageResponse& response, const std::string& policy);
 
-// The answer to a request path: the asset with its content type, the policy header on HTML, or
+// The answer to a request path: the asset with its content type, the policy header on HTML and scripts, or
 // 404 when not even the start page exists.
 platform::PageResponse serveAsset(const AssetTable& table, std::string_view requestPath, const std::string& policy);
 

@@ -1,5 +1,5 @@
 #pragma once
-// The content security policy sent with every HTML answer of the app's scheme.
+// The content security policy sent with every HTML and script answer of the app's scheme.
 #include <string>
 #include <vector>
 

@@ -207,7 +207,11 @@ std::unique_ptr<platform::FileDialogs> testFileDialogs() {
 }  // namespace
 
 RunExtensions testHooks() {
-  return {.addCommands = addTestCommands, .appBuilt = installHooks, .fileDialogs = testFileDialogs};
+  // Tests serve the embedding model from a hub on this machine.
+  return {.addCommands = addTestCommands,
+          .appBuilt = installHooks,
+          .fileDialogs = testFileDialogs,
+          .connectSources = {"http://127.0.0.1:*"}};
 }
 
 }  // namespace tavik

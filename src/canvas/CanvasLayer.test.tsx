@@ -9,7 +9,7 @@ import { useCardZOrderStore } from '../store/zOrderStore';
 import { makeCard, makeLink, makePlacement, resetStores } from '../store/testFixtures';
 import { useCameraStore } from './cameraStore';
 import { CanvasLayer } from './CanvasLayer';
-import { installRecordingPath, recordingContext } from './paint/recordingContext';
+import { installRecordingPath, recordingContext, type RecordingContext } from './paint/recordingContext';
 import { startCanvasDrawLog, takeCanvasDrawLog } from './tiers';
 
 const SIZE = { w: 1280, h: 800 };
@@ -17,15 +17,20 @@ const NO_LIVE = new Set<string>();
 // 'a' and 'c' are on screen at zoom 0.1; 'b' and 'far' are far off, and 'far' is linked to 'a'.
 const VISIBLE = ['a', 'c'];
 
+// Kept for the whole file: bitmap sheets outlive a test.
+const contexts = new Map<HTMLCanvasElement, RecordingContext>();
+
 const frames = () =>
   act(() => new Promise<void>((done) => requestAnimationFrame(() => requestAnimationFrame(() => done()))));
 
 beforeAll(installRecordingPath);
 beforeEach(async () => {
   resetStores();
-  vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockImplementation(
-    () => recordingContext() as unknown as RenderingContext,
-  );
+  vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockImplementation(function (this: HTMLCanvasElement) {
+    let ctx = contexts.get(this);
+    if (!ctx) contexts.set(this, (ctx = recordingContext()));
+    return ctx as unknown as RenderingContext;
+  });
   useThemeStore.getState().setPref('light');
   useCameraStore.setState({ x: 0, y: 0, zoom: 0.1 });
   useCardStore
@@ -90,5 +95,41 @@ describe('the drawing surface repaints', () => {
     });
     await frames();
     expect(takeCanvasDrawLog()).toHaveLength(1);
+  });
+});
+
+describe('far cards at a steady zoom', () => {
+  it('are painted once into kept bitmaps and copied on every later pan, until one of them changes', async () => {
+    const surface = document.querySelector('canvas')!;
+    const main = () => contexts.get(surface)!;
+    const sheetTexts = () => [...contexts].filter(([canvas]) => canvas !== surface).flatMap(([, ctx]) => ctx.texts());
+    const zoom = 0.1001;
+    const pan = async (x: number) => {
+      main().calls.length = 0;
+      act(() => useCameraStore.setState({ x, zoom }));
+      await frames();
+    };
+    // The first paint at a new zoom paints directly; from the next one on the zoom holds still.
+    await pan(0);
+    expect(main().texts().sort()).toEqual(['丙', '甲']);
+    const before = sheetTexts().length;
+    await pan(3.3);
+    expect(sheetTexts().slice(before).sort()).toEqual(['丙', '甲']);
+    const painted = sheetTexts().length;
+    for (const x of [7.6, 12.2]) {
+      await pan(x);
+      expect(main().texts()).toEqual([]);
+      // each lands on whole pixels
+      expect(
+        main()
+          .named('drawImage')
+          .map((c) => c.args[5]),
+      ).toEqual([Math.round(x), Math.round(x + 600 * zoom)]);
+      expect(sheetTexts()).toHaveLength(painted);
+    }
+    act(() => useCardStore.getState().updateMd('c', '丁'));
+    await pan(20);
+    expect(sheetTexts().slice(painted)).toEqual(['丁']);
+    expect(main().named('drawImage')).toHaveLength(2);
   });
 });

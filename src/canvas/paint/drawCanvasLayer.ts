@@ -16,7 +16,10 @@ import { COLLAPSED_H, drawFullLook, type ScreenBox } from './fullLook';
 import { cardBgFill, pal, selectColor } from '../../card/palette/palette';
 import { lookupIn } from './lookup';
 import { cardHeaderH } from './typography';
-import { drawCardWayfinding } from './wayfinding';
+import { HIDE_BELOW_W, drawCardWayfinding } from './wayfinding';
+import { beginBitmapPaint, keptCardBitmap, makeCardBitmap } from './cardBitmaps';
+import { useLinkStore } from '../../store/linkStore';
+import type { Card } from '../../store/types';
 import { inStackingOrder } from '../interaction/geometry';
 
 export interface CanvasLayerInput {
@@ -42,10 +45,26 @@ export function sizeBackingStore(canvas: HTMLCanvasElement, w: number, h: number
   if (canvas.height !== bh) canvas.height = bh;
 }
 
-function sourcePaneHOf(metadata: { readonly sourcePaneH?: unknown }): number {
+function sourcePaneHOf(metadata: { readonly sourcePaneH?: unknown }, fallback: number): number {
   return typeof metadata.sourcePaneH === 'number' && Number.isFinite(metadata.sourcePaneH)
     ? metadata.sourcePaneH
-    : useBoardSettings.getState().sourcePaneH;
+    : fallback;
+}
+
+let lastZoom = Number.NaN;
+
+/** A visible card that is not live, with what its paint needs. */
+interface Shown {
+  readonly id: string;
+  readonly card: Card | undefined;
+  readonly box: ScreenBox;
+  readonly collapsed: boolean;
+  readonly opacity: number;
+  readonly draft: boolean;
+  readonly fill: string;
+  readonly wayfinding: boolean;
+  /** What else its kept bitmap depends on; null when it is painted directly. */
+  readonly bitmapKey: string | null;
 }
 
 /** Paints the surface; answers true while a cross-fade runs, so the caller paints again next frame. */
@@ -79,6 +98,14 @@ export function drawCanvasLayer(canvas: HTMLCanvasElement, input: CanvasLayerInp
   const cardOf = lookupIn(cardMap);
   const p = pal();
   const drafts: ScreenBox[] = [];
+  const settings = useBoardSettings.getState();
+  const paneHOf = (card: Card) => sourcePaneHOf(card.metadata, settings.sourcePaneH);
+  const inboundCounts = useLinkStore.getState().inboundCountByCardId;
+  // Bitmaps of the cards serve only while the zoom holds still; a zoom gesture paints every card afresh.
+  const steady = zoom === lastZoom && !fading;
+  lastZoom = zoom;
+  if (steady) beginBitmapPaint([zoom, dpr, p, settings.fullCardZoom, settings.sourcePaneH]);
+  const shown: Shown[] = [];
   for (const id of inStackingOrder(input.allIds)) {
     const placement = placementOf(id);
     if (!placement) continue;
@@ -95,25 +122,78 @@ export function drawCanvasLayer(canvas: HTMLCanvasElement, input: CanvasLayerInp
     try {
       const opacity =
         input.tagFilter !== null && card && !extractCardTags(card).includes(input.tagFilter) ? FILTERED_ALPHA : 1;
-      ctx.globalAlpha = opacity;
-      const colour = card?.metadata.color;
       const draft = !!card && noteStatus(card.md) === 'draft';
-      ctx.fillStyle = draft && !colour ? p.draftPaper : cardBgFill(colour);
-      ctx.fillRect(box.x, box.y, box.w, box.h);
-      if (box.w > 3 && box.h > 3) {
-        if (draft) drafts.push(box);
-        else {
-          ctx.strokeStyle = p.cardStroke;
-          ctx.lineWidth = 1;
-          ctx.strokeRect(box.x + 0.5, box.y + 0.5, box.w - 1, box.h - 1);
-        }
+      const colour = card?.metadata.color;
+      const wayfinding = paintContent && !!card && (weight === 1 || (collapsed && weight > 0));
+      const kept = steady && !!card && wayfinding && opacity === 1 && box.w > HIDE_BELOW_W;
+      shown.push({
+        id,
+        card,
+        box,
+        collapsed,
+        opacity,
+        draft,
+        fill: draft && !colour ? p.draftPaper : cardBgFill(colour),
+        wayfinding,
+        bitmapKey: kept ? `${placement.width}|${placement.height}|${collapsed}|${inboundCounts.get(id) ?? 0}` : null,
+      });
+    } catch (error) {
+      console.warn('[canvas] card not painted', id, error);
+    }
+  }
+
+  // The body alone: fill, border and (in the wayfinding look) the content, at the box's place.
+  const paintBody = (target: CanvasRenderingContext2D, item: Shown, at: ScreenBox) => {
+    target.fillStyle = item.fill;
+    target.fillRect(at.x, at.y, at.w, at.h);
+    if (at.w > 3 && at.h > 3 && !item.draft) {
+      target.strokeStyle = p.cardStroke;
+      target.lineWidth = 1;
+      target.strokeRect(at.x + 0.5, at.y + 0.5, at.w - 1, at.h - 1);
+    }
+    const card = item.card;
+    if (item.wayfinding && card) {
+      drawCardWayfinding(target, card, at, zoom, cardHeaderH(card), paneHOf(card), dpr, item.collapsed, null);
+    }
+  };
+  // Missing bitmaps are all made before the first is copied: a sheet drawn on between copies from it would be
+  // copied whole each time.
+  for (const item of shown) {
+    if (item.bitmapKey === null || !item.card) continue;
+    try {
+      makeCardBitmap(
+        item.card,
+        item.bitmapKey,
+        Math.ceil(item.box.w * dpr),
+        Math.ceil(item.box.h * dpr),
+        dpr,
+        (t, x, y) => paintBody(t, item, { x, y, w: item.box.w, h: item.box.h }),
+      );
+    } catch (error) {
+      console.warn('[canvas] card not painted', item.id, error);
+    }
+  }
+
+  for (const item of shown) {
+    const { card, box, opacity } = item;
+    const outlined = box.w > 3 && box.h > 3;
+    try {
+      const bitmap = item.bitmapKey !== null && card ? keptCardBitmap(card, item.bitmapKey) : null;
+      if (bitmap) {
+        // Whole device pixels: the bitmap lands pixel for pixel, unblurred.
+        const x = Math.round(box.x * dpr) / dpr;
+        const y = Math.round(box.y * dpr) / dpr;
+        ctx.drawImage(bitmap.sheet, bitmap.x, bitmap.y, bitmap.w, bitmap.h, x, y, bitmap.w / dpr, bitmap.h / dpr);
+        if (item.draft && outlined) drafts.push({ ...box, x, y });
+        continue;
       }
-      if (!paintContent || !card) continue;
-      const paneH = sourcePaneHOf(card.metadata);
-      if (weight === 0) drawFullLook(ctx, card, collapsed, box, zoom, paneH);
-      else if (weight === 1 || collapsed) {
-        drawCardWayfinding(ctx, card, box, zoom, cardHeaderH(card), paneH, dpr, collapsed, null);
-      } else {
+      ctx.globalAlpha = opacity;
+      paintBody(ctx, item, box);
+      if (item.draft && outlined) drafts.push(box);
+      if (!paintContent || !card || item.wayfinding) continue;
+      const paneH = paneHOf(card);
+      if (weight === 0) drawFullLook(ctx, card, item.collapsed, box, zoom, paneH);
+      else {
         const bottom = drawCardWayfinding(ctx, card, box, zoom, cardHeaderH(card), paneH, dpr, false, {
           greekAlpha: weight,
           titleToFull: 1 - weight,
@@ -128,7 +208,7 @@ export function drawCanvasLayer(canvas: HTMLCanvasElement, input: CanvasLayerInp
       }
     } catch (error) {
       // One card's unusual content must not cost the other cards their paint.
-      console.warn('[canvas] card not painted', id, error);
+      console.warn('[canvas] card not painted', item.id, error);
       ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
     } finally {
       ctx.globalAlpha = 1;

@@ -161,6 +161,7 @@ for (const name of [
   'fill',
   'stroke',
   'clip',
+  'drawImage',
 ]) {
   (RecordingContext.prototype as unknown as Record<string, unknown>)[name] = function (
     this: { record(name: string, args: unknown[]): void },

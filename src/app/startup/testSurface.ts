@@ -10,6 +10,8 @@ import { animateCameraTo, cancelCameraAnimation } from '../../canvas/cameraFligh
 import { holdLiveCards, startCanvasDrawLog, takeCanvasDrawLog } from '../../canvas/tiers';
 import { exportCardsAsPng } from '../../persistence/cardExports';
 import { isTestBuildOfHost } from '../../platform/testBuild';
+import { searchFulltext } from '../../search/fulltext';
+import { MAX_RESULTS } from '../../search/SearchBar';
 import { useCardStore } from '../../store/cardStore';
 import { useLinkStore } from '../../store/linkStore';
 import { useThemeStore, type ThemePref } from '../../store/themeStore';
@@ -73,6 +75,8 @@ export interface TestSurface {
   select(ids: readonly string[]): void;
   /** How many times the card store published since the last call. */
   takeCardStoreUpdates(): number;
+  /** Milliseconds of one full-text query of the search bar's size. */
+  timeFulltextQuery(query: string): number;
 }
 
 export interface TestBox {
@@ -176,6 +180,11 @@ export function installTestSurface(startupWritten: () => Promise<void>): void {
       const n = cardStoreUpdates;
       cardStoreUpdates = 0;
       return n;
+    },
+    timeFulltextQuery: (query) => {
+      const start = performance.now();
+      searchFulltext(query, MAX_RESULTS);
+      return performance.now() - start;
     },
     loadBox: (box) => {
       cancelCameraAnimation();

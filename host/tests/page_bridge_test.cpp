@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lib/args.hpp"
@@ -123,6 +125,46 @@ TEST(PageBridge, AfterAResetOldChannelsFallSilent) {
   f.kept->send("late");
   f.runAll(f.posted);
   EXPECT_TRUE(f.scripts.empty());
+}
+
+TEST(PageBridge, AnswersAndLetsGoOfTheReplyOnTheMainThreadWhenAWorkerAnswers) {
+  Fixture f;
+  const std::thread::id mainThread = std::this_thread::get_id();
+  std::thread::id calledOn;
+  std::thread::id letGoOn;
+  {
+    std::shared_ptr<int> witness(new int(0), [&letGoOn](const int* value) {
+      delete value;
+      letGoOn = std::this_thread::get_id();
+    });
+    f.bridge.handleMessage(R"({"token":"s3cret","cmd":"stream","args":{"onEvent":"__CHANNEL__:7"}})", true,
+                           [&f, &calledOn, witness](std::string text) {
+                             calledOn = std::this_thread::get_id();
+                             f.replies.push_back(std::move(text));
+                           });
+  }
+  // The worker runs the command, then keeps its job (and the copies it holds) until the main thread
+  // has answered: its copy is the last, as happens when the main thread is quicker.
+  std::promise<void> ran;
+  std::promise<void> answered;
+  auto jobs = std::move(f.spawned);
+  std::thread worker([&jobs, &ran, answered = answered.get_future()] {
+    for (auto& job : jobs) job();
+    ran.set_value();
+    answered.wait();
+    jobs.clear();
+  });
+  ran.get_future().wait();
+  EXPECT_TRUE(f.replies.empty());
+  EXPECT_EQ(f.posted.size(), 2u);  // the channel batch, then the answer
+  f.runAll(f.posted);
+  EXPECT_EQ(f.replies, std::vector<std::string>{R"({"ok":null})"});
+  EXPECT_EQ(calledOn, mainThread);
+  answered.set_value();
+  worker.join();
+  EXPECT_EQ(letGoOn, std::thread::id());  // not on the worker
+  f.runAll(f.posted);
+  EXPECT_EQ(letGoOn, mainThread);
 }
 
 TEST(PageBridge, ReadsChannelArguments) {

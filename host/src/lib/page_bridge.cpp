@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -140,6 +141,21 @@ std::string answerText(const Answer& answer) {
   return envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+using Reply = std::function<void(std::string)>;
+
+// A worker that answers keeps copies of the answering function, and its copy may outlive the one the
+// main thread ran: the reply it holds is then handed to the main thread to be let go there.
+std::shared_ptr<const Reply> heldOnMainThread(Reply reply, const PageBridge::PostToMain& post,
+                                              std::thread::id mainThread) {
+  return {new Reply(std::move(reply)), [post, mainThread](const Reply* held) {
+            if (std::this_thread::get_id() == mainThread) {
+              delete held;
+            } else {
+              post([held] { delete held; });
+            }
+          }};
+}
+
 }  // namespace
 
 std::uint64_t channelId(const Json& value) {
@@ -157,11 +173,19 @@ std::uint64_t channelId(const Json& value) {
 PageBridge::PageBridge(const Dispatcher& dispatcher, std::string token, PostToMain post, Evaluate evaluate)
     : dispatcher_(dispatcher),
       token_(std::move(token)),
+      post_(post),
       outbox_(std::make_shared<Outbox>(std::move(post), std::move(evaluate))) {}
 
 void PageBridge::handleMessage(const std::string& text, bool fromAppPage,
                                std::function<void(std::string)> reply) const {
-  auto answer = [reply = std::move(reply)](const Answer& a) { reply(answerText(a)); };
+  auto answer = [post = post_, mainThread = mainThread_,
+                 held = heldOnMainThread(std::move(reply), post_, mainThread_)](const Answer& a) {
+    if (std::this_thread::get_id() == mainThread) {
+      (*held)(answerText(a));
+    } else {
+      post([held, text = answerText(a)] { (*held)(text); });
+    }
+  };
   Json message;
   try {
     message = parseMessageJson(text);

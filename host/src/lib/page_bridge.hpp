@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "lib/dispatcher.hpp"
 
@@ -20,9 +21,11 @@ class PageBridge {
 
   // `token` is the secret the injected bootstrap sends with every call; frames without the bootstrap
   // do not know it. `post` must be thread-safe and keep order; `evaluate` runs on the main thread.
+  // Constructed on the main thread.
   PageBridge(const Dispatcher& dispatcher, std::string token, PostToMain post, Evaluate evaluate);
 
-  // Main thread. `reply` gets the answer text, at once or later from a worker thread.
+  // Main thread. `reply` gets the answer text, at once or later; it is called, and let go, on the main
+  // thread only, as it answers through the web view.
   void handleMessage(const std::string& message, bool fromAppPage, std::function<void(std::string)> reply) const;
   // The page is gone: channels it made stop sending, and messages not yet delivered are dropped.
   void reset();
@@ -30,6 +33,8 @@ class PageBridge {
  private:
   const Dispatcher& dispatcher_;
   std::string token_;
+  PostToMain post_;
+  std::thread::id mainThread_ = std::this_thread::get_id();
   std::shared_ptr<Outbox> outbox_;
 };
 

@@ -64,7 +64,7 @@ struct AppSetup {
   // Name of the script message handler the bootstrap posts to.
   std::string messageHandler;
   // A message of the bootstrap. `fromAppPage` is false when the web view is not showing the app's
-  // origin. `reply` may be called from any thread, once.
+  // origin. `reply` is called once, on the main thread, and let go there.
   std::function<void(std::string message, bool fromAppPage, std::function<void(std::string)> reply)> onMessage;
   // The user or the exit rule asked window `label` to close.
   std::function<void(Window& window)> onCloseRequested;

@@ -99,8 +99,7 @@ class GtkAppImpl : public GtkApp {
                                                           view ? webkit_web_view_get_uri(view) : nullptr;
                                                       return shown && isAppUri(shown);
                                                     },
-                                                .onMessage = setup_.onMessage,
-                                                .post = [this](std::function<void()> job) { post(std::move(job)); }});
+                                                .onMessage = setup_.onMessage});
   }
 
   void createMainWindow() {

@@ -1,6 +1,5 @@
 #include "platform/linux/script_bridge.hpp"
 
-#include <thread>
 #include <utility>
 
 #include "platform/linux/glib_ptr.hpp"
@@ -8,29 +7,18 @@
 namespace tavik::platform {
 namespace {
 
-struct ScriptBridge {
-  ScriptBridgeSetup setup;
-  std::thread::id mainThread = std::this_thread::get_id();
-};
-
 gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
-  auto* bridge = static_cast<ScriptBridge*>(data);
+  const auto& setup = *static_cast<const ScriptBridgeSetup*>(data);
   GCharPtr text(jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr);
   std::string message = text ? text.get() : "";
+  // The reply and the context its value is made in are WebKit's: both are used, and let go, on the
+  // main thread only.
   auto returnValue = [reply = sharedReply(reply),
                       context = sharedGObject(jsc_value_get_context(value))](const std::string& answer) {
     GObjectPtr<JSCValue> result(jsc_value_new_string(context.get(), answer.c_str()));
     webkit_script_message_reply_return_value(reply.get(), result.get());
   };
-  // WebKit is called on the main thread only; an answer from a worker goes there first.
-  auto respond = [bridge, returnValue](std::string answer) {
-    if (std::this_thread::get_id() == bridge->mainThread) {
-      returnValue(answer);
-    } else {
-      bridge->setup.post([returnValue, answer = std::move(answer)] { returnValue(answer); });
-    }
-  };
-  bridge->setup.onMessage(std::move(message), bridge->setup.showsAppPage(), respond);
+  setup.onMessage(std::move(message), setup.showsAppPage(), returnValue);
   return TRUE;
 }
 
@@ -46,8 +34,8 @@ void installScriptBridge(WebKitUserContentManager* content, ScriptBridgeSetup se
                                                                          nullptr);
   const std::string signal = "script-message-with-reply-received::" + setup.messageHandler;
   g_signal_connect_data(
-      content, signal.c_str(), G_CALLBACK(&onMessage), new ScriptBridge{std::move(setup)},
-      [](gpointer data, GClosure*) { delete static_cast<ScriptBridge*>(data); }, GConnectFlags(0));
+      content, signal.c_str(), G_CALLBACK(&onMessage), new ScriptBridgeSetup{std::move(setup)},
+      [](gpointer data, GClosure*) { delete static_cast<ScriptBridgeSetup*>(data); }, GConnectFlags(0));
 }
 
 }  // namespace tavik::platform

@@ -15,10 +15,8 @@ struct ScriptBridgeSetup {
   std::string origin;
   // Whether the page the message came from is the app's.
   std::function<bool()> showsAppPage;
-  // As AppSetup::onMessage; `reply` may be called from any thread.
+  // As AppSetup::onMessage.
   std::function<void(std::string message, bool fromAppPage, std::function<void(std::string)> reply)> onMessage;
-  // Runs a job on the main thread, in order.
-  std::function<void(std::function<void()>)> post;
 };
 
 void installScriptBridge(WebKitUserContentManager* content, ScriptBridgeSetup setup);

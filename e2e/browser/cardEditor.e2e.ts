@@ -89,6 +89,22 @@ describe('typing in a card', () => {
   });
 });
 
+describe('keys in a toggle summary', () => {
+  it.each(['Enter', 'Shift+Enter'])(
+    '%s moves the caret into the body and never makes a second summary',
+    async (key) => {
+      const toggle = '<details open>\n<summary>摘要</summary>\n\nbody\n\n</details>';
+      await editCard([{ ...BLANK, md: `# t\n${toggle}` }]);
+      await page.locator('[data-card-editor] .vellora-toggle-summary').click();
+      await page.keyboard.press('End');
+      await page.keyboard.press(key);
+      await page.keyboard.type('新');
+      await page.keyboard.press('Control+s');
+      expect(await cardMd(BLANK.id)).toBe(`# t\n${toggle.replace('body', '新body')}`);
+    },
+  );
+});
+
 describe('slash menu', () => {
   it('turns the block into a level-2 heading with "/h2" and Enter', async () => {
     await editCard([{ ...BLANK, md: '# t\n\nabc' }]);

@@ -165,19 +165,27 @@ describe('input-method composition', () => {
 });
 
 describe('dragging a selection out', () => {
-  // Retried while an intermittent miss is open: now and then the drop leaves the card in editing with no new
-  // card, as if the press on the grip never started the drag.
-  it('makes a 480 × 220 linked card at the drop point, undone in one step', { retry: 2 }, async () => {
-    await editCard([{ ...BLANK, md: '# t\n\nkeep move' }]);
-    await page.keyboard.down('Shift');
-    for (let i = 0; i < 4; i++) await page.keyboard.press('ArrowLeft');
-    await page.keyboard.up('Shift');
+  it('makes a 480 × 220 linked card at the drop point, undone in one step', async () => {
+    await editCard([{ ...BLANK, md: '# t\n\nkeep move', box: { x: 300, y: 100, width: 480, height: 320 } }]);
+    // The editor takes up the page's selection a moment after each key, and a render in between puts the page's
+    // selection back: extend it one key at a time, each once the bubble sits over the whole selection.
+    for (const selected of ['e', 've', 'ove', 'move']) {
+      await page.keyboard.press('Shift+ArrowLeft');
+      await page.waitForFunction((expected) => {
+        const selection = window.getSelection();
+        const menu = document.querySelector('.vellora-bubble-menu')?.getBoundingClientRect();
+        if (!menu || selection?.toString() !== expected) return false;
+        const range = selection.getRangeAt(0).getBoundingClientRect();
+        return Math.abs(menu.left + menu.width / 2 - (range.left + range.width / 2)) < 1;
+      }, selected);
+    }
     const grip = page.locator('.vellora-bubble-grip');
     await grip.waitFor();
     const card = (await page.locator(`[data-card="${BLANK.id}"]`).boundingBox())!;
     const g = (await grip.boundingBox())!;
     await page.mouse.move(g.x + g.width / 2, g.y + g.height / 2);
     await page.mouse.down();
+    await page.locator('.vellora-selection-drag-ghost').waitFor();
     const drop = { x: card.x + card.width + 300, y: card.y + 100 };
     await page.mouse.move(drop.x, drop.y, { steps: 5 });
     await page.mouse.up();

@@ -56,7 +56,8 @@ export function BubbleMenu({ cardId }: { cardId: string }) {
   const focused = useFocused();
   const menu = useRef<HTMLDivElement>(null);
   const saved = useRef<BaseSelection>(null);
-  const [pos, setPos] = useState<{ left: number; top: number } | null>(null);
+  // Where the menu points: the selection's horizontal centre and the menu's top edge.
+  const [anchor, setAnchor] = useState<{ centre: number; top: number } | null>(null);
   const [blockList, setBlockList] = useState(false);
   const [colourList, setColourList] = useState(false);
   const [lastColour, setLastColour] = useState<HighlightColor>('green');
@@ -64,29 +65,34 @@ export function BubbleMenu({ cardId }: { cardId: string }) {
 
   const sel = editor.selection;
   useLayoutEffect(() => {
-    let next: { left: number; top: number } | null = null;
+    let next: { centre: number; top: number } | null = null;
     if (sel && !Range.isCollapsed(sel) && focused) {
       try {
         const rect = ReactEditor.toDOMRange(editor, sel).getBoundingClientRect();
         if (rect.width > 0 || rect.height > 0) {
           const top = rect.top - 48 < 60 ? rect.bottom + 8 : rect.top - 48;
-          const width = menu.current?.offsetWidth ?? 0;
-          const centre = rect.left + rect.width / 2;
-          const left = Math.max(8, Math.min(window.innerWidth - 8 - width, centre - width / 2));
-          next = { left, top: Math.max(8, top) };
+          next = { centre: rect.left + rect.width / 2, top: Math.max(8, top) };
         }
       } catch {
         next = null;
       }
     }
-    setPos((prev) => (prev?.left === next?.left && prev?.top === next?.top ? prev : next));
+    setAnchor((prev) => (prev?.centre === next?.centre && prev?.top === next?.top ? prev : next));
     if (!next) {
       setBlockList(false);
       setColourList(false);
     }
   }, [sel, focused, editor]);
 
-  if (!pos) return null;
+  // Centred on its own width, which is known only once it is drawn and changes with the block label.
+  useLayoutEffect(() => {
+    const element = menu.current;
+    if (!element || !anchor) return;
+    const width = element.offsetWidth;
+    element.style.left = `${Math.max(8, Math.min(window.innerWidth - 8 - width, anchor.centre - width / 2))}px`;
+  });
+
+  if (!anchor) return null;
 
   const keep = (e: MouseEvent) => {
     e.preventDefault();
@@ -115,7 +121,7 @@ export function BubbleMenu({ cardId }: { cardId: string }) {
     <div
       ref={menu}
       className="vellora-bubble-menu"
-      style={{ position: 'fixed', left: pos.left, top: pos.top, zIndex: 6000 }}
+      style={{ position: 'fixed', top: anchor.top, zIndex: 6000 }}
       onMouseDown={keep}
     >
       <span

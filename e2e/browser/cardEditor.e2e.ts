@@ -164,6 +164,33 @@ describe('input-method composition', () => {
   });
 });
 
+describe('question answer handle', () => {
+  it('answers the question with a reference to the card it is dropped on, once however often it is dropped', async () => {
+    const question: Row = {
+      id: 'q-card',
+      md: '# 問題\n- [?] 為什麼',
+      box: { x: 100, y: 100, width: 480, height: 320 },
+    };
+    const answer: Row = { id: 'answer-card', md: '# 答案', box: { x: 700, y: 100, width: 300, height: 200 } };
+    await editCard([question, answer]);
+    for (let drop = 0; drop < 2; drop++) {
+      const handle = (await page.locator('[data-card-editor] .vellora-question-link').boundingBox())!;
+      const target = (await page.locator(`[data-card="${answer.id}"]`).boundingBox())!;
+      await page.mouse.move(handle.x + handle.width / 2, handle.y + handle.height / 2);
+      await page.mouse.down();
+      await page.mouse.move(target.x + target.width / 2, target.y + target.height / 2, { steps: 6 });
+      await page.mouse.up();
+      await page.locator('[data-card-editor] .vellora-question.is-answered').waitFor();
+    }
+    expect((await board()).editing).toBe(question.id);
+    await surface('flushEditor');
+    expect(await cardMd(question.id)).toBe(`# 問題\n- [?] 為什麼 [[${answer.id}]]`);
+    expect((await board()).links).toContainEqual(
+      expect.objectContaining({ fromId: question.id, toId: answer.id, type: 'wikilink' }),
+    );
+  });
+});
+
 describe('dragging a selection out', () => {
   it('makes a 480 × 220 linked card at the drop point, undone in one step', async () => {
     await editCard([{ ...BLANK, md: '# t\n\nkeep move', box: { x: 300, y: 100, width: 480, height: 320 } }]);

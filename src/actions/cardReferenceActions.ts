@@ -8,4 +8,5 @@ export const cardReferenceActions: CardReferenceActions = {
   startAnswerLink: (handle, n) => {
     startQuestionLinkDraft(handle, (targetId, cardId) => answerQuestionOnCard(cardId, n, targetId));
   },
+  startQuestionLinkDraft,
 };

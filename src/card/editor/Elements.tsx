@@ -1,6 +1,6 @@
 // How the editor draws the blocks and text runs of a card.
 
-import { memo, useState, type CSSProperties, type KeyboardEvent, type MouseEvent } from 'react';
+import { memo, useState, type CSSProperties, type KeyboardEvent, type MouseEvent, type PointerEvent } from 'react';
 import { Node, Element as SlateElement, Transforms } from 'slate';
 import { ReactEditor, useSlateStatic, type RenderElementProps, type RenderLeafProps } from 'slate-react';
 import {
@@ -13,6 +13,7 @@ import {
   openExternal,
   QaHead,
   TableView,
+  useCardReferenceActions,
   type MdElement,
   type MdNode,
   type TextLeaf,
@@ -20,6 +21,7 @@ import {
 import { IconConnection } from '../markdown/IconConnection';
 import { DraggableBlock } from './DraggableBlock';
 import { isComposing } from './ime';
+import { answerQuestionItem } from './questionAnswer';
 
 const numberCache = new WeakMap<readonly MdNode[], Map<number, number>>();
 
@@ -102,6 +104,34 @@ function TableVoid({ attributes, children, element }: RenderElementProps) {
       )}
       {children}
     </div>
+  );
+}
+
+/** Dragged onto another card, answers this question item with a reference to that card. */
+function QuestionLinkHandle({ element }: { element: MdElement }) {
+  const editor = useSlateStatic() as ReactEditor;
+  const { startQuestionLinkDraft } = useCardReferenceActions();
+  const onPointerDown = (e: PointerEvent<HTMLSpanElement>) => {
+    if (e.button !== 0) return;
+    e.preventDefault();
+    e.stopPropagation();
+    startQuestionLinkDraft(e.currentTarget, (targetId) => {
+      try {
+        answerQuestionItem(editor, ReactEditor.findPath(editor, element), targetId);
+      } catch {
+        // The item left the tree meanwhile; nothing to answer.
+      }
+    });
+  };
+  return (
+    <span
+      className="vellora-question-link"
+      contentEditable={false}
+      title="拖到一張卡上,把它當作這題的答案"
+      onPointerDown={onPointerDown}
+    >
+      <IconConnection size={14} />
+    </span>
   );
 }
 
@@ -207,9 +237,7 @@ function renderBlock(props: RenderElementProps, editor: ReactEditor) {
         >
           <span className="vellora-question-mark" contentEditable={false} />
           {children}
-          <span className="vellora-question-link" contentEditable={false} title="拖到一張卡上,把它當作這題的答案">
-            <IconConnection size={14} />
-          </span>
+          <QuestionLinkHandle element={element} />
         </div>
       );
     }

@@ -9,9 +9,18 @@ export interface CardReferenceActions {
   jumpToReferencedCard(cardId: string): void;
   /** A primary press on the answer handle of question n: drag it onto the card that answers it. */
   startAnswerLink(handle: Element, n: number): void;
+  /**
+   * A primary press on a question handle in the editor: draws from the card holding the handle; a drop on
+   * another card calls `onDrop` with that card's id. False when the handle sits in no placed card.
+   */
+  startQuestionLinkDraft(handle: Element, onDrop: (targetId: string) => void): boolean;
 }
 
-const NO_ACTIONS: CardReferenceActions = { jumpToReferencedCard: () => {}, startAnswerLink: () => {} };
+const NO_ACTIONS: CardReferenceActions = {
+  jumpToReferencedCard: () => {},
+  startAnswerLink: () => {},
+  startQuestionLinkDraft: () => false,
+};
 
 export const CardReferenceActionsContext = createContext<CardReferenceActions>(NO_ACTIONS);
 

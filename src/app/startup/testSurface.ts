@@ -31,6 +31,8 @@ export interface TestSurface {
   editCard(id: string, md: string): void;
   /** What the close guard asks of the open editor: its checkpoint now. */
   flushEditor(): void;
+  /** Opens the editor on a card (null closes it), as a double click does. */
+  setEditing(id: string | null): void;
   moveCard(id: string, x: number, y: number): void;
   /** The user's theme choice, as the settings make it. */
   setThemePref(pref: ThemePref): void;
@@ -112,6 +114,7 @@ export function installTestSurface(startupWritten: () => Promise<void>): void {
     cardMd: (id) => useCardStore.getState().cards.get(id)?.md ?? null,
     editCard: (id, md) => writeAndSyncWikilinks(id, md),
     flushEditor: flushActiveEditor,
+    setEditing: (id) => useEditingStore.getState().setEditing(id),
     moveCard: (id, x, y) => useCardStore.getState().movePlacement(id, x, y),
     setThemePref: (pref) => useThemeStore.getState().setPref(pref),
     startupWritten,

@@ -42,11 +42,15 @@ export interface EditorFind {
   prev(): void;
 }
 
+// One empty list for every closed-find render: a fresh one would give a fresh decorate and redraw every leaf
+// on each keystroke.
+const NO_MATCHES: Range[] = [];
+
 export function useEditorFind(value: readonly Descendant[]): EditorFind {
   const [open, setOpen] = useState(false);
   const [query, setQuery] = useState('');
   const [activeIndex, setActiveIndex] = useState(0);
-  const matches = useMemo(() => (open && query ? findMatches(value, query) : []), [open, query, value]);
+  const matches = useMemo(() => (open && query ? findMatches(value, query) : NO_MATCHES), [open, query, value]);
   const count = matches.length;
   if (activeIndex !== 0 && activeIndex >= count) setActiveIndex(0);
   const active = count > 0 ? matches[activeIndex % count] : undefined;

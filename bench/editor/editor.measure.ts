@@ -1,0 +1,96 @@
+// The card editor on a card of 5,000 words in headless Chromium and in the real desktop program: the work from
+// a key to its painted frame (p95), the checkpoint's cost (serialise and hand to the write path), and the time
+// to open the editor the first time (its bundle loaded on demand, unless the page preloaded it) and again.
+// Needs the page build and tavik-test (scripts/build-host.sh).
+// Run: npx vitest run --config bench/editor/vitest.config.ts   (EDITOR_BENCH=chromium for Chromium only)
+import { mkdir, readFile, writeFile } from 'node:fs/promises';
+import { join, resolve } from 'node:path';
+import { chromium } from 'playwright-core';
+import { expect, it } from 'vitest';
+import { pageUrl, startPreviewServer, stopPreviewServer } from '../../e2e/browser/harness';
+import { freshProfile, launch, startDisplay } from '../../e2e/desktop/harness';
+
+const ROOT = resolve(import.meta.dirname, '../..');
+const TYPING_P95_TARGET_MS = 16;
+const CHECKPOINT_TARGET_MS = 8;
+
+interface Figures {
+  words: number;
+  typedStored: boolean;
+  typing: { p50: number; p95: number; max: number };
+  checkpoint: { p50: number; max: number };
+  firstOpen: number;
+  bundleAlreadyFetched: boolean;
+  secondOpen: number;
+}
+
+async function inChromium(driver: string): Promise<Figures> {
+  await startPreviewServer();
+  const browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking'],
+  });
+  try {
+    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+    await page.addInitScript(() => {
+      (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { tavikTestHook: {} } };
+    });
+    await page.goto(pageUrl());
+    // Started at once, so that the first open is usually ahead of the page's own preload of the editor.
+    await page.waitForFunction(() => 'setEditing' in ((window as { __tavikTest?: object }).__tavikTest ?? {}));
+    await page.addScriptTag({ content: driver });
+    return (await page.evaluate('runEditorBench()')) as Figures;
+  } finally {
+    await browser.close();
+    stopPreviewServer();
+  }
+}
+
+async function inDesktop(driver: string): Promise<Figures> {
+  const display = await startDisplay();
+  const profile = await freshProfile();
+  const program = await launch({ display, profile });
+  try {
+    await program.startupWritten();
+    return await program.evaluate<Figures>(`${driver}\nreturn await runEditorBench();`);
+  } finally {
+    await program.stop();
+    await profile.remove();
+    display.stop();
+  }
+}
+
+const verdict = (value: number, target: number) =>
+  `${value} ms (target < ${target}: ${value < target ? 'met' : 'NOT met'})`;
+
+function report(results: [string, Figures][]): string {
+  const lines = [
+    '| runtime | words | key to painted frame, p50 / p95 / max ms | checkpoint, p50 / max ms | first open ms | bundle | second open ms |',
+    '|---|---|---|---|---|---|---|',
+  ];
+  for (const [runtime, f] of results) {
+    lines.push(
+      `| ${runtime} | ${f.words} | ${f.typing.p50} / ${f.typing.p95} / ${f.typing.max} | ${f.checkpoint.p50} / ${f.checkpoint.max} | ${f.firstOpen} | ${f.bundleAlreadyFetched ? 'preloaded' : 'loaded on open'} | ${f.secondOpen} |`,
+    );
+  }
+  lines.push('');
+  for (const [runtime, f] of results) {
+    lines.push(
+      `${runtime}: typing p95 ${verdict(f.typing.p95, TYPING_P95_TARGET_MS)}; checkpoint max ${verdict(f.checkpoint.max, CHECKPOINT_TARGET_MS)}.`,
+    );
+  }
+  return lines.join('\n');
+}
+
+it('measures the card editor', async () => {
+  const driver = await readFile(join(ROOT, 'bench/editor/driver.js'), 'utf8');
+  const results: [string, Figures][] = [['Chromium', await inChromium(driver)]];
+  if (process.env.EDITOR_BENCH !== 'chromium') results.push(['desktop', await inDesktop(driver)]);
+  const text = report(results);
+  console.log(text);
+  await mkdir(join(ROOT, 'bench/editor/results'), { recursive: true });
+  await writeFile(join(ROOT, 'bench/editor/results/latest.md'), text + '\n');
+  // Figures from keys the editor did not take would mean nothing.
+  for (const [, f] of results) expect(f.typedStored).toBe(true);
+});

@@ -66,14 +66,18 @@ export function useCardKeyDown(
       const root = rootRef.current;
       if (!root) return;
       const target = event.target as HTMLElement;
-      const tools = [...root.querySelectorAll<HTMLElement>(CARD_TOOL_SELECTOR)];
+      // Looked up only for a key on the card or one of its tools: a key typed in the editor must not walk the
+      // card's whole text.
+      const allTools = () => [...root.querySelectorAll<HTMLElement>(CARD_TOOL_SELECTOR)];
       const handled = () => {
         event.preventDefault();
         event.stopPropagation();
       };
       if (target !== root) {
+        if (event.ctrlKey || event.metaKey || !target.matches(CARD_TOOL_SELECTOR)) return;
+        const tools = allTools();
         const at = tools.indexOf(target);
-        if (at < 0 || event.ctrlKey || event.metaKey) return;
+        if (at < 0) return;
         const action = toolbarKeyAction(event.key);
         if (!action) return;
         handled();
@@ -108,10 +112,10 @@ export function useCardKeyDown(
           useSelectionStore.getState().toggle(cardId);
           return;
         case 'toolbarFirst':
-          focusTool(tools, 0);
+          focusTool(allTools(), 0);
           return;
         case 'toolbarLast':
-          focusTool(tools, -1);
+          focusTool(allTools(), -1);
           return;
       }
     },

@@ -232,25 +232,36 @@ describe('dragging a selection out', () => {
 });
 
 describe('pasting hostile HTML', () => {
-  it('runs no script, keeps the editor responsive and stores Markdown', async () => {
+  it('runs no script, keeps the page drawing and stores Markdown', async () => {
     await editCard([{ ...BLANK, md: '# t\n\n' }]);
-    const elapsed = await page.evaluate(() => {
-      const w = window as unknown as { pasted?: string[] };
+    await page.evaluate(() => {
+      const w = window as unknown as { pasted: string[]; longTasks: number[]; frames: number };
       w.pasted = [];
+      w.longTasks = [];
+      w.frames = 0;
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) w.longTasks.push(Math.round(entry.duration));
+      }).observe({ type: 'longtask' });
+      const countFrames = () => {
+        w.frames++;
+        requestAnimationFrame(countFrames);
+      };
+      requestAnimationFrame(countFrames);
       const hostile =
         '<script>window.pasted.push("script")</script><style>*{display:none}</style>' +
         '<img src="data:image/png;base64,' +
-        'A'.repeat(4_500_000) +
+        'A'.repeat(4_800_000) +
         '" alt="pic" onerror="window.pasted.push(\'img\')">' +
         '<table><tr><td>'.repeat(2_000) +
         'core' +
         '</td></tr></table>'.repeat(2_000) +
-        '<p>word <b>bold</b></p>'.repeat(2_000);
+        '<div>' +
+        '<p>第 <b>粗體</b> 😀</p>'.repeat(2_000) +
+        '</div><p>last</p>';
       const data = new DataTransfer();
       data.setData('text/html', hostile);
       data.setData('text/plain', 'plain');
       const target = document.querySelector('[data-card-editor] [contenteditable="true"]')!;
-      const started = performance.now();
       target.dispatchEvent(
         new InputEvent('beforeinput', {
           inputType: 'insertFromPaste',
@@ -259,16 +270,24 @@ describe('pasting hostile HTML', () => {
           cancelable: true,
         }),
       );
-      return performance.now() - started;
+      w.frames = 0;
     });
+    // The paste goes in a slice at a time, with frames drawn between the slices.
+    const editor = page.locator('[data-card-editor] [contenteditable="true"]');
+    await expect.poll(() => editor.evaluate((e) => e.querySelectorAll('strong').length)).toBe(2_000);
+    const { frames, longTasks } = await page.evaluate(() => {
+      const w = window as unknown as { frames: number; longTasks: number[] };
+      return { frames: w.frames, longTasks: w.longTasks };
+    });
+    expect(frames).toBeGreaterThan(20);
     await page.keyboard.press('Control+s');
     const md = (await cardMd(BLANK.id)) ?? '';
     expect(await page.evaluate(() => (window as unknown as { pasted: string[] }).pasted)).toEqual([]);
-    expect(md).toContain('pic');
-    expect(md).toContain('core');
-    expect(md).toContain('word **bold**');
+    expect(md.startsWith('# t\n\npic\ncore\n')).toBe(true);
+    expect(md.split('\n').filter((line) => line === '第 **粗體** 😀')).toHaveLength(2_000);
+    expect(md.endsWith('😀\nlast')).toBe(true);
     expect(md).not.toContain('<script');
-    console.log(`hostile paste took ${elapsed.toFixed(0)} ms`);
+    console.log(`hostile paste: ${frames} frames drawn; tasks over 50 ms: ${JSON.stringify(longTasks)}`);
   });
 });
 

@@ -10,6 +10,7 @@ import { withAutoPair } from './autoPair';
 import { innerBlockEntry } from './blocks';
 import { htmlToMd } from './htmlToMd';
 import { isComposing } from './ime';
+import { LARGE_PASTE_CHARS, pasteLargeHtml, pauseForFrame } from './largePaste';
 import { withMarkdownShortcuts } from './markdownShortcuts';
 import { normalizeCardNode } from './normalize';
 import { handleToggleSummaryEnter } from './structuralKeys';
@@ -40,6 +41,14 @@ function selectionRect(editor: ReactEditor): DOMRect | null {
   }
 }
 
+function isEditorOpen(editor: ReactEditor): boolean {
+  try {
+    return ReactEditor.toDOMNode(editor, editor).isConnected;
+  } catch {
+    return false;
+  }
+}
+
 function back(point: Point, by: number): Point {
   return { path: point.path, offset: point.offset - by };
 }
@@ -58,6 +67,10 @@ function insertPastedData(editor: CardSlateEditor, data: DataTransfer): boolean 
     return true;
   }
   if (html && !data.types.includes('application/x-slate-fragment')) {
+    if (html.length > LARGE_PASTE_CHARS) {
+      void pasteLargeHtml(editor, html, { pause: pauseForFrame, isOpen: () => isEditorOpen(editor) });
+      return true;
+    }
     try {
       const md = htmlToMd(html);
       const blocks = md ? mdToSlate(md) : [];

@@ -1,5 +1,5 @@
 // Pasted HTML into card text. The markup is parsed into an inert document (no script runs, nothing loads)
-// and walked once; headings, lists, quotations, code, tables, emphasis and links keep their form as far as
+// and walked once (a large paste a slice at a time); headings, lists, quotations, code, tables, emphasis and links keep their form as far as
 // the card text has one, in the order they stand in the page.
 
 const BLOCK_TAGS = new Set([
@@ -111,7 +111,18 @@ function table(el: Element): string {
   return [line(first), '|' + ' --- |'.repeat(columns), ...rest.map(line)].join('\n');
 }
 
-function listItem(el: Element, listDepth: number, ordered: boolean, depth: number): string {
+// The block walk is a generator that pauses after each child it converts, so a large paste can be walked a
+// slice at a time between frames; `finish` runs one to the end at once.
+type Steps = Generator<void, string, void>;
+
+function finish(steps: Steps): string {
+  for (;;) {
+    const step = steps.next();
+    if (step.done) return step.value;
+  }
+}
+
+function* listItem(el: Element, listDepth: number, ordered: boolean, depth: number): Steps {
   const prefix = '  '.repeat(listDepth) + (ordered ? '1.' : '-');
   let text = '';
   const blocks: string[] = [];
@@ -119,7 +130,7 @@ function listItem(el: Element, listDepth: number, ordered: boolean, depth: numbe
     if (child.nodeType === 1 && tag(child as Element) !== 'br' && isBlockElement(child)) {
       const name = tag(child as Element);
       const nested = name === 'ul' || name === 'ol';
-      const out = block(child as Element, nested ? listDepth + 1 : listDepth, ordered, depth + 1);
+      const out = yield* block(child as Element, nested ? listDepth + 1 : listDepth, ordered, depth + 1);
       if (out) blocks.push(out);
     } else {
       text += inline(child, depth + 1);
@@ -129,7 +140,7 @@ function listItem(el: Element, listDepth: number, ordered: boolean, depth: numbe
 }
 
 /** Inline runs and blocks of a container, in document order; a br ends an inline run. */
-function container(el: Element, depth: number, listDepth: number): string {
+function* container(el: Element, depth: number, listDepth: number): Steps {
   const parts: string[] = [];
   let buffer = '';
   const flush = () => {
@@ -139,17 +150,18 @@ function container(el: Element, depth: number, listDepth: number): string {
   for (const child of Array.from(el.childNodes)) {
     if (isBlockElement(child)) {
       flush();
-      const out = block(child as Element, listDepth, false, depth + 1);
+      const out = yield* block(child as Element, listDepth, false, depth + 1);
       if (out) parts.push(out);
     } else {
       buffer += inline(child, depth + 1);
     }
+    yield;
   }
   flush();
   return parts.join('\n');
 }
 
-function block(el: Element, listDepth: number, ordered: boolean, depth = 0): string {
+function* block(el: Element, listDepth: number, ordered: boolean, depth = 0): Steps {
   const name = tag(el);
   if (depth > MAX_DEPTH) return collapse(plain(el)).trim();
   const children = () => Array.from(el.childNodes, (c) => inline(c, depth + 1)).join('');
@@ -171,25 +183,27 @@ function block(el: Element, listDepth: number, ordered: boolean, depth = 0): str
     case 'table':
       return table(el);
     case 'ul':
-    case 'ol':
-      return Array.from(el.children)
-        .filter((c) => tag(c) === 'li')
-        .map((li) => listItem(li, listDepth, name === 'ol', depth + 1))
-        .join('\n');
+    case 'ol': {
+      const items: string[] = [];
+      for (const li of Array.from(el.children)) {
+        if (tag(li) === 'li') items.push(yield* listItem(li, listDepth, name === 'ol', depth + 1));
+      }
+      return items.join('\n');
+    }
     case 'li':
-      return listItem(el, listDepth, ordered, depth);
+      return yield* listItem(el, listDepth, ordered, depth);
     case 'br':
       return '';
     default:
-      return container(el, depth, listDepth);
+      return yield* container(el, depth, listDepth);
   }
 }
 
 // The page's HTML parser takes time that grows much faster than the depth of nested tables (2,000 levels:
 // most of a second). Markup nested that deep is no table a reader could follow, so its table tags are read
-// as plain blocks, which parse in linear time.
+// as line breaks, which nest nothing and parse in linear time.
 const MAX_TABLE_DEPTH = 32;
-const TABLE_TAG_RE = /<(\/?)(?:table|thead|tbody|tfoot|tr|td|th)\b[^>]*>/gi;
+const TABLE_TAG_RE = /<\/?(?:table|thead|tbody|tfoot|tr|td|th)\b[^>]*>/gi;
 
 function tableDepth(html: string): number {
   let depth = 0;
@@ -201,12 +215,63 @@ function tableDepth(html: string): number {
   return deepest;
 }
 
+function withShallowTables(html: string): string {
+  return tableDepth(html) > MAX_TABLE_DEPTH ? html.replace(TABLE_TAG_RE, '<br>') : html;
+}
+
+function cardText(body: string): string {
+  return body.replace(/\n{3,}/g, '\n\n').trim();
+}
+
 /** The card text of an HTML text; "" when it has no body. */
 export function htmlToMd(html: string): string {
-  const markup = tableDepth(html) > MAX_TABLE_DEPTH ? html.replace(TABLE_TAG_RE, '<$1div>') : html;
-  const doc = new DOMParser().parseFromString(markup, 'text/html');
+  const doc = new DOMParser().parseFromString(withShallowTables(html), 'text/html');
   if (!doc.body) return '';
-  return container(doc.body, 0, 0)
-    .replace(/\n{3,}/g, '\n\n')
-    .trim();
+  return cardText(finish(container(doc.body, 0, 0)));
+}
+
+// A large conversion runs in slices of about this many milliseconds, so the page gets a frame between them.
+const SLICE_MS = 8;
+// The parser's cost per character varies a hundredfold (deep nesting costs most), so each slice of markup is
+// sized from how long the last one took, growing at most twofold, as the next markup may be costlier.
+const PARSE_SLICE_CHARS = { first: 8 * 1024, min: 512, max: 64 * 1024 };
+
+function isHighSurrogate(code: number): boolean {
+  return code >= 0xd800 && code <= 0xdbff;
+}
+
+/** Markup parsed a slice at a time into an inert document, which runs no script and loads nothing. */
+async function parseInSlices(markup: string, pause: () => Promise<void>): Promise<Document> {
+  const doc = document.implementation.createHTMLDocument('');
+  doc.open();
+  let size = PARSE_SLICE_CHARS.first;
+  for (let at = 0; at < markup.length;) {
+    const started = performance.now();
+    // A slice never ends between the two halves of a surrogate pair.
+    const end = isHighSurrogate(markup.charCodeAt(at + size - 1)) ? at + size + 1 : at + size;
+    doc.write(markup.slice(at, end));
+    at = end;
+    const took = Math.max(performance.now() - started, 0.5);
+    const next = Math.min((size * SLICE_MS) / took, size * 2);
+    size = Math.round(Math.min(PARSE_SLICE_CHARS.max, Math.max(PARSE_SLICE_CHARS.min, next)));
+    await pause();
+  }
+  doc.close();
+  return doc;
+}
+
+/** As `htmlToMd`, but parses and walks in slices, calling `pause` between them so the page keeps drawing. */
+export async function htmlToMdInSlices(html: string, pause: () => Promise<void>): Promise<string> {
+  const doc = await parseInSlices(withShallowTables(html), pause);
+  if (!doc.body) return '';
+  const steps = container(doc.body, 0, 0);
+  let sliceStart = performance.now();
+  for (;;) {
+    const step = steps.next();
+    if (step.done) return cardText(step.value);
+    if (performance.now() - sliceStart > SLICE_MS) {
+      await pause();
+      sliceStart = performance.now();
+    }
+  }
 }

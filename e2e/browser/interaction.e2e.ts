@@ -224,6 +224,24 @@ describe('dragging live cards', () => {
     expect(await page.locator('.vellora-snap-guide').count()).toBe(0);
   });
 
+  it('moves the selection toolbar with the dragged selection and with the camera', async () => {
+    await setup([card('sel-a', 100, 300, 300, 200), card('sel-b', 500, 300, 300, 200)], { x: 0, y: 0, zoom: 1 });
+    await liveCard('sel-b');
+    await page.evaluate(() => (window as unknown as { __tavikTest: Surface }).__tavikTest.select(['sel-a', 'sel-b']));
+    const toolbar = page.locator('.vellora-multiselect-toolbar');
+    const place = () => toolbar.evaluate((e: HTMLElement) => [e.style.left, e.style.top]);
+    const origin = await page.locator('.vellora-canvas').evaluate((e) => e.getBoundingClientRect().toJSON());
+    // Centred over the selection, 56 pixels above it.
+    expect(await place()).toEqual([`${origin.left + 450}px`, `${origin.top + 244}px`]);
+    await page.mouse.move(origin.left + 650, origin.top + 400);
+    await page.mouse.down();
+    await page.mouse.move(origin.left + 750, origin.top + 450, { steps: 4 });
+    await page.mouse.up();
+    expect(await place()).toEqual([`${origin.left + 550}px`, `${origin.top + 294}px`]);
+    await page.evaluate(() => (window as unknown as { __tavikTest: Surface }).__tavikTest.setCamera(-100, 20, 1));
+    await expect.poll(place).toEqual([`${origin.left + 450}px`, `${origin.top + 314}px`]);
+  });
+
   it('takes a press that moves 3 pixels for a click', async () => {
     await setup([card('click-me', 100, 100)], { x: 0, y: 0, zoom: 1 });
     await liveCard('click-me');

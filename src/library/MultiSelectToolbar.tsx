@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { worldToScreen } from '../canvas/camera';
 import { useCameraStore } from '../canvas/cameraStore';
 import { visibleH } from '../canvas/linkGeometry';
@@ -55,32 +55,54 @@ function layout(ids: readonly string[], how: Alignment | Axis): void {
   applyMoves(how === 'x' || how === 'y' ? distributeTargets(boxes, how) : alignTargets(boxes, how));
 }
 
-function useAnchor(ids: readonly string[]): { x: number; y: number } | null {
+/** The selection's horizontal middle and top edge in world units, or null when none of it is placed. */
+function useSelectionTop(selected: ReadonlySet<string>): { x: number; y: number } | null {
   const placements = useCardStore((s) => s.placements);
-  const camera = useCameraStore((s) => s);
-  let minX = Infinity;
-  let minY = Infinity;
-  let maxX = -Infinity;
-  for (const id of ids) {
-    const p = placements.get(id);
-    if (!p) continue;
-    minX = Math.min(minX, p.x);
-    minY = Math.min(minY, p.y);
-    maxX = Math.max(maxX, p.x + p.width);
-  }
-  if (minX === Infinity) return null;
-  const board = document.querySelector('.vellora-canvas')?.getBoundingClientRect();
-  const point = worldToScreen((minX + maxX) / 2, minY, camera);
-  return { x: point.x + (board?.left ?? 0), y: Math.max(56, point.y + (board?.top ?? 0) - 56) };
+  return useMemo(() => {
+    let minX = Infinity;
+    let minY = Infinity;
+    let maxX = -Infinity;
+    for (const id of selected) {
+      const p = placements.get(id);
+      if (!p) continue;
+      minX = Math.min(minX, p.x);
+      minY = Math.min(minY, p.y);
+      maxX = Math.max(maxX, p.x + p.width);
+    }
+    return minX === Infinity ? null : { x: (minX + maxX) / 2, y: minY };
+  }, [selected, placements]);
+}
+
+/**
+ * The board's top-left corner in the window, read when the toolbar appears and on a window resize: reading it
+ * on every camera frame would force a layout in the middle of a drag.
+ */
+function useBoardOrigin(shown: boolean): { left: number; top: number } {
+  const [origin, setOrigin] = useState({ left: 0, top: 0 });
+  useLayoutEffect(() => {
+    if (!shown) return;
+    const read = () => {
+      const r = document.querySelector('.vellora-canvas')?.getBoundingClientRect();
+      if (r) setOrigin((o) => (o.left === r.left && o.top === r.top ? o : { left: r.left, top: r.top }));
+    };
+    read();
+    window.addEventListener('resize', read);
+    return () => window.removeEventListener('resize', read);
+  }, [shown]);
+  return origin;
 }
 
 export function MultiSelectToolbar() {
   const selected = useSelectionStore((s) => s.selectedIds);
-  const ids = [...selected];
-  const anchor = useAnchor(ids);
+  const ids = useMemo(() => [...selected], [selected]);
+  const top = useSelectionTop(selected);
+  const camera = useCameraStore((s) => s);
   const [popover, setPopover] = useState<Popover>(null);
   const ref = useRef<HTMLDivElement>(null);
-  const shown = ids.length >= 2 && anchor !== null;
+  const shown = ids.length >= 2 && top !== null;
+  const board = useBoardOrigin(shown);
+  const point = top && worldToScreen(top.x, top.y, camera);
+  const anchor = point && { x: point.x + board.left, y: Math.max(56, point.y + board.top - 56) };
 
   useEffect(() => {
     if (!shown || popover === null) return;
@@ -95,7 +117,7 @@ export function MultiSelectToolbar() {
     };
   }, [shown, popover]);
 
-  if (!shown) return null;
+  if (!shown || !anchor) return null;
   const n = ids.length;
   const toggle = (which: Popover) => setPopover((p) => (p === which ? null : which));
   return (

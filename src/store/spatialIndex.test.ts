@@ -31,6 +31,24 @@ describe('queryBounds', () => {
     expect(sorted(queryBounds({ minX: 1000, minY: 1000, maxX: 1300, maxY: 1100 }))).toEqual(['a', 'b']);
   });
 
+  it('answers right through repeated drags of many cards, and through a move too big to keep aside', () => {
+    const ids = Array.from({ length: 3000 }, (_, i) => `n${i}`);
+    store().hydrate(
+      ids.map((id) => makeCard(id)),
+      ids.map((id, i) => makePlacement(id, i * 10, 0, 5, 5)),
+    );
+    const first = ids.slice(0, 1500);
+    for (let frame = 0; frame < 3; frame++) store().batchMove(first, 0, 100);
+    store().batchMove(ids.slice(1500), 0, 1000);
+    store().batchMove(first.slice(0, 10), 0, 100);
+    const row = (y: number) => sorted(queryBounds({ minX: -1, minY: y, maxX: 1e6, maxY: y + 1 }));
+    expect(row(0)).toEqual([]);
+    expect(row(300)).toEqual(sorted(first.slice(10)));
+    expect(row(400)).toEqual(sorted(first.slice(0, 10)));
+    expect(row(1000)).toEqual(sorted(ids.slice(1500)));
+    expect(queryBounds(everything)).toHaveLength(3000);
+  });
+
   it('keeps one entry per card when an action notes its id twice', () => {
     store().addCardsWithPlacements([
       { card: makeCard('a'), placement: makePlacement('a', 500, 500, 100, 100) },

@@ -3,16 +3,21 @@ import { useCardStore } from './cardStore';
 import { consumePlacementDelta } from './placementDelta';
 import type { Bounds, Placement } from './types';
 
-interface Entry extends Bounds {
+/** A card's stored box as the index holds it. */
+export interface StoredBox extends Bounds {
   readonly cardId: string;
 }
 
-const tree = new RBush<Entry>();
-const entries = new Map<string, Entry>();
+const tree = new RBush<StoredBox>();
+const entries = new Map<string, StoredBox>();
+// Cards moved lately are kept out of the tree: a drag moves the same cards every frame, and scanning a few
+// thousand boxes is quicker than taking each out of the tree and putting it back every time.
+const loose = new Map<string, StoredBox>();
+const LOOSE_MAX = 2_000;
 let seen: ReadonlyMap<string, Placement> = new Map();
 
 /** A row with a non-finite number has no box: it must not poison the tree or any query. */
-function entryOf(p: Placement): Entry | null {
+function entryOf(p: Placement): StoredBox | null {
   const maxX = p.x + p.width;
   const maxY = p.y + p.height;
   if (![p.x, p.y, maxX, maxY].every(Number.isFinite)) return null;
@@ -20,13 +25,37 @@ function entryOf(p: Placement): Entry | null {
 }
 
 function drop(cardId: string): void {
+  if (loose.delete(cardId)) return;
   const entry = entries.get(cardId);
   if (!entry) return;
   tree.remove(entry);
   entries.delete(cardId);
 }
 
-function replace(cardId: string, placement: Placement | undefined, batch: Entry[]): void {
+/** Puts the loose entries back into the tree. */
+function settleLoose(): void {
+  if (loose.size === 0) return;
+  const settled = [...loose.values()];
+  for (const entry of settled) entries.set(entry.cardId, entry);
+  loose.clear();
+  tree.load(settled);
+}
+
+/** Follows moved cards in the loose set; false (changing nothing) when that would outgrow it. */
+function moveLoose(ids: ReadonlySet<string>, next: ReadonlyMap<string, Placement>): boolean {
+  let joining = 0;
+  for (const id of ids) if (!loose.has(id)) joining++;
+  if (loose.size + joining > LOOSE_MAX) return false;
+  for (const id of ids) {
+    drop(id);
+    const p = next.get(id);
+    const entry = p && entryOf(p);
+    if (entry) loose.set(id, entry);
+  }
+  return true;
+}
+
+function replace(cardId: string, placement: Placement | undefined, batch: StoredBox[]): void {
   drop(cardId);
   const entry = placement && entryOf(placement);
   if (!entry) return;
@@ -37,14 +66,18 @@ function replace(cardId: string, placement: Placement | undefined, batch: Entry[
 function follow(next: ReadonlyMap<string, Placement>): void {
   const old = seen;
   seen = next;
-  const added: Entry[] = [];
+  const added: StoredBox[] = [];
   const delta = consumePlacementDelta();
   if (delta) {
     // An id noted twice (by one action or by nested ones) must not be entered twice.
-    for (const id of new Set(delta)) if (old.get(id) !== next.get(id)) replace(id, next.get(id), added);
+    const changed = new Set(delta.filter((id) => old.get(id) !== next.get(id)));
+    if (moveLoose(changed, next)) return;
+    settleLoose();
+    for (const id of changed) replace(id, next.get(id), added);
   } else if (next.size === 0) {
     tree.clear();
     entries.clear();
+    loose.clear();
   } else {
     const fresh = old.size === 0;
     for (const [id, p] of next) if (fresh || old.get(id) !== p) replace(id, p, added);
@@ -64,7 +97,18 @@ useCardStore.subscribe((state) => {
   if (state.placements !== seen) follow(state.placements);
 });
 
+/** The stored boxes that intersect the world rectangle; touching edges count. */
+export function searchBounds(bounds: Bounds): readonly StoredBox[] {
+  const found: StoredBox[] = tree.search(bounds);
+  for (const e of loose.values()) {
+    if (e.minX <= bounds.maxX && e.minY <= bounds.maxY && e.maxX >= bounds.minX && e.maxY >= bounds.minY) {
+      found.push(e);
+    }
+  }
+  return found;
+}
+
 /** Ids of the cards whose box intersects the world rectangle; touching edges count. */
 export function queryBounds(bounds: Bounds): string[] {
-  return tree.search(bounds).map((e) => e.cardId);
+  return searchBounds(bounds).map((e) => e.cardId);
 }

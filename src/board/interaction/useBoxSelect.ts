@@ -20,6 +20,9 @@ export interface BoxRect {
 interface BoxGesture {
   readonly pointerId: number;
   readonly board: HTMLElement;
+  /** The board's corner in the window, read once at the press: reading it per move would force a layout. */
+  readonly originX: number;
+  readonly originY: number;
   readonly startWX: number;
   readonly startWY: number;
   curX: number;
@@ -46,11 +49,6 @@ function sameSet(a: ReadonlySet<string>, b: ReadonlySet<string>): boolean {
 export function useBoxSelect(): BoxSelect {
   const gesture = useRef<BoxGesture | null>(null);
   const [boxRect, setBoxRect] = useState<BoxRect | null>(null);
-
-  const boardXY = (g: BoxGesture, clientX: number, clientY: number) => {
-    const r = g.board.getBoundingClientRect();
-    return { x: clientX - r.left, y: clientY - r.top };
-  };
 
   const update = (g: BoxGesture) => {
     g.frame = null;
@@ -127,6 +125,8 @@ export function useBoxSelect(): BoxSelect {
       gesture.current = {
         pointerId: e.pointerId,
         board,
+        originX: r.left,
+        originY: r.top,
         startWX: start.x,
         startWY: start.y,
         curX: cur.x,
@@ -147,7 +147,7 @@ export function useBoxSelect(): BoxSelect {
     onContainerPointerMove(e) {
       const g = gesture.current;
       if (g?.pointerId !== e.pointerId || !Number.isFinite(e.clientX) || !Number.isFinite(e.clientY)) return;
-      const cur = boardXY(g, e.clientX, e.clientY);
+      const cur = { x: e.clientX - g.originX, y: e.clientY - g.originY };
       g.curX = cur.x;
       g.curY = cur.y;
       if (!g.moved) {

@@ -41,8 +41,15 @@ export function useCanvasTierPointer(boardRef: RefObject<HTMLElement | null>): b
       setOver(value);
     };
 
+    // The board's corner in the window, kept while the pointer stays over it: hovers are sampled every frame
+    // of a pan, and reading it each time would force a layout.
+    let origin: { left: number; top: number } | null = null;
+    const boardOrigin = () => (origin ??= board.getBoundingClientRect());
+    const forgetOrigin = () => {
+      origin = null;
+    };
     const worldAt = (clientX: number, clientY: number) => {
-      const r = board.getBoundingClientRect();
+      const r = boardOrigin();
       return screenToWorld(clientX - r.left, clientY - r.top, currentCamera());
     };
 
@@ -115,7 +122,7 @@ export function useCanvasTierPointer(boardRef: RefObject<HTMLElement | null>): b
       setOverNow(hit !== null);
       const p = hit === null ? undefined : useCardStore.getState().placements.get(hit);
       if (hit !== null && p && p.width * currentCamera().zoom < TITLE_BELOW_PX) {
-        const r = board.getBoundingClientRect();
+        const r = boardOrigin();
         useHoverTitle.getState().set(hit, e.clientX - r.left, e.clientY - r.top);
       } else useHoverTitle.getState().set(null);
     };
@@ -127,6 +134,7 @@ export function useCanvasTierPointer(boardRef: RefObject<HTMLElement | null>): b
       scheduleSample();
     };
     const onLeave = () => {
+      forgetOrigin();
       lastMove = null;
       if (sampleFrame !== null) cancelAnimationFrame(sampleFrame);
       sampleFrame = null;
@@ -138,7 +146,9 @@ export function useCanvasTierPointer(boardRef: RefObject<HTMLElement | null>): b
     board.addEventListener('pointerdown', onDown, true);
     board.addEventListener('pointermove', onMove);
     board.addEventListener('pointerleave', onLeave);
+    window.addEventListener('resize', forgetOrigin);
     return () => {
+      window.removeEventListener('resize', forgetOrigin);
       board.removeEventListener('pointerdown', onDown, true);
       board.removeEventListener('pointermove', onMove);
       board.removeEventListener('pointerleave', onLeave);

@@ -1,7 +1,7 @@
 // Boxes as the board draws them: a collapsed card shows only its 42-pixel header, so hit tests,
 // box selection, link targets, snapping and keyboard navigation use that box, not the stored one.
 
-import { queryBounds, useCardStore, useCardZOrderStore } from '../../store';
+import { searchBounds, useCardStore, useCardZOrderStore } from '../../store';
 import type { Bounds, Box, Placement } from '../../store/types';
 import { visibleH } from '../linkGeometry';
 
@@ -16,10 +16,16 @@ function meets(b: Box, area: Bounds): boolean {
 /** Cards whose drawn box meets the world rectangle (touching counts), in the index's order. */
 export function cardsInArea(area: Bounds): string[] {
   const { placements } = useCardStore.getState();
-  return queryBounds(area).filter((id) => {
-    const p = placements.get(id);
-    return p !== undefined && meets(drawnBox(p), area);
-  });
+  const ids: string[] = [];
+  for (const stored of searchBounds(area)) {
+    // A drawn box is the stored one or its top part, so only a card whose top lies above the area can miss.
+    if (stored.minY < area.minY) {
+      const p = placements.get(stored.cardId);
+      if (!p || !meets(drawnBox(p), area)) continue;
+    }
+    ids.push(stored.cardId);
+  }
+  return ids;
 }
 
 /** The ids in drawing order: lowest of the stacking order first, the given order among equals. */

@@ -1,11 +1,12 @@
 import { defineConfig } from 'vitest/config';
 
-// Search bar figures in headless Chromium; not part of the test suites.
+// The search bar in headless Chromium and embedding in the desktop program; not part of the test suites.
 export default defineConfig({
   test: {
-    include: ['bench/search/searchBar.measure.ts'],
+    include: ['bench/search/*.measure.ts'],
+    fileParallelism: false,
     environment: 'node',
-    testTimeout: 600_000,
+    testTimeout: 1_200_000,
     hookTimeout: 120_000,
   },
 });

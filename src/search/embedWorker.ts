@@ -12,12 +12,22 @@ const absolute = (url: string) => new URL(url, scope.location.href).href;
 const testHub = new URL(scope.location.href).searchParams.get('hub');
 const remoteHost = /^http:\/\/(127\.0\.0\.1|localhost):\d+\//.test(testHub ?? '') ? (testHub ?? undefined) : undefined;
 
+// Threads need shared WebAssembly memory; the runtime starts one worker per thread past the first.
+const testThreads = Number(new URL(scope.location.href).searchParams.get('threads'));
+const threads =
+  typeof SharedArrayBuffer !== 'function'
+    ? 1
+    : testThreads > 0
+      ? testThreads
+      : Math.max(1, Math.min(4, Math.ceil(navigator.hardwareConcurrency / 2)));
+
 const handle = createEmbedder({
   // The inference library is loaded only once a message asks for the model.
   loadExtractor: async (onProgress) =>
     (await import('./featureExtraction')).loadFeatureExtractor(onProgress, {
       wasmPaths: { mjs: absolute(ortMjsUrl), wasm: absolute(ortWasmUrl) },
       remoteHost,
+      threads,
     }),
   post: (message, transfer = []) => scope.postMessage(message, transfer),
 });

@@ -8,6 +8,8 @@ export interface PipelineSetup {
   remoteHost?: string;
   /** The runtime's own WebAssembly, from the page's assets instead of a public CDN. */
   wasmPaths?: { mjs: string; wasm: string };
+  /** Threads of the runtime; 1 unless the worker has shared WebAssembly memory. */
+  threads?: number;
 }
 
 export async function loadFeatureExtractor(
@@ -19,6 +21,7 @@ export async function loadFeatureExtractor(
   if (setup.remoteHost) env.remoteHost = setup.remoteHost;
   const wasm = env.backends.onnx.wasm;
   if (setup.wasmPaths && wasm) wasm.wasmPaths = setup.wasmPaths;
+  if (setup.threads && wasm) wasm.numThreads = setup.threads;
   // The runtime is one of the page's own files already; a second copy in Cache Storage gains nothing.
   env.useWasmCache = false;
   let extractor;

@@ -30,9 +30,17 @@ function deferred<T>(): Deferred<T> {
 /** Under the desktop host's test build, a model hub on this machine to download from instead. */
 export const TEST_MODEL_HUB_KEY = 'tavik.test.modelHub';
 
+/** Under the desktop host's test build, the runtime's thread count instead of the worker's own choice. */
+export const TEST_EMBED_THREADS_KEY = 'tavik.test.embedThreads';
+
 function workerAddress(): string {
-  const hub = isTestBuildOfHost() ? localStorage.getItem(TEST_MODEL_HUB_KEY) : null;
-  return hub ? `${embedWorkerUrl}?hub=${encodeURIComponent(hub)}` : embedWorkerUrl;
+  if (!isTestBuildOfHost()) return embedWorkerUrl;
+  const params = new URLSearchParams();
+  const hub = localStorage.getItem(TEST_MODEL_HUB_KEY);
+  const threads = localStorage.getItem(TEST_EMBED_THREADS_KEY);
+  if (hub) params.set('hub', hub);
+  if (threads) params.set('threads', threads);
+  return params.size > 0 ? `${embedWorkerUrl}?${params}` : embedWorkerUrl;
 }
 
 const startWorker = (): EmbedWorker =>

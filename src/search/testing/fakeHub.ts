@@ -1,4 +1,4 @@
-// A model hub on 127.0.0.1 that serves the tiny model and records what was asked of it.
+// A model hub on 127.0.0.1 that serves the tiny model (or another) and records what was asked of it.
 import { createServer, type Server } from 'node:http';
 import { MODEL_ID } from '../messages';
 import { tinyModelFiles } from './tinyModel';
@@ -15,10 +15,12 @@ export interface FakeHubOptions {
   html?: boolean;
   /** Cut the weights file short. */
   truncateWeights?: boolean;
+  /** The model's files in place of the tiny model's. */
+  files?: Map<string, Uint8Array>;
 }
 
 export async function startFakeHub(options: FakeHubOptions = {}): Promise<FakeHub> {
-  const files = tinyModelFiles();
+  const files = options.files ?? tinyModelFiles();
   const prefix = `/${MODEL_ID}/resolve/main/`;
   const requests: string[] = [];
   const server: Server = createServer((request, response) => {

@@ -3,7 +3,7 @@
 // attention mask. Words of one topic, Chinese and English alike, share an axis, so similarity means
 // something; unknown words and the special tokens are zero.
 
-const DIMS = 384;
+export const DIMS = 384;
 
 /** Topic axes; every word also gets a small axis of its own so no two words are equal. */
 export const TOPICS: Record<string, readonly string[]> = {
@@ -16,7 +16,7 @@ export const TOPICS: Record<string, readonly string[]> = {
 const SPECIAL = ['[PAD]', '[UNK]', '[CLS]', '[SEP]'];
 const PREFIXES = ['query', 'passage'];
 
-function vocabulary(): string[] {
+export function vocabulary(): string[] {
   return [...SPECIAL, ...PREFIXES, ...Object.values(TOPICS).flat()];
 }
 
@@ -51,7 +51,7 @@ function varint(value: number): number[] {
   return out;
 }
 
-const concat = (parts: readonly Uint8Array[]) => {
+export const concat = (parts: readonly Uint8Array[]) => {
   const out = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
   let at = 0;
   for (const part of parts) {
@@ -61,32 +61,32 @@ const concat = (parts: readonly Uint8Array[]) => {
   return out;
 };
 
-const int = (field: number, value: number): Field => Uint8Array.from([...varint(field << 3), ...varint(value)]);
-const bytes = (field: number, value: Uint8Array): Field =>
+export const int = (field: number, value: number): Field => Uint8Array.from([...varint(field << 3), ...varint(value)]);
+export const bytes = (field: number, value: Uint8Array): Field =>
   concat([Uint8Array.from([...varint((field << 3) | 2), ...varint(value.length)]), value]);
-const str = (field: number, value: string) => bytes(field, new TextEncoder().encode(value));
-const msg = (field: number, ...parts: Field[]) => bytes(field, concat(parts));
+export const str = (field: number, value: string) => bytes(field, new TextEncoder().encode(value));
+export const msg = (field: number, ...parts: Field[]) => bytes(field, concat(parts));
 
-const FLOAT = 1;
-const INT64 = 7;
+export const FLOAT = 1;
+export const INT64 = 7;
 
-function valueInfo(field: number, name: string, elemType: number, dims: (string | number)[]): Field {
+export function valueInfo(field: number, name: string, elemType: number, dims: (string | number)[]): Field {
   const shape = dims.map((dim) => msg(1, typeof dim === 'number' ? int(1, dim) : str(2, dim)));
   return msg(field, str(1, name), msg(2, msg(1, int(1, elemType), msg(2, ...shape))));
 }
 
-function node(op: string, inputs: string[], outputs: string[], ...attributes: Field[]): Field {
+export function node(op: string, inputs: string[], outputs: string[], ...attributes: Field[]): Field {
   return msg(
     1,
     ...inputs.map((i) => str(1, i)),
     ...outputs.map((o) => str(2, o)),
-    str(3, op),
+    str(3, outputs[0] ?? op),
     str(4, op),
     ...attributes,
   );
 }
 
-function tensor(name: string, dims: number[], type: number, raw: Uint8Array): Field {
+export function tensor(name: string, dims: number[], type: number, raw: Uint8Array): Field {
   return msg(5, ...dims.map((d) => int(1, d)), int(2, type), str(8, name), bytes(9, raw));
 }
 
@@ -104,7 +104,12 @@ function onnxGraph(vectors: Float32Array, vocabSize: number): Uint8Array {
     valueInfo(11, 'attention_mask', INT64, ['batch', 'sequence']),
     valueInfo(12, 'last_hidden_state', FLOAT, ['batch', 'sequence', DIMS]),
   ]);
-  return concat([int(1, 8), str(2, 'tavik-tests'), bytes(7, graph), msg(8, str(1, ''), int(2, 13))]);
+  return onnxModel(graph, 13);
+}
+
+/** A model of this graph body (nodes, name, initialisers, inputs and outputs) at this operator set. */
+export function onnxModel(graph: Uint8Array, opset: number): Uint8Array {
+  return concat([int(1, 8), str(2, 'tavik-tests'), bytes(7, graph), msg(8, str(1, ''), int(2, opset))]);
 }
 
 function tokenizerJson(words: readonly string[]): string {
@@ -164,6 +169,11 @@ function tokenizerJson(words: readonly string[]): string {
 /** The model's files by their path under the model's folder on the hub. */
 export function tinyModelFiles(): Map<string, Uint8Array> {
   const words = vocabulary();
+  return modelFiles(words, onnxGraph(wordVectors(words), words.length));
+}
+
+/** The tokenizer and configuration files around a graph whose input ids index these words. */
+export function modelFiles(words: readonly string[], graph: Uint8Array): Map<string, Uint8Array> {
   const text = (value: unknown) => new TextEncoder().encode(JSON.stringify(value));
   return new Map([
     [
@@ -189,6 +199,6 @@ export function tinyModelFiles(): Map<string, Uint8Array> {
         unk_token: '[UNK]',
       }),
     ],
-    ['onnx/model_quantized.onnx', onnxGraph(wordVectors(words), words.length)],
+    ['onnx/model_quantized.onnx', graph],
   ]);
 }

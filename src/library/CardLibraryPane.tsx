@@ -101,15 +101,12 @@ export function CardLibraryPane() {
   const tick = useThrottledCardTick();
   const selected = useLibrarySelection((s) => s.selectedIds);
 
-  const ordered = useMemo((): LibraryRow[] => {
+  const ordered = useMemo((): readonly LibraryRow[] => {
     void tick;
     const { cards, placements } = useCardStore.getState();
     return orderedRows(cards.values(), (id) => placements.has(id));
   }, [tick]);
-  const rows = useMemo(
-    () => filterRows(ordered, useCardStore.getState().cards, filter, query),
-    [ordered, filter, query],
-  );
+  const rows = useMemo(() => filterRows(ordered, filter, query), [ordered, filter, query]);
   // The counts ignore the filter and the search, so typing does not recount them.
   const counts = useMemo((): LibraryCounts => {
     void tick;
@@ -124,7 +121,7 @@ export function CardLibraryPane() {
   useEffect(() => () => useLibrarySelection.getState().clear(), []);
 
   const shown = useMemo(() => rows.slice(0, limit), [rows, limit]);
-  const shownIds = useMemo(() => shown.map((r) => r.id), [shown]);
+  const shownIds = useMemo(() => shown.map((r) => r.card.id), [shown]);
   const shownIdsRef = useRef(shownIds);
   useEffect(() => {
     shownIdsRef.current = shownIds;
@@ -213,7 +210,7 @@ export function CardLibraryPane() {
               const line = Math.floor(index / columns);
               return (
                 <div
-                  key={row.id}
+                  key={row.card.id}
                   className="vellora-library-cell"
                   style={{
                     top: line * (TILE_H + TILE_GAP),
@@ -223,11 +220,11 @@ export function CardLibraryPane() {
                   }}
                 >
                   <LibraryTile
-                    id={row.id}
-                    md={row.md}
+                    id={row.card.id}
+                    md={row.card.md}
                     inBoard={row.inBoard}
-                    updatedAt={row.updatedAt}
-                    selected={selected.has(row.id)}
+                    updatedAt={row.card.updatedAt}
+                    selected={selected.has(row.card.id)}
                     onContextMenu={onContextMenu}
                     onSelectClick={onSelectClick}
                     onOpen={openCard}

@@ -57,7 +57,7 @@ describe('library filter and order', () => {
     ['all', ' ', ['new-unplaced', 'old-unplaced', 'placed-new']],
     ['placed', 'nothing', []],
   ])('%s with %j', (filter, query, ids) => {
-    expect(libraryRows(cards, placed, filter, query).map((r) => r.id)).toEqual(ids);
+    expect(libraryRows(cards, placed, filter, query).map((r) => r.card.id)).toEqual(ids);
   });
 
   it('counts ignore the filter and include questions in either group', () => {

@@ -1,15 +1,15 @@
 // The card library's list: which cards a filter and search keep, in which order, and what a tile shows.
 
 import { isQuestionSet } from '../card/markdown';
+import { itemAt } from '../lib/items';
 import { cutUnits } from '../lib/text';
 import type { Card } from '../store';
 
 export type LibraryFilter = 'all' | 'unplaced' | 'placed' | 'questions';
 
+/** The card record itself, so filtering a keystroke needs no look-up in the store's map. */
 export interface LibraryRow {
-  readonly id: string;
-  readonly md: string;
-  readonly updatedAt: number;
+  readonly card: Card;
   readonly inBoard: boolean;
 }
 
@@ -35,6 +35,18 @@ function lowerText(card: Card): string {
   return text;
 }
 
+// The rows' lower-cased texts in row order, built on the first search of a list, so each keystroke
+// after it reads a plain array instead of looking up every card.
+const loweredRows = new WeakMap<readonly LibraryRow[], readonly string[]>();
+function lowerTexts(rows: readonly LibraryRow[]): readonly string[] {
+  let texts = loweredRows.get(rows);
+  if (texts === undefined) {
+    texts = rows.map((row) => lowerText(row.card));
+    loweredRows.set(rows, texts);
+  }
+  return texts;
+}
+
 function keeps(filter: LibraryFilter, card: Card, inBoard: boolean): boolean {
   switch (filter) {
     case 'unplaced':
@@ -51,25 +63,18 @@ function keeps(filter: LibraryFilter, card: Card, inBoard: boolean): boolean {
 /** Every card as a row: unplaced first, then placed; newest first within each; the store order breaks ties. */
 export function orderedRows(cards: Iterable<Card>, placed: (id: string) => boolean): LibraryRow[] {
   const rows: LibraryRow[] = [];
-  for (const card of cards)
-    rows.push({ id: card.id, md: card.md, updatedAt: card.updatedAt, inBoard: placed(card.id) });
+  for (const card of cards) rows.push({ card, inBoard: placed(card.id) });
   // Array sort is stable, so equal times keep the store order.
-  return rows.sort((a, b) => Number(a.inBoard) - Number(b.inBoard) || b.updatedAt - a.updatedAt);
+  return rows.sort((a, b) => Number(a.inBoard) - Number(b.inBoard) || b.card.updatedAt - a.card.updatedAt);
 }
 
 /** The ordered rows that the filter and the search keep; the order is kept, so typing sorts nothing. */
-export function filterRows(
-  rows: readonly LibraryRow[],
-  cards: { get(id: string): Card | undefined },
-  filter: LibraryFilter,
-  query: string,
-): LibraryRow[] {
+export function filterRows(rows: readonly LibraryRow[], filter: LibraryFilter, query: string): readonly LibraryRow[] {
   const needle = query.toLowerCase();
-  return rows.filter((row) => {
-    const card = cards.get(row.id);
-    if (!card || !keeps(filter, card, row.inBoard)) return false;
-    return needle === '' || lowerText(card).includes(needle);
-  });
+  if (filter === 'all' && needle === '') return rows;
+  if (needle === '') return rows.filter((row) => keeps(filter, row.card, row.inBoard));
+  const texts = lowerTexts(rows);
+  return rows.filter((row, i) => itemAt(texts, i).includes(needle) && keeps(filter, row.card, row.inBoard));
 }
 
 export function libraryRows(
@@ -77,10 +82,8 @@ export function libraryRows(
   placed: (id: string) => boolean,
   filter: LibraryFilter,
   query: string,
-): LibraryRow[] {
-  const list = [...cards];
-  const byId = new Map(list.map((c) => [c.id, c]));
-  return filterRows(orderedRows(list, placed), byId, filter, query);
+): readonly LibraryRow[] {
+  return filterRows(orderedRows(cards, placed), filter, query);
 }
 
 export function libraryCounts(cards: Iterable<Card>, placed: (id: string) => boolean): LibraryCounts {

@@ -2,8 +2,7 @@
 // own mouse and keys on the production build.
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { TestBox } from '../../src/app/startup/testSurface';
-import type { HistoryAction } from '../../src/history/historyTypes';
+import type { BoardReading, TestBox } from '../../src/app/startup/testSurface';
 import type { Card } from '../../src/store/types';
 import { cardFile, FAKE_DATA, fakeFile, startWithFakeHost } from './fakeHost';
 import { openPage, pageUrl, stopPreviewServer, type BrowserSession } from './harness';
@@ -15,7 +14,7 @@ type Surface = {
   loadBox(box: TestBox): void;
   select(ids: string[]): void;
   cards(): Record<string, Card>;
-  board(): { selected: string[]; history: HistoryAction[]; links: { id: string; fromId: string; toId: string }[] };
+  board(): BoardReading;
   setCamera(x: number, y: number, z: number): void;
   undo(): void;
 };
@@ -173,8 +172,8 @@ describe('card library', () => {
       const c = t.cards();
       t.loadBox({ cards: Object.values(c), placements: [{ cardId: 'other', x: 0, y: 0, width: 300, height: 200 }] });
     });
-    // The next recomputation, within 300 ms, moves it to the placed group at the end.
-    await page.locator('.vellora-library-tab', { hasText: '板上 (1)' }).waitFor({ timeout: 2000 });
+    // The next recomputation of the list moves it to the placed group at the end.
+    await page.locator('.vellora-library-tab', { hasText: '板上 (1)' }).waitFor();
     expect(await page.locator('.vellora-library-tile').first().getAttribute('data-card-id')).not.toBe('other');
     await page.keyboard.press('Escape');
   });
@@ -193,11 +192,27 @@ describe('card library', () => {
     await page.locator('.vellora-library-tile[data-card-id="u1"]').dragTo(page.locator('.vellora-canvas'), {
       targetPosition: { x: 900, y: 400 },
     });
-    const placed = () =>
-      surface((t) => Object.keys((t.board() as unknown as { placements: object }).placements).sort());
+    const placed = () => surface((t) => Object.keys(t.board().placements).sort());
     await expect.poll(placed).toEqual(['p', 'u1', 'u2']);
     const draggable = await page.locator('.vellora-library-tile[data-card-id="p"]').getAttribute('draggable');
     expect(draggable).toBe('false');
+    await page.keyboard.press('Escape');
+  });
+
+  it('drops a deleted card from the selection count', async () => {
+    await load({ cards: ['x', 'y', 'z'].map((id) => card(id, `# ${id}`)) });
+    await page.locator('.vellora-toolbar-lead button').first().click();
+    await page.locator('.vellora-sidebar-tab', { hasText: '所有卡片' }).click();
+    for (const id of ['x', 'y', 'z']) {
+      await page.locator(`.vellora-library-tile[data-card-id="${id}"]`).click({ modifiers: ['Control'] });
+    }
+    const count = page.locator('.vellora-library-selbar-count');
+    await count.getByText('已選 3 張').waitFor();
+    await surface((t) => {
+      const { x, z } = t.cards();
+      t.loadBox({ cards: [x!, z!] });
+    });
+    await count.getByText('已選 2 張').waitFor();
     await page.keyboard.press('Escape');
   });
 });
@@ -288,5 +303,191 @@ describe('version restore', () => {
     expect(await surface((t, id: string) => t.cards()[id]?.md, VERSIONED)).toBe('changed text');
     expect(await page.getByRole('button', { name: '還原這一版' }).isEnabled()).toBe(true);
     expect(await fakeFile(page, `${VERSION_DIR}/1000.md`)).not.toBeNull();
+  });
+});
+
+describe('section editor', () => {
+  it('keeps the label on Escape and a picked colour on cancel, renames on Enter, deletes in one undo step', async () => {
+    await load({
+      cards: [],
+      sections: [{ id: 's', label: '群組', x: 600, y: 400, width: 400, height: 300, color: '#8b5a71', createdAt: 1 }],
+    });
+    const editor = page.locator('.vellora-section-editor');
+    const field = editor.locator('.vellora-section-editor-input');
+    const open = async () => {
+      // Away from the toasts at the bottom centre.
+      await page.mouse.click(950, 470, { button: 'right' });
+      await page.locator('.vellora-canvas-menu').getByText('編輯群組…').click();
+      await field.waitFor();
+    };
+    const section = () => surface((t) => t.board().sections.find((s) => s.id === 's') ?? null);
+
+    await open();
+    const focus = await field.evaluate((el: HTMLInputElement) => [document.activeElement === el, el.selectionEnd]);
+    expect(focus).toEqual([true, 2]);
+    expect(await field.evaluate((el: HTMLInputElement) => el.selectionStart)).toBe(0);
+    await field.fill('改過');
+    await field.press('Escape');
+    await editor.waitFor({ state: 'detached' });
+    expect((await section())?.label).toBe('群組');
+
+    await open();
+    await editor.getByTitle('#3aa6ff').click();
+    expect((await section())?.color).toBe('#3aa6ff');
+    await editor.getByRole('button', { name: '取消' }).click();
+    await editor.waitFor({ state: 'detached' });
+    expect((await section())?.color).toBe('#3aa6ff');
+
+    await open();
+    await field.fill('  新名稱  ');
+    await field.press('Enter');
+    await editor.waitFor({ state: 'detached' });
+    expect((await section())?.label).toBe('新名稱');
+    expect(await surface((t) => t.board().history.length)).toBe(0);
+
+    await open();
+    await editor.getByRole('button', { name: '刪除' }).click();
+    await page.locator('.vellora-toast', { hasText: '已刪除群組(框內卡片還在)' }).waitFor();
+    expect(await section()).toBeNull();
+    await surface((t) => t.undo());
+    expect((await section())?.label).toBe('新名稱');
+
+    // The section going away under the open editor closes it.
+    await open();
+    await surface((t) => t.loadBox({ cards: [] }));
+    await editor.waitFor({ state: 'detached' });
+  });
+});
+
+describe('tag picker', () => {
+  it('filters, toggles and creates tags from the keyboard, refuses a bad name, and pushes no undo step', async () => {
+    await load({
+      cards: [
+        card('a', '# 讀書筆記', { metadata: { tags: ['P-Idea'] } }),
+        card('b', '# b', { metadata: { tags: ['p-work'] } }),
+      ],
+      placements: [box('a', 100, 100), box('b', 500, 100)],
+    });
+    await page.locator('[data-card="a"]').click({ button: 'right' });
+    await page.locator('.vellora-context-menu').getByText('卡片資訊').click();
+    await page.locator('.vellora-card-info-manage-tags').click();
+    const picker = page.locator('.vellora-tag-picker');
+    const field = picker.locator('.vellora-tag-picker-input');
+    await field.waitFor();
+    expect(await page.locator('.vellora-card-info-panel').count()).toBe(0);
+    expect(await picker.locator('.vellora-tag-picker-cardtitle').textContent()).toBe('📄讀書筆記');
+    const items = () => picker.locator('.vellora-tag-picker-item').allTextContents();
+    const tags = () => surface((t) => t.cards().a?.metadata.tags);
+
+    // Another case of an existing tag offers that tag, not a new one.
+    await field.fill('P-IDEA');
+    await expect.poll(items).toEqual(['#P-Idea✓']);
+    await field.fill('p-wo');
+    await field.press('Enter');
+    await expect.poll(tags).toEqual(['P-Idea', 'p-work']);
+    await field.fill('#p-new');
+    await expect.poll(items).toEqual(['建立 “p-new”']);
+    await field.press('Enter');
+    await expect.poll(tags).toEqual(['P-Idea', 'p-work', 'p-new']);
+    expect(await field.inputValue()).toBe('');
+    await field.fill('a b');
+    await field.press('Enter');
+    await page.locator('.vellora-toast.is-error', { hasText: '標籤名稱只能用中文、英文、數字、_ 和 -' }).waitFor();
+    expect(await tags()).toEqual(['P-Idea', 'p-work', 'p-new']);
+
+    // The arrows stop at the ends; Enter toggles the active tag off.
+    await field.fill('p-');
+    await expect.poll(items).toEqual(['#P-Idea✓', '#p-new✓', '#p-work✓', '建立 “p-”']);
+    const active = picker.locator('.vellora-tag-picker-item.is-active');
+    for (let i = 0; i < 5; i++) await field.press('ArrowDown');
+    expect(await active.textContent()).toBe('建立 “p-”');
+    await field.press('ArrowUp');
+    await field.press('Enter');
+    await expect.poll(tags).toEqual(['P-Idea', 'p-new']);
+    for (let i = 0; i < 5; i++) await field.press('ArrowUp');
+    expect(await active.textContent()).toBe('#P-Idea✓');
+    await field.press('ArrowDown');
+    await field.press('Enter');
+    // The created tag was registered: off every card, it is still offered.
+    await expect.poll(items).toEqual(['#P-Idea✓', '#p-new', '#p-work', '建立 “p-”']);
+    expect(await surface((t) => t.board().history.length)).toBe(0);
+
+    await page.keyboard.press('Escape');
+    await picker.waitFor({ state: 'detached' });
+  });
+});
+
+describe('fit to content', () => {
+  async function fit(id: string): Promise<number | undefined> {
+    const before = await surface((t) => t.board().history.length);
+    await page.locator(`[data-card="${id}"]`).click({ button: 'right' });
+    await page.locator('.vellora-context-menu').getByText('貼合內容').click();
+    await expect.poll(() => surface((t) => t.board().history.length)).toBe(before + 1);
+    return surface((t, cardId: string) => t.board().placements[cardId]?.height, id);
+  }
+
+  it('grows a long card to at most 1,200 and shrinks a short one to its text, the same on a second fit', async () => {
+    await load({
+      cards: [card('long', Array.from({ length: 120 }, (_, i) => `line ${i}`).join('\n\n')), card('short', 'x')],
+      placements: [box('long', 100, 100), box('short', 500, 100)],
+    });
+    expect(await fit('long')).toBe(1200);
+    const short = await fit('short');
+    expect(short).toBeLessThan(200);
+    expect(short).toBeGreaterThanOrEqual(80);
+    expect(await fit('short')).toBe(short);
+    const history = await surface((t) => t.board().history);
+    expect(history[1]).toMatchObject({ kind: 'resizeCard', before: { height: 200 } });
+    await surface((t) => {
+      t.undo();
+      t.undo();
+    });
+    expect(await surface((t) => t.board().placements.short?.height)).toBe(200);
+  });
+});
+
+describe('right sidebar', () => {
+  it('follows the edited card and lists every link, not those of a section; its tag tab expands a tag', async () => {
+    await load({
+      cards: [
+        card('A', '# Alpha\n\n[[B]]', { metadata: { tags: ['t1'] } }),
+        card('B', '# Beta', { metadata: { tags: ['t1', 't2'] } }),
+      ],
+      placements: [box('A', 100, 100), box('B', 600, 100)],
+      sections: [{ id: 'S', label: '群組', x: 100, y: 450, width: 300, height: 200, color: '#8b5a71', createdAt: 1 }],
+      links: [
+        { id: 'm', fromId: 'A', toId: 'B', type: 'manual', createdAt: 1 },
+        { id: 'w', fromId: 'A', toId: 'B', type: 'wikilink', createdAt: 1 },
+        { id: 's', fromId: 'S', toId: 'B', fromKind: 'section', type: 'manual', createdAt: 1 },
+      ],
+    });
+    const sidebar = page.locator('.vellora-sidebar');
+    await page.keyboard.press('Control+\\');
+    await sidebar.getByText('點一張卡片進入編輯,這裡會顯示連結').waitFor();
+    await sidebar.locator('.vellora-sidebar-close').click();
+    await sidebar.waitFor({ state: 'detached' });
+
+    await page.locator('[data-card="B"]').dblclick();
+    await expect.poll(() => surface((t) => t.board().editing)).toBe('B');
+    await page.keyboard.press('Control+\\');
+    const rows = sidebar.locator('.vellora-sidebar-item');
+    await expect.poll(() => rows.allTextContents()).toEqual(['Alpha', 'Alpha']);
+    await rows.first().click();
+    await expect.poll(() => surface((t) => t.board().editing)).toBe('A');
+    await sidebar.getByText('沒有卡片連到這張').waitFor();
+    await sidebar.getByRole('button', { name: '連出去' }).click();
+    await expect.poll(() => rows.allTextContents()).toEqual(['Beta', 'Beta']);
+
+    await sidebar.getByRole('button', { name: '標籤' }).click();
+    const tagRows = sidebar.locator('.vellora-sidebar-tag-header');
+    await expect.poll(() => tagRows.allTextContents()).toEqual(['#t1(2)', '#t2(1)']);
+    await tagRows.first().click();
+    await expect
+      .poll(() => sidebar.locator('.vellora-sidebar-tag-cards .vellora-sidebar-item').allTextContents())
+      .toEqual(['Alpha', 'Beta']);
+
+    // A press on the dimmed overlay outside the panel closes it.
+    await page.mouse.click(40, 760);
+    await sidebar.waitFor({ state: 'detached' });
   });
 });

@@ -37,15 +37,26 @@ function resizeTo(id: string, width: number, height: number): void {
   pushHistory({ kind: 'resizeCard', id, before, after });
 }
 
+/** The height of an element's content with its padding: the card stretches the body, so it is measured at no height. */
+function contentHeight(el: HTMLElement): number {
+  const { flex, height, minHeight } = el.style;
+  Object.assign(el.style, { flex: 'none', height: '0px', minHeight: '0px' });
+  const measured = el.scrollHeight;
+  Object.assign(el.style, { flex, height, minHeight });
+  return measured;
+}
+
 /** Fits the card's height to its content, measured on the next frame; only a live card can be measured. */
 export function fitToContent(id: string): void {
   if (!useCardStore.getState().placements.has(id)) return;
   requestAnimationFrame(() => {
     const el = document.querySelector(`[data-card="${CSS.escape(id)}"]`);
-    const body = el?.querySelector('.vellora-card-body') ?? el?.querySelector('[contenteditable="true"]');
+    const body =
+      el?.querySelector<HTMLElement>('.vellora-card-body') ??
+      el?.querySelector<HTMLElement>('[contenteditable="true"]');
     const p = useCardStore.getState().placements.get(id);
     if (!body || !p) return;
-    resizeTo(id, p.width, Math.min(FIT_MAX_H, Math.max(FIT_MIN_H, body.scrollHeight + 40)));
+    resizeTo(id, p.width, Math.min(FIT_MAX_H, Math.max(FIT_MIN_H, contentHeight(body) + 40)));
   });
 }
 

@@ -3,7 +3,7 @@ export function SectionSwatch(p: { color: string; size: number; current: boolean
   return (
     <button
       type="button"
-      className="vellora-section-swatch"
+      className={p.current ? 'vellora-section-swatch is-current' : 'vellora-section-swatch'}
       title={p.color}
       style={{
         width: p.size,

@@ -100,6 +100,7 @@ export interface BoardReading {
   readonly selected: string[];
   readonly editing: string | null;
   readonly links: Link[];
+  readonly sections: Section[];
   readonly history: HistoryAction[];
 }
 
@@ -166,6 +167,7 @@ export function installTestSurface(startupWritten: () => Promise<void>): void {
         selected: [...useSelectionStore.getState().selectedIds],
         editing: useEditingStore.getState().editingCardId,
         links: [...useLinkStore.getState().links.values()],
+        sections: [...useSectionStore.getState().sections.values()],
         history: [...useHistoryStore.getState().past],
       };
     },

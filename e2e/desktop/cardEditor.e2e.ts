@@ -1,6 +1,7 @@
 // The card editor of the real program under its own X server, typed into with X's keyboard (xdotool):
 // the text reaches the card's file within about six seconds, at once on Ctrl+S, and when the window is
-// closed right after typing.
+// closed right after typing. GTK's built-in input method composes characters from their code (Ctrl+Shift+U,
+// hex digits, space) with a real preedit, as an input method for Chinese does.
 import { execFile } from 'node:child_process';
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
@@ -35,7 +36,7 @@ beforeAll(async () => {
   display = await startDisplay();
   const profile = await freshProfile();
   await writeSampleDataFolder(profile, { count: 1, columns: 1 });
-  program = await launch({ display, profile });
+  program = await launch({ display, profile, env: { GTK_IM_MODULE: 'gtk-im-context-simple' } });
   await program.startupWritten();
   const window = (await topLevelWindows(display)).find((w) => w.title === 'Tavik');
   if (!window) throw new Error('no Tavik window');
@@ -79,6 +80,34 @@ describe('the editor writes typed text to the card file', () => {
     // Well inside the five-second timer: only the key can have written it.
     const file = await waitFor(cardFile, (t) => t.includes('saved words'), 2_000);
     expect(file).toContain('saved words');
+  });
+
+  it('not during a composition, whose text lands once and pairs nothing', async () => {
+    const stored = () => program.evaluate<string>(`return window.__tavikTest.cardMd(${JSON.stringify(cardId)});`);
+    await program.evaluate(
+      `window.__preedits = [];
+       document.addEventListener('compositionupdate', (e) => window.__preedits.push(e.data), true);
+       return null;`,
+    );
+    await xdotool('key', 'ctrl+shift+u');
+    await typeKeys('6e2c');
+    await waitFor(
+      () => program.evaluate<string[]>(`return window.__preedits;`),
+      (preedits) => preedits.includes('u6e2c'),
+    );
+    const before = await stored();
+    await program.evaluate(`window.__tavikTest.flushEditor(); return null;`);
+    expect(await stored()).toBe(before);
+    await xdotool('key', 'space');
+    // 「 composed the same way: the composition's text must not be paired.
+    await xdotool('key', 'ctrl+shift+u');
+    await typeKeys('300c');
+    await xdotool('key', 'space');
+    await xdotool('key', 'ctrl+s');
+    const file = await waitFor(cardFile, (t) => t.includes('測「'), 5_000);
+    expect(file.split('測')).toHaveLength(2);
+    expect(file).not.toContain('「」');
+    expect(file).not.toMatch(/u6e2c|u300c/);
   });
 
   it('when the window is closed right after typing', async () => {

@@ -218,6 +218,7 @@ export function CardEditor({ card }: { card: Card }) {
           decorate={find.decorate}
           onCompositionStart={ime.handlers.onCompositionStart}
           onCompositionEnd={ime.handlers.onCompositionEnd}
+          onDOMBeforeInput={ime.handlers.onDOMBeforeInput}
           data-scroll-region={flags.split ? true : undefined}
         />
         <BubbleMenu cardId={card.id} />

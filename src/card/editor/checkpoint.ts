@@ -14,7 +14,7 @@ export const CHECKPOINT_INTERVAL_MS = 5_000;
 
 export interface ImeGuard {
   isComposing(): boolean;
-  handlers: { onCompositionStart(): void; onCompositionEnd(): void };
+  handlers: { onCompositionStart(): void; onCompositionEnd(): void; onDOMBeforeInput(event: InputEvent): void };
 }
 
 export function useImeGuard(editor: Editor): ImeGuard {
@@ -23,6 +23,13 @@ export function useImeGuard(editor: Editor): ImeGuard {
     handlers: {
       onCompositionStart: () => setComposing(editor, true),
       onCompositionEnd: () => setComposing(editor, false),
+      // The desktop web view commits a composition's text after the composition has ended, as its own input
+      // event: that text is composed too, so no pairing or shortcut may fire on it.
+      onDOMBeforeInput: (event) => {
+        if (event.inputType !== 'insertFromComposition') return;
+        setComposing(editor, true);
+        setComposing(editor, false);
+      },
     },
   }));
   return guard;

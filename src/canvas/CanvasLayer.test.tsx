@@ -99,37 +99,69 @@ describe('the drawing surface repaints', () => {
 });
 
 describe('far cards at a steady zoom', () => {
-  it('are painted once into kept bitmaps and copied on every later pan, until one of them changes', async () => {
-    const surface = document.querySelector('canvas')!;
-    const main = () => contexts.get(surface)!;
-    const sheetTexts = () => [...contexts].filter(([canvas]) => canvas !== surface).flatMap(([, ctx]) => ctx.texts());
-    const zoom = 0.1001;
-    const pan = async (x: number) => {
-      main().calls.length = 0;
-      act(() => useCameraStore.setState({ x, zoom }));
-      await frames();
-    };
-    // The first paint at a new zoom paints directly; from the next one on the zoom holds still.
+  const zoom = 0.1001;
+  const surface = () => document.querySelector('canvas')!;
+  const main = () => contexts.get(surface())!;
+  const sheetTexts = () => [...contexts].filter(([canvas]) => canvas !== surface()).flatMap(([, ctx]) => ctx.texts());
+  const copies = () => main().named('drawImage');
+  const step = async (change: () => void) => {
+    main().calls.length = 0;
+    act(change);
+    await frames();
+  };
+  const pan = (x: number) => step(() => useCameraStore.setState({ x, zoom }));
+
+  it('move the last paint on a pan and paint only the strip it uncovers, on whole pixels', async () => {
+    // The first paint at a new zoom is whole.
     await pan(0);
     expect(main().texts().sort()).toEqual(['丙', '甲']);
-    const before = sheetTexts().length;
     await pan(3.3);
+    const [moved, ...rest] = copies();
+    expect(moved!.args).toEqual([surface(), 3, 0]);
+    expect(
+      main()
+        .named('clearRect')
+        .map((c) => c.args),
+    ).toEqual([[0, 0, 3, 800]]);
+    // Only 'a' touches the strip; it is painted from its kept bitmap.
+    expect(rest.map((c) => c.args[5])).toEqual([3]);
+    expect(main().texts()).toEqual([]);
+    await pan(-2.6);
+    expect(copies()[0]!.args).toEqual([surface(), -6, 0]);
+  });
+
+  it('are painted once into kept bitmaps and copied whenever they are painted again, until one changes', async () => {
+    await pan(0);
+    const before = sheetTexts().length;
+    await step(() => useSelectionStore.getState().set(['c']));
+    expect(main().texts()).toEqual([]);
+    expect(copies().map((c) => c.args[5])).toEqual([0, Math.round(600 * zoom)]);
     expect(sheetTexts().slice(before).sort()).toEqual(['丙', '甲']);
-    const painted = sheetTexts().length;
-    for (const x of [7.6, 12.2]) {
-      await pan(x);
-      expect(main().texts()).toEqual([]);
-      // each lands on whole pixels
-      expect(
-        main()
-          .named('drawImage')
-          .map((c) => c.args[5]),
-      ).toEqual([Math.round(x), Math.round(x + 600 * zoom)]);
-      expect(sheetTexts()).toHaveLength(painted);
-    }
-    act(() => useCardStore.getState().updateMd('c', '丁'));
-    await pan(20);
-    expect(sheetTexts().slice(painted)).toEqual(['丁']);
-    expect(main().named('drawImage')).toHaveLength(2);
+    await step(() => useSelectionStore.getState().set(['a']));
+    expect(sheetTexts().length).toBe(before + 2);
+    await step(() => useCardStore.getState().updateMd('c', '丁'));
+    expect(sheetTexts().slice(before + 2)).toEqual(['丁']);
+    expect(copies()).toHaveLength(2);
+  });
+
+  it('paint whole when a card listed late lies in the part a pan would move', async () => {
+    cleanup();
+    const { rerender } = render(<CanvasLayer allIds={['a']} liveIds={NO_LIVE} size={SIZE} />);
+    await frames();
+    await pan(0);
+    await pan(2);
+    expect(main().texts()).toEqual([]);
+    main().calls.length = 0;
+    act(() => {
+      rerender(<CanvasLayer allIds={VISIBLE} liveIds={NO_LIVE} size={SIZE} />);
+      useCameraStore.setState({ x: 4, zoom });
+    });
+    await frames();
+    expect(copies().some((c) => c.args[0] === surface())).toBe(false);
+    expect(
+      main()
+        .named('clearRect')
+        .map((c) => c.args),
+    ).toEqual([[0, 0, 1280, 800]]);
   });
 });

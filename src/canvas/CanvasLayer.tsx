@@ -30,12 +30,14 @@ export const CanvasLayer = memo(function CanvasLayer({ allIds, liveIds, size, fo
   const tagFilter = useBoardSettings((s) => s.tagFilter);
   const input = useRef<CanvasLayerInput>({ allIds, liveIds, size, tagFilter });
   const request = useRef<() => void>(() => {});
+  const scheduleRef = useRef<() => void>(() => {});
 
   useEffect(() => {
     let frame: number | null = null;
     // A change of the input, the theme or a running fade paints without asking the stores.
     let forced = true;
     let shown: PaintSources | null = null;
+    let paintedIds: readonly string[] | null = null;
     let visibleSet: { ids: readonly string[]; set: ReadonlySet<string> } | null = null;
     const paint = () => {
       frame = null;
@@ -43,12 +45,15 @@ export const CanvasLayer = memo(function CanvasLayer({ allIds, liveIds, size, fo
       if (!element) return;
       const now = readPaintSources();
       const ids = input.current.allIds;
+      let cameraOnly = false;
       if (!forced && shown) {
         if (visibleSet?.ids !== ids) visibleSet = { ids, set: new Set(ids) };
-        if (!paintSourcesDiffer(ids, visibleSet.set, shown, now)) return;
+        if (paintedIds === ids && !paintSourcesDiffer(ids, visibleSet.set, shown, now)) return;
+        cameraOnly = !paintSourcesDiffer(ids, visibleSet.set, { ...shown, camera: now.camera }, now);
       }
       shown = now;
-      forced = drawCanvasLayer(element, input.current);
+      paintedIds = ids;
+      forced = drawCanvasLayer(element, input.current, cameraOnly);
       if (forced) schedule();
     };
     const schedule = () => {
@@ -59,6 +64,7 @@ export const CanvasLayer = memo(function CanvasLayer({ allIds, liveIds, size, fo
       schedule();
     };
     request.current = repaint;
+    scheduleRef.current = schedule;
     schedule();
     const stores = [
       useCardStore.subscribe(schedule),
@@ -76,6 +82,7 @@ export const CanvasLayer = memo(function CanvasLayer({ allIds, liveIds, size, fo
     return () => {
       if (frame !== null) cancelAnimationFrame(frame);
       request.current = () => {};
+      scheduleRef.current = () => {};
       stores.forEach((stop) => stop());
     };
   }, []);
@@ -84,13 +91,15 @@ export const CanvasLayer = memo(function CanvasLayer({ allIds, liveIds, size, fo
     const previous = input.current;
     input.current = { allIds, liveIds, size, tagFilter };
     if (
-      previous.allIds !== allIds ||
       previous.liveIds !== liveIds ||
       previous.size.w !== size.w ||
       previous.size.h !== size.h ||
       previous.tagFilter !== tagFilter
     ) {
       request.current();
+    } else if (previous.allIds !== allIds) {
+      // A new visible list alone may still let a pan move the last paint.
+      scheduleRef.current();
     }
   }, [allIds, liveIds, size, tagFilter]);
 

@@ -40,11 +40,17 @@ export function queryVisibleIds(
   const b = screenToWorld(left + w + VISIBLE_PADDING_PX, h + VISIBLE_PADDING_PX, cam);
   const found = queryBounds({ minX: a.x, minY: a.y, maxX: b.x, maxY: b.y });
   if (found.length === current.length) {
-    const seen = new Set(found);
-    if (current.every((id) => seen.has(id))) return current;
+    let held = memberSets.get(current);
+    if (!held) memberSets.set(current, (held = new Set(current)));
+    const members = held;
+    if (found.every((id) => members.has(id))) return current;
   }
-  return found.sort((x, y) => (x < y ? -1 : x > y ? 1 : 0));
+  // Ids are plain strings: the default order is code-unit order, and faster than a comparator.
+  return found.sort();
 }
+
+/** The members of each visible list, made once per list rather than once per frame of a pan. */
+const memberSets = new WeakMap<readonly string[], ReadonlySet<string>>();
 
 /**
  * Recomputes the visible and live cards at most once per animation frame, and only after a change of the

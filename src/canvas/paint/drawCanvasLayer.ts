@@ -2,7 +2,7 @@
 // card that is not live, in the full look, the wayfinding look or a blend of both during a tier fade.
 
 import { noteStatus } from '../../card/markdown';
-import { drawLinks } from './paintLinks';
+import { drawLinks, linksCross } from './paintLinks';
 import { useCardStore } from '../../store/cardStore';
 import { isCollapsed } from '../../store/types';
 import { useEditingStore } from '../../store/editingStore';
@@ -19,7 +19,8 @@ import { cardHeaderH } from './typography';
 import { HIDE_BELOW_W, drawCardWayfinding } from './wayfinding';
 import { beginBitmapPaint, keptCardBitmap, makeCardBitmap } from './cardBitmaps';
 import { useLinkStore } from '../../store/linkStore';
-import type { Card } from '../../store/types';
+import { OUTLINE_REACH, moveFrame, overlaps, scrollBetween, snapCamera, type PaintedFrame } from './scrollPaint';
+import type { Card, Placement } from '../../store/types';
 import { inStackingOrder } from '../interaction/geometry';
 
 export interface CanvasLayerInput {
@@ -67,8 +68,14 @@ interface Shown {
   readonly bitmapKey: string | null;
 }
 
-/** Paints the surface; answers true while a cross-fade runs, so the caller paints again next frame. */
-export function drawCanvasLayer(canvas: HTMLCanvasElement, input: CanvasLayerInput): boolean {
+const painted = new WeakMap<HTMLCanvasElement, PaintedFrame>();
+
+/**
+ * Paints the surface; answers true while a cross-fade runs, so the caller paints again next frame. With
+ * `cameraOnly` (nothing but the camera and the visible list changed since the last paint) a pan may move the
+ * last paint and paint only the strips it uncovers.
+ */
+export function drawCanvasLayer(canvas: HTMLCanvasElement, input: CanvasLayerInput, cameraOnly = false): boolean {
   const { w, h } = input.size;
   if (w === 0) return false;
   const ctx = canvas.getContext('2d');
@@ -76,12 +83,10 @@ export function drawCanvasLayer(canvas: HTMLCanvasElement, input: CanvasLayerInp
   const started = performance.now();
   const dpr = devicePixelRatioOf();
   sizeBackingStore(canvas, w, h, dpr);
-  ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
-  ctx.clearRect(0, 0, w, h);
   ctx.globalAlpha = 1;
 
-  const cam = currentCamera();
-  const zoom = cam.zoom;
+  const exactCam = currentCamera();
+  const zoom = exactCam.zoom;
   const high = highTierAt(zoom, started);
   const progress = tierFadeProgress(started);
   const fading = progress < 1;
@@ -91,10 +96,47 @@ export function drawCanvasLayer(canvas: HTMLCanvasElement, input: CanvasLayerInp
   const editing = useEditingStore.getState().editingCardId;
   const isLive = (id: string) => (liveReady ? input.liveIds.has(id) : id === editing);
 
-  if (!liveReady) drawLinks(ctx, input.allIds, cam, w, h, fading ? 1 - weight : 0);
-
+  const movable = weight === 1 && !fading;
+  const cam = movable ? snapCamera(exactCam, dpr) : exactCam;
+  const frame: PaintedFrame = { x: cam.x, y: cam.y, zoom, dpr, w, h, movable, ids: input.allIds };
+  const before = painted.get(canvas);
+  painted.set(canvas, frame);
   const { cards: cardMap, placements: placementMap } = useCardStore.getState();
   const placementOf = lookupIn(placementMap);
+  const screenBoxOf = (placement: Placement): ScreenBox => ({
+    x: placement.x * zoom + cam.x,
+    y: placement.y * zoom + cam.y,
+    w: placement.width * zoom,
+    h: (isCollapsed(placement) ? COLLAPSED_H : placement.height) * zoom,
+  });
+  let scroll = cameraOnly ? scrollBetween(before, frame) : null;
+  if (scroll && before && before.ids !== input.allIds) {
+    // A card newly listed inside the moved part, or a link of one crossing it, was missing from the last paint.
+    const listed = new Set(before.ids);
+    const fresh = input.allIds.filter((id) => !listed.has(id));
+    const { kept } = scroll;
+    const inKept = (id: string) => {
+      const placement = placementOf(id);
+      return !!placement && overlaps(screenBoxOf(placement), kept, OUTLINE_REACH);
+    };
+    if (fresh.some(inKept) || linksCross(fresh, cam, kept)) scroll = null;
+  }
+  if (scroll) {
+    moveFrame(ctx, canvas, scroll, dpr);
+    ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+    ctx.save();
+    ctx.beginPath();
+    for (const strip of scroll.strips) ctx.rect(strip.x, strip.y, strip.w, strip.h);
+    ctx.clip();
+    for (const strip of scroll.strips) ctx.clearRect(strip.x, strip.y, strip.w, strip.h);
+  } else {
+    ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+    ctx.clearRect(0, 0, w, h);
+  }
+  const strips = scroll?.strips ?? null;
+
+  if (!liveReady) drawLinks(ctx, input.allIds, cam, w, h, fading ? 1 - weight : 0);
+
   const cardOf = lookupIn(cardMap);
   const p = pal();
   const drafts: ScreenBox[] = [];
@@ -110,13 +152,9 @@ export function drawCanvasLayer(canvas: HTMLCanvasElement, input: CanvasLayerInp
     const placement = placementOf(id);
     if (!placement) continue;
     const collapsed = isCollapsed(placement);
-    const box: ScreenBox = {
-      x: placement.x * zoom + cam.x,
-      y: placement.y * zoom + cam.y,
-      w: placement.width * zoom,
-      h: (collapsed ? COLLAPSED_H : placement.height) * zoom,
-    };
+    const box = screenBoxOf(placement);
     if (!(box.x < w && box.y < h && box.x + box.w > 0 && box.y + box.h > 0)) continue;
+    if (strips && !strips.some((strip) => overlaps(box, strip, OUTLINE_REACH))) continue;
     if (isLive(id)) continue;
     const card = cardOf(id);
     try {
@@ -246,6 +284,7 @@ export function drawCanvasLayer(canvas: HTMLCanvasElement, input: CanvasLayerInp
     if (hovered !== null) outline(hovered, 3, 3);
   }
 
+  if (scroll) ctx.restore();
   noteCanvasDrawMs(performance.now() - started);
   return fading;
 }

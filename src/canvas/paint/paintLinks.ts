@@ -2,6 +2,7 @@
 // ones, arrows filled per colour. Curves are cached per link and recomputed only when an end moves.
 
 import type { Camera } from '../camera';
+import type { ScreenBox } from './fullLook';
 import { pal, selectColor } from '../../card/palette/palette';
 import { useCardStore } from '../../store/cardStore';
 import { useEditingStore } from '../../store/editingStore';
@@ -115,6 +116,24 @@ function addArrow(path: Path2D, x: number, y: number, angle: number, length: num
   path.lineTo(bx + nx, by + ny);
   path.lineTo(bx - nx, by - ny);
   path.closePath();
+}
+
+/** Whether a link of one of the nodes passes through a part of the board (in board pixels). */
+export function linksCross(nodeIds: Iterable<string>, cam: Camera, part: ScreenBox): boolean {
+  const { links, linkIdsByNodeId } = useLinkStore.getState();
+  if (links.size === 0) return false;
+  const look = linkCurveFrame(links, useCardStore.getState().placements, useSectionStore.getState().sections);
+  const z = cam.zoom;
+  for (const nodeId of nodeIds) {
+    for (const id of linkIdsByNodeId.get(nodeId) ?? []) {
+      const e = look(id);
+      if (!e) continue;
+      if (e.maxX * z + cam.x < part.x - CULL_MARGIN || e.minX * z + cam.x > part.x + part.w + CULL_MARGIN) continue;
+      if (e.maxY * z + cam.y < part.y - CULL_MARGIN || e.minY * z + cam.y > part.y + part.h + CULL_MARGIN) continue;
+      return true;
+    }
+  }
+  return false;
 }
 
 /** Paints the links of the visible cards and of every section; answers how many were drawn. */

@@ -1,0 +1,76 @@
+// A pan of the low tier moves the last paint by whole device pixels and paints only the strips it uncovers.
+// The camera is snapped to device pixels for these paints, so that a moved frame and a fresh strip meet
+// without a seam.
+
+import type { Camera } from '../camera';
+import type { ScreenBox } from './fullLook';
+
+/** What a paint of one surface was made with. */
+export interface PaintedFrame {
+  readonly x: number;
+  readonly y: number;
+  readonly zoom: number;
+  readonly dpr: number;
+  readonly w: number;
+  readonly h: number;
+  /** Painted in the low tier at rest, with the camera snapped: a frame later paints may move. */
+  readonly movable: boolean;
+  readonly ids: readonly string[];
+}
+
+/** Outlines and dashed borders reach this far outside a card's box. */
+export const OUTLINE_REACH = 4;
+
+export function snapCamera(cam: Camera, dpr: number): Camera {
+  return { x: Math.round(cam.x * dpr) / dpr, y: Math.round(cam.y * dpr) / dpr, zoom: cam.zoom };
+}
+
+export interface Scroll {
+  /** Shift in device pixels. */
+  readonly dx: number;
+  readonly dy: number;
+  /** The uncovered strips, in board pixels. */
+  readonly strips: readonly ScreenBox[];
+  /** The moved part, in board pixels. */
+  readonly kept: ScreenBox;
+}
+
+/**
+ * The move from `before` to a paint of `now`, or null when the frame must be painted whole: another zoom,
+ * pixel ratio or size, a last paint that was not movable, or a move of half the surface or more.
+ */
+export function scrollBetween(before: PaintedFrame | undefined, now: PaintedFrame): Scroll | null {
+  if (!before?.movable || !now.movable) return null;
+  if (before.zoom !== now.zoom || before.dpr !== now.dpr || before.w !== now.w || before.h !== now.h) return null;
+  const { dpr, w, h } = now;
+  const dx = Math.round((now.x - before.x) * dpr);
+  const dy = Math.round((now.y - before.y) * dpr);
+  if (Math.abs(dx) >= (w * dpr) / 2 || Math.abs(dy) >= (h * dpr) / 2) return null;
+  const sx = dx / dpr;
+  const sy = dy / dpr;
+  const strips: ScreenBox[] = [];
+  if (sx > 0) strips.push({ x: 0, y: 0, w: sx, h });
+  if (sx < 0) strips.push({ x: w + sx, y: 0, w: -sx, h });
+  if (sy > 0) strips.push({ x: 0, y: 0, w, h: sy });
+  if (sy < 0) strips.push({ x: 0, y: h + sy, w, h: -sy });
+  const kept = { x: Math.max(0, sx), y: Math.max(0, sy), w: w - Math.abs(sx), h: h - Math.abs(sy) };
+  return { dx, dy, strips, kept };
+}
+
+export function overlaps(a: ScreenBox, b: ScreenBox, margin = 0): boolean {
+  return a.x - margin < b.x + b.w && b.x < a.x + a.w + margin && a.y - margin < b.y + b.h && b.y < a.y + a.h + margin;
+}
+
+/** Moves the surface's pixels by the scroll; the strips are left as they were, for the caller to clear. */
+export function moveFrame(ctx: CanvasRenderingContext2D, canvas: HTMLCanvasElement, scroll: Scroll, dpr: number) {
+  const { kept } = scroll;
+  ctx.save();
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.beginPath();
+  ctx.rect(kept.x * dpr, kept.y * dpr, kept.w * dpr, kept.h * dpr);
+  ctx.clip();
+  // Inside the clip the moved pixels replace the old ones, transparent ones included.
+  ctx.globalCompositeOperation = 'copy';
+  ctx.drawImage(canvas, scroll.dx, scroll.dy);
+  ctx.restore();
+}

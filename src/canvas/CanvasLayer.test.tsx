@@ -110,11 +110,36 @@ describe('far cards at a steady zoom', () => {
     await frames();
   };
   const pan = (x: number) => step(() => useCameraStore.setState({ x, zoom }));
+  /** A new zoom, and the frames until the surface is idle again. */
+  const settleAt = async (x: number) => {
+    await pan(x);
+    do await frames();
+    while (takeCanvasDrawLog().length > 0);
+  };
+
+  it('stand in scaled while the zoom moves, then are painted once more at the zoom where it stops', async () => {
+    takeCanvasDrawLog();
+    main().calls.length = 0;
+    act(() => useCameraStore.setState({ zoom }));
+    await frames();
+    await frames();
+    // two paints: bitmaps made at the nearest rung of the zoom ladder (1.4 ** -7) scaled to the boxes, then
+    // bitmaps at this zoom on whole pixels
+    expect(takeCanvasDrawLog()).toHaveLength(2);
+    const rung = 1.4 ** -7;
+    const [a, c, ...exact] = copies();
+    expect(a!.args[7]).toBeCloseTo((Math.ceil(480 * rung) * zoom) / rung, 6);
+    expect(c!.args[5]).toBeCloseTo(600 * zoom, 6);
+    expect(exact.map((copy) => copy.args.slice(5, 8))).toEqual([
+      [0, 0, Math.ceil(480 * zoom)],
+      [Math.round(600 * zoom), 0, Math.ceil(480 * zoom)],
+    ]);
+    await frames();
+    expect(takeCanvasDrawLog()).toHaveLength(0);
+  });
 
   it('move the last paint on a pan and paint only the strip it uncovers, on whole pixels', async () => {
-    // The first paint at a new zoom is whole.
-    await pan(0);
-    expect(main().texts().sort()).toEqual(['丙', '甲']);
+    await settleAt(0);
     await pan(3.3);
     const [moved, ...rest] = copies();
     expect(moved!.args).toEqual([surface(), 3, 0]);
@@ -131,16 +156,19 @@ describe('far cards at a steady zoom', () => {
   });
 
   it('are painted once into kept bitmaps and copied whenever they are painted again, until one changes', async () => {
-    await pan(0);
     const before = sheetTexts().length;
-    await step(() => useSelectionStore.getState().set(['c']));
-    expect(main().texts()).toEqual([]);
-    expect(copies().map((c) => c.args[5])).toEqual([0, Math.round(600 * zoom)]);
-    expect(sheetTexts().slice(before).sort()).toEqual(['丙', '甲']);
-    await step(() => useSelectionStore.getState().set(['a']));
-    expect(sheetTexts().length).toBe(before + 2);
+    await settleAt(0);
+    // once at the ladder's rung while the zoom moved, once at the zoom where it stopped
+    expect(sheetTexts().slice(before).sort()).toEqual(['丙', '丙', '甲', '甲']);
+    const made = sheetTexts().length;
+    for (const id of ['c', 'a']) {
+      await step(() => useSelectionStore.getState().set([id]));
+      expect(main().texts()).toEqual([]);
+      expect(copies().map((c) => c.args[5])).toEqual([0, Math.round(600 * zoom)]);
+      expect(sheetTexts()).toHaveLength(made);
+    }
     await step(() => useCardStore.getState().updateMd('c', '丁'));
-    expect(sheetTexts().slice(before + 2)).toEqual(['丁']);
+    expect(sheetTexts().slice(made)).toEqual(['丁']);
     expect(copies()).toHaveLength(2);
   });
 

@@ -54,6 +54,13 @@ function sourcePaneHOf(metadata: { readonly sourcePaneH?: unknown }, fallback: n
 
 let lastZoom = Number.NaN;
 
+/** Rungs of the zoom ladder whose bitmaps stand in while the zoom moves: each is scaled by at most ±17 %. */
+const ZOOM_STEP = 1.4;
+
+export function zoomStep(zoom: number): number {
+  return ZOOM_STEP ** Math.round(Math.log(zoom) / Math.log(ZOOM_STEP));
+}
+
 /** A visible card that is not live, with what its paint needs. */
 interface Shown {
   readonly id: string;
@@ -71,7 +78,8 @@ interface Shown {
 const painted = new WeakMap<HTMLCanvasElement, PaintedFrame>();
 
 /**
- * Paints the surface; answers true while a cross-fade runs, so the caller paints again next frame. With
+ * Paints the surface; answers true while a cross-fade runs or scaled bitmaps stood in for cards, so the
+ * caller paints again next frame. With
  * `cameraOnly` (nothing but the camera and the visible list changed since the last paint) a pan may move the
  * last paint and paint only the strips it uncovers.
  */
@@ -143,10 +151,15 @@ export function drawCanvasLayer(canvas: HTMLCanvasElement, input: CanvasLayerInp
   const settings = useBoardSettings.getState();
   const paneHOf = (card: Card) => sourcePaneHOf(card.metadata, settings.sourcePaneH);
   const inboundCounts = useLinkStore.getState().inboundCountByCardId;
-  // Bitmaps of the cards serve only while the zoom holds still; a zoom gesture paints every card afresh.
+  // While the zoom holds still, cards' bitmaps are made at that zoom and land pixel for pixel. While it
+  // moves they are made at the nearest of a ladder of zooms and scaled, and the surface paints once more
+  // when it stops.
   const steady = zoom === lastZoom && !fading;
   lastZoom = zoom;
-  if (steady) beginBitmapPaint([zoom, dpr, p, settings.fullCardZoom, settings.sourcePaneH]);
+  const bitmapZoom = steady ? zoom : zoomStep(zoom);
+  const scale = zoom / bitmapZoom;
+  let scaled = false;
+  if (!fading) beginBitmapPaint([bitmapZoom, dpr, p, settings.fullCardZoom, settings.sourcePaneH]);
   const shown: Shown[] = [];
   for (const id of inStackingOrder(input.allIds)) {
     const placement = placementOf(id);
@@ -163,7 +176,8 @@ export function drawCanvasLayer(canvas: HTMLCanvasElement, input: CanvasLayerInp
       const draft = !!card && noteStatus(card.md) === 'draft';
       const colour = card?.metadata.color;
       const wayfinding = paintContent && !!card && (weight === 1 || (collapsed && weight > 0));
-      const kept = steady && !!card && wayfinding && opacity === 1 && box.w > HIDE_BELOW_W;
+      const kept =
+        !fading && wayfinding && opacity === 1 && Math.min(box.w, placement.width * bitmapZoom) > HIDE_BELOW_W;
       shown.push({
         id,
         card,
@@ -181,7 +195,7 @@ export function drawCanvasLayer(canvas: HTMLCanvasElement, input: CanvasLayerInp
   }
 
   // The body alone: fill, border and (in the wayfinding look) the content, at the box's place.
-  const paintBody = (target: CanvasRenderingContext2D, item: Shown, at: ScreenBox) => {
+  const paintBody = (target: CanvasRenderingContext2D, item: Shown, at: ScreenBox, atZoom = zoom) => {
     target.fillStyle = item.fill;
     target.fillRect(at.x, at.y, at.w, at.h);
     if (at.w > 3 && at.h > 3 && !item.draft) {
@@ -191,21 +205,18 @@ export function drawCanvasLayer(canvas: HTMLCanvasElement, input: CanvasLayerInp
     }
     const card = item.card;
     if (item.wayfinding && card) {
-      drawCardWayfinding(target, card, at, zoom, cardHeaderH(card), paneHOf(card), dpr, item.collapsed, null);
+      drawCardWayfinding(target, card, at, atZoom, cardHeaderH(card), paneHOf(card), dpr, item.collapsed, null);
     }
   };
   // Missing bitmaps are all made before the first is copied: a sheet drawn on between copies from it would be
   // copied whole each time.
   for (const item of shown) {
     if (item.bitmapKey === null || !item.card) continue;
+    const bw = item.box.w / scale;
+    const bh = item.box.h / scale;
     try {
-      makeCardBitmap(
-        item.card,
-        item.bitmapKey,
-        Math.ceil(item.box.w * dpr),
-        Math.ceil(item.box.h * dpr),
-        dpr,
-        (t, x, y) => paintBody(t, item, { x, y, w: item.box.w, h: item.box.h }),
+      makeCardBitmap(item.card, item.bitmapKey, Math.ceil(bw * dpr), Math.ceil(bh * dpr), dpr, (t, x, y) =>
+        paintBody(t, item, { x, y, w: bw, h: bh }, bitmapZoom),
       );
     } catch (error) {
       console.warn('[canvas] card not painted', item.id, error);
@@ -217,6 +228,13 @@ export function drawCanvasLayer(canvas: HTMLCanvasElement, input: CanvasLayerInp
     const outlined = box.w > 3 && box.h > 3;
     try {
       const bitmap = item.bitmapKey !== null && card ? keptCardBitmap(card, item.bitmapKey) : null;
+      if (bitmap && scale !== 1) {
+        scaled = true;
+        const { sheet, x, y, w: sw, h: sh } = bitmap;
+        ctx.drawImage(sheet, x, y, sw, sh, box.x, box.y, (sw / dpr) * scale, (sh / dpr) * scale);
+        if (item.draft && outlined) drafts.push(box);
+        continue;
+      }
       if (bitmap) {
         // Whole device pixels: the bitmap lands pixel for pixel, unblurred.
         const x = Math.round(box.x * dpr) / dpr;
@@ -286,5 +304,5 @@ export function drawCanvasLayer(canvas: HTMLCanvasElement, input: CanvasLayerInp
 
   if (scroll) ctx.restore();
   noteCanvasDrawMs(performance.now() - started);
-  return fading;
+  return fading || scaled;
 }

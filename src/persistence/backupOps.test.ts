@@ -4,7 +4,7 @@ import { atomicWrite } from './atomicWrite';
 import { ALREADY_RUNNING, createBackupOps, DESKTOP_ONLY, PRE_RESTORE_FAILED, WRITE_FAILED } from './backupOps';
 import { NOT_A_BACKUP, UNPACK_FAILED, UNREADABLE_ARCHIVE, UNSAFE_ARCHIVE } from './backupArchive';
 import { joinPath } from './paths';
-import { bytesToB64 } from './saveBridge';
+import { bytesToBase64 } from '../lib/base64';
 import { BASE, DATA, fileStoreFixture } from './testing/fileStoreFixture';
 import { deflated, deflatedZeros, rawZip, type RawEntry } from './testing/rawZip';
 
@@ -37,7 +37,7 @@ function setup(options: { desktop?: boolean } = {}) {
     stopBackgroundEmbedding: vi.fn(),
     backupDataNow: (label: string) => fx.safety.backupData(label),
     setWriteBarrier: fx.barrier.set,
-    clearAll: () => fx.adapter.clearAll(),
+    clearAll: (keepCards?: ReadonlySet<string>) => fx.adapter.clearAll(keepCards),
     writeTextFileAtomic: (path: string, text: string) => atomicWrite(fs, path, text),
     saveSingleFile: vi.fn(async (bytes: Uint8Array, name: string) => {
       saved.push({ bytes, name });
@@ -54,7 +54,7 @@ function setup(options: { desktop?: boolean } = {}) {
     deps,
     saved,
     snapshot,
-    choose: (bytes: Uint8Array | null) => void (chosen = bytes && bytesToB64(bytes)),
+    choose: (bytes: Uint8Array | null) => void (chosen = bytes && bytesToBase64(bytes)),
     autosaveRunning: () => autosaveRunning,
   };
 }
@@ -96,6 +96,7 @@ describe('importBackup', () => {
     const box = setup();
     box.fs.put(`${DATA}/cards/a.md`, 'changed');
     box.fs.put(`${DATA}/cards/c.md`, 'added after the backup');
+    box.fs.put(`${DATA}/cards/B.md`, 'differs from a restored name in case only');
     box.fs.put(`${DATA}/index.json`, '{"schemaVersion":2}');
     box.choose(bytes);
     expect(await box.ops.importBackup()).toEqual({ ok: true, needReload: true });

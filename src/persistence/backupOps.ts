@@ -2,6 +2,7 @@
 // A restore judges the whole archive first, quiets every writer, keeps a copy of the current data,
 // and only then replaces the folder; the reload that follows loads what is on disk.
 import { mapBounded } from '../lib/bounded';
+import { FILE_CALLS_IN_FLIGHT } from '../platform/fs';
 import type { FileSystem } from '../platform/fileSystem';
 import type { DialogFilter } from '../platform/dialog';
 import { readBackupArchive } from './backupArchive';
@@ -14,8 +15,6 @@ export const WRITE_FAILED = '還原寫入中途失敗,舊資料已備份在 vell
 export const ALREADY_RUNNING = '另一個備份或還原還在進行,等它完成再試一次。';
 /** The page reloads this long after a restore answers, so its message can show first. */
 export const RELOAD_DELAY_MS = 600;
-/** Card files read or written side by side; each is one host call. */
-export const FILES_IN_FLIGHT = 32;
 
 const BACKUP_FILTERS: DialogFilter[] = [{ name: '備份檔', extensions: ['zip'] }];
 
@@ -50,7 +49,7 @@ export interface BackupDeps {
   stopBackgroundEmbedding: () => void;
   backupDataNow: (label: string) => Promise<string | null>;
   setWriteBarrier: () => void;
-  clearAll: () => Promise<void>;
+  clearAll: (keepCards?: ReadonlySet<string>) => Promise<void>;
   writeTextFileAtomic: (path: string, text: string) => Promise<void>;
   saveSingleFile: (data: Uint8Array, name: string, filters: DialogFilter[], mime: string) => Promise<SaveResult>;
   openFileDialogRead: (title: string, filters: DialogFilter[]) => Promise<string | null>;
@@ -89,7 +88,7 @@ export function createBackupOps(deps: BackupDeps) {
       // A folder that exists but cannot be listed must fail the backup, not yield one without cards.
       const names = (await fs.readDir(cards)).filter((e) => e.isFile && e.name.endsWith('.md')).map((e) => e.name);
       zip.folder('cards');
-      const texts = await mapBounded(names, FILES_IN_FLIGHT, async (name) =>
+      const texts = await mapBounded(names, FILE_CALLS_IN_FLIGHT, async (name) =>
         fs.readTextFile(await path(`vellora/cards/${name}`)),
       );
       names.forEach((name, i) => zip.file(`cards/${name}`, texts[i]!));
@@ -153,9 +152,10 @@ export function createBackupOps(deps: BackupDeps) {
       deps.setWriteBarrier();
       const reloadSoon = () => setTimeout(deps.reload, RELOAD_DELAY_MS);
       try {
-        await deps.clearAll();
+        // Cards the archive holds are written over in place rather than removed first: half the calls.
+        await deps.clearAll(new Set(contents.cards.map((card) => card.name)));
         stages.mark('清空');
-        await mapBounded(contents.cards, FILES_IN_FLIGHT, async (card) =>
+        await mapBounded(contents.cards, FILE_CALLS_IN_FLIGHT, async (card) =>
           deps.writeTextFileAtomic(await path(`vellora/cards/${card.name}`), card.text),
         );
         if (contents.index !== undefined) {

@@ -1,3 +1,4 @@
+import { bytesToBase64 } from '../lib/base64';
 import type { Link, Placement, Section } from '../store/types';
 import { isPlainObject } from './values';
 
@@ -93,12 +94,7 @@ export function f32ToB64(vec: Float32Array): string {
   const bytes = new Uint8Array(vec.length * 4);
   const view = new DataView(bytes.buffer);
   vec.forEach((value, i) => view.setFloat32(i * 4, value, true));
-  let binary = '';
-  const CHUNK = 0x8000;
-  for (let i = 0; i < bytes.length; i += CHUNK) {
-    binary += String.fromCharCode(...bytes.subarray(i, i + CHUNK));
-  }
-  return btoa(binary);
+  return bytesToBase64(bytes);
 }
 
 export function b64ToF32(text: string): Float32Array {

@@ -1,12 +1,11 @@
 import { mapBounded } from '../lib/bounded';
+import { FILE_CALLS_IN_FLIGHT } from '../platform/fs';
 import type { FileSystem } from '../platform/fileSystem';
 import { SCHEMA_VERSION } from './boardIndex';
 import type { IndexFiles } from './indexFiles';
 import type { Toast } from './toast';
 
 export const MAX_BACKUPS = 5;
-/** Card files copied side by side; each copy is one host call. */
-const COPIES_IN_FLIGHT = 32;
 const CORRUPT_SET_ASIDE_TOAST_MS = 20_000;
 const CORRUPT_KEPT_TOAST_MS = 30_000;
 
@@ -90,7 +89,7 @@ export function createDataSafety(deps: DataSafetyDeps) {
       // A cards folder that cannot be listed fails the backup: a copy without cards is no way back.
       const files = (await fs.exists(cards)) ? (await fs.readDir(cards)).filter((entry) => entry.isFile) : [];
       const cardFiles = files.filter((entry) => entry.name.endsWith('.md'));
-      await mapBounded(cardFiles, COPIES_IN_FLIGHT, async ({ name: file }) =>
+      await mapBounded(cardFiles, FILE_CALLS_IN_FLIGHT, async ({ name: file }) =>
         fs.copyFile(await path(`vellora/cards/${file}`), await path(`vellora/backups/${name}/cards/${file}`)),
       );
       await pruneBackups(backups, name);

@@ -336,16 +336,17 @@ describe('saving', () => {
     expect(fs.writes.length).toBe(before);
   });
 
-  it('clears every card and both files before a restore, leaving versions and backups', async () => {
+  it('clears the cards not kept and both files before a restore, leaving versions and backups', async () => {
     const { fs, adapter, barrier } = fileStoreFixture();
     fs.put(`${DATA}/cards/a.md`, 'A');
+    fs.put(`${DATA}/cards/b.md`, 'B');
     fs.put(`${DATA}/.versions/a/1.md`, 'old');
     fs.put(`${DATA}/backups/pre-restore-${STAMP}/index.json`, '{}');
     await settle(adapter.loadAll());
     await settle(adapter.savePlacements([placement('a')], []));
     barrier.set();
-    await settle(adapter.clearAll());
-    expect(fs.list(`${DATA}/cards`)).toEqual([]);
+    await settle(adapter.clearAll(new Set(['A.md', 'b.md'])));
+    expect(fs.list(`${DATA}/cards`)).toEqual(['b.md']);
     expect(indexOf(fs)).toEqual({ schemaVersion: 2, placements: [], links: [], sections: [] });
     expect(fs.read(`${DATA}/embeddings.json`)).toBe('{"embeddings":[]}');
     expect(fs.read(`${DATA}/.versions/a/1.md`)).toBe('old');

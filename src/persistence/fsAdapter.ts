@@ -1,4 +1,5 @@
 import { mapBounded } from '../lib/bounded';
+import { FILE_CALLS_IN_FLIGHT } from '../platform/fs';
 import type { FileSystem } from '../platform/fileSystem';
 import type { Card } from '../store/types';
 import { atomicWrite } from './atomicWrite';
@@ -21,9 +22,6 @@ export interface FileStoreDeps {
   toast: Toast;
   barrier: WriteBarrier;
 }
-
-/** Card files removed side by side when the box is cleared; each removal is one host call. */
-const REMOVALS_IN_FLIGHT = 32;
 
 export type FileStore = ReturnType<typeof createFileStore>;
 
@@ -128,12 +126,12 @@ export function createFileStore(deps: FileStoreDeps) {
         deletedIds,
       ),
 
-    /** Empties the box before a restore; versions and backups stay. */
-    async clearAll() {
+    async clearAll(keepCards) {
       const cards = await ensureFolders();
-      await mapBounded(await listCardFiles(cards), REMOVALS_IN_FLIGHT, async (entry) =>
-        fs.remove(await cardPath(entry.name)),
-      );
+      // Names compare exactly: a file differing in case only is removed before its restored twin is
+      // written, whatever the file system makes of case.
+      const stale = (await listCardFiles(cards)).filter((entry) => !keepCards?.has(entry.name));
+      await mapBounded(stale, FILE_CALLS_IN_FLIGHT, async (entry) => fs.remove(await cardPath(entry.name)));
       await files.clear();
     },
   };

@@ -61,8 +61,8 @@ export async function loadAll() {
   return (await getStorageAdapter()).loadAll();
 }
 
-export async function clearAll(): Promise<void> {
-  await (await getStorageAdapter()).clearAll();
+export async function clearAll(keepCards?: ReadonlySet<string>): Promise<void> {
+  await (await getStorageAdapter()).clearAll(keepCards);
 }
 
 const autosave = createAutosave({

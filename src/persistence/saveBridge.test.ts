@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { pdfImageBox, uniqueEntryName } from './cardExports';
-import { b64ToBytes, bytesToB64, saveFilesToFolder, saveSingleFile } from './saveBridge';
+import { bytesToBase64 } from '../lib/base64';
+import { b64ToBytes, saveFilesToFolder, saveSingleFile } from './saveBridge';
 
 /** A desktop host whose commands answer from the given table. */
 function host(answers: Record<string, (args: Record<string, unknown>) => unknown>) {
@@ -34,7 +35,7 @@ describe('saveSingleFile in the desktop host', () => {
     expect(await saveSingleFile('卡片', 'a.md', filters)).toEqual({ ok: true });
     expect(calls[0]).toEqual([
       'save_file_dialog',
-      { defaultName: 'a.md', filters, contentsB64: bytesToB64(new TextEncoder().encode('卡片')) },
+      { defaultName: 'a.md', filters, contentsB64: bytesToBase64(new TextEncoder().encode('卡片')) },
     ]);
     expect(await saveSingleFile(new Uint8Array([1]), 'a.md', filters)).toEqual({ ok: false, reason: '已取消' });
     vi.spyOn(console, 'error').mockImplementation(() => {});
@@ -89,8 +90,8 @@ describe('saveFilesToFolder in the desktop host', () => {
 
 it('round-trips bytes through base64', () => {
   const bytes = new Uint8Array(70_000).map((_, i) => (i * 31) % 256);
-  expect(b64ToBytes(bytesToB64(bytes))).toEqual(bytes);
-  expect(bytesToB64(new Uint8Array([0xfa, 0xfb]))).toBe('+vs=');
+  expect(b64ToBytes(bytesToBase64(bytes))).toEqual(bytes);
+  expect(bytesToBase64(new Uint8Array([0xfa, 0xfb]))).toBe('+vs=');
 });
 
 describe('card export layout', () => {

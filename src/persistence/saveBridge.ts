@@ -2,6 +2,7 @@
 // texts written into a folder the user picks. In the desktop host both are host commands; in a plain
 // browser the first is a download and the second a directory picker, or a zip download without one.
 // A failed host call comes back as a result record, never as a rejection.
+import { bytesToBase64 } from '../lib/base64';
 import { isDesktopHost } from '../platform/bridge';
 import { pickFolderWriteTexts, saveFileDialog, type DialogFilter, type NamedText } from '../platform/dialog';
 import { openFolder } from '../platform/shell';
@@ -19,15 +20,6 @@ export type CountResult = { ok: true; count: number } | { ok: false; count: 0; r
 /** The message of an error, or the text of a host rejection, which is a plain string. */
 export function reasonOf(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
-}
-
-export function bytesToB64(bytes: Uint8Array): string {
-  let binary = '';
-  const CHUNK = 0x8000;
-  for (let i = 0; i < bytes.length; i += CHUNK) {
-    binary += String.fromCharCode(...bytes.subarray(i, i + CHUNK));
-  }
-  return btoa(binary);
 }
 
 /** Standard base64 with padding to bytes; rejects text that is not base64. */
@@ -64,7 +56,7 @@ export async function saveSingleFile(
   }
   try {
     const bytes = typeof data === 'string' ? new TextEncoder().encode(data) : data;
-    const saved = await saveFileDialog(defaultName, filters, bytesToB64(bytes));
+    const saved = await saveFileDialog(defaultName, filters, bytesToBase64(bytes));
     return saved ? { ok: true } : { ok: false, reason: CANCELLED };
   } catch (error) {
     console.error('[saveSingleFile]', error);

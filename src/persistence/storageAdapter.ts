@@ -21,5 +21,9 @@ export interface StorageAdapter {
   saveLinks(rows: readonly Link[], deletedIds: readonly string[]): Promise<void>;
   saveSections(rows: readonly Section[], deletedIds: readonly string[]): Promise<void>;
   saveEmbeddings(rows: readonly EmbeddingRow[], deletedIds: readonly string[]): Promise<void>;
-  clearAll(): Promise<void>;
+  /**
+   * Empties the box before a restore; versions and backups stay. Card files named in `keepCards` stay
+   * too, for the restore to write over.
+   */
+  clearAll(keepCards?: ReadonlySet<string>): Promise<void>;
 }

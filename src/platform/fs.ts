@@ -4,6 +4,12 @@
 import { invoke } from './bridge';
 import type { DirEntry, FileSystem } from './fileSystem';
 
+/**
+ * File calls kept under way side by side when thousands of files are read, copied or written: each
+ * is one round trip through the bridge, so enough of them keep every host worker busy.
+ */
+export const FILE_CALLS_IN_FLIGHT = 128;
+
 export const hostFileSystem: FileSystem = {
   exists: (path) => invoke<boolean>('fs.exists', { path }),
   mkdir: async (path) => {

@@ -83,7 +83,7 @@ describe('nudging', () => {
 });
 
 describe('dragging placements', () => {
-  it('moves the set once per frame and records one whole-pixel step at the end', () => {
+  it('moves the set once per frame, ends a pending move and its rounding in one update, and records one step', () => {
     const frames: FrameRequestCallback[] = [];
     vi.stubGlobal('requestAnimationFrame', (cb: FrameRequestCallback) => frames.push(cb));
     vi.stubGlobal('cancelAnimationFrame', () => undefined);
@@ -96,20 +96,22 @@ describe('dragging placements', () => {
     for (const x of [510, 520.3, 530.6]) drag.move(x, 510.2);
     frames.splice(0).forEach((cb) => cb(0));
     expect(updates).toBe(1);
+    drag.move(540.4, 510.2);
     drag.end();
+    expect(updates).toBe(2);
     stop();
     vi.unstubAllGlobals();
     const { placements } = useCardStore.getState();
     expect([placements.get('a'), placements.get('b')].map((p) => [p?.x, p?.y])).toEqual([
-      [31, 10],
-      [631, 10],
+      [40, 10],
+      [640, 10],
     ]);
     expect(history()).toEqual([
       {
         kind: 'movePlacements',
         cards: [
-          { id: 'a', fromX: 0, fromY: 0, toX: 31, toY: 10 },
-          { id: 'b', fromX: 600, fromY: 0, toX: 631, toY: 10 },
+          { id: 'a', fromX: 0, fromY: 0, toX: 40, toY: 10 },
+          { id: 'b', fromX: 600, fromY: 0, toX: 640, toY: 10 },
         ],
       },
     ]);

@@ -35,14 +35,15 @@ export interface PlacementDrag {
   readonly moved: boolean;
 }
 
+/** To a whole pixel, halves upwards. */
+const round = (v: number) => Math.floor(v + 0.5);
+
 /** Moves the given cards to whole pixels in one store change; nothing when all are whole already. */
 export function roundPlacements(ids: readonly string[]): void {
   const { placements, moveManyTo } = useCardStore.getState();
   const moves = ids.flatMap((id) => {
     const p = placements.get(id);
-    return p && (!Number.isInteger(p.x) || !Number.isInteger(p.y))
-      ? [{ id, x: Math.floor(p.x + 0.5), y: Math.floor(p.y + 0.5) }]
-      : [];
+    return p && (!Number.isInteger(p.x) || !Number.isInteger(p.y)) ? [{ id, x: round(p.x), y: round(p.y) }] : [];
   });
   if (moves.length > 0) moveManyTo(moves);
 }
@@ -97,12 +98,13 @@ export function startPlacementDrag(options: PlacementDragOptions): PlacementDrag
   let autoPan: EdgeAutoPan | null = null;
   let ended = false;
 
-  const update = () => {
+  /** Moves the cards to follow the pointer; the last move, when `whole`, also rounds them. Answers whether it moved. */
+  const update = (whole = false): boolean => {
     frame = null;
     const zoom = currentCamera().zoom;
     const ox = (pointer.x - options.pressX - pan.dx) / zoom;
     const oy = (pointer.y - options.pressY - pan.dy) / zoom;
-    if (!Number.isFinite(ox) || !Number.isFinite(oy)) return;
+    if (!Number.isFinite(ox) || !Number.isFinite(oy)) return false;
     let x = startBox.x + ox;
     let y = startBox.y + oy;
     if (options.snap) {
@@ -114,15 +116,20 @@ export function startPlacementDrag(options: PlacementDragOptions): PlacementDrag
     }
     const wanted = { dx: x - startBox.x, dy: y - startBox.y };
     const store = useCardStore.getState();
-    if (single !== null) store.movePlacement(single, x, y);
+    if (whole)
+      store.moveManyTo(
+        ids.map((id) => ({ id, x: round(starts.get(id)!.x + wanted.dx), y: round(starts.get(id)!.y + wanted.dy) })),
+      );
+    else if (single !== null) store.movePlacement(single, x, y);
     else store.batchMove(ids, wanted.dx - applied.dx, wanted.dy - applied.dy);
     applied = wanted;
     const cx = grabbedBox.x + grabbedBox.width / 2 + wanted.dx;
     const cy = grabbedBox.y + grabbedBox.height / 2 + wanted.dy;
     useDropTarget.getState().set(sectionAtPoint(cx, cy, useSectionStore.getState().sections.values()));
+    return true;
   };
   const schedule = () => {
-    frame ??= requestAnimationFrame(update);
+    frame ??= requestAnimationFrame(() => update());
   };
 
   return {
@@ -150,16 +157,18 @@ export function startPlacementDrag(options: PlacementDragOptions): PlacementDrag
       ended = true;
       autoPan?.stop();
       autoPan = null;
+      // A pending move and the rounding go to the store as one update.
+      let rounded = false;
       if (frame !== null) {
         cancelAnimationFrame(frame);
-        if (moved) update();
+        if (moved) rounded = update(true);
         frame = null;
       }
       document.body.classList.remove(DRAGGING_CLASS);
       useSnapStore.getState().clear();
       useDropTarget.getState().set(null);
       if (!moved) return false;
-      roundPlacements(ids);
+      if (!rounded) roundPlacements(ids);
       const now = useCardStore.getState().placements;
       const cards: PlacementMove[] = [];
       for (const [id, from] of starts) {

@@ -12,8 +12,11 @@ async function runBoardScenario(scenario, box) {
   const cy = worldH / 2;
   const centre = (wx, wy, z) => t.setCamera(W / 2 - wx * z, H / 2 - wy * z, z);
   const frame = () => new Promise((r) => requestAnimationFrame(r));
-  const settle = async (n = 30) => {
-    for (let i = 0; i < n; i++) await frame();
+  // Settles by time, not by a count of frames: the desktop program under Xvfb may paint only a few frames a
+  // second, where 120 frames would take most of a minute.
+  const settle = async (ms) => {
+    const until = performance.now() + ms;
+    for (let i = 0; i < 5 || performance.now() < until; i++) await frame();
   };
 
   // Start each scenario from its first camera, settled, with its own logs.
@@ -24,7 +27,12 @@ async function runBoardScenario(scenario, box) {
   if (scenario === 'box') t.setCamera(100 + 400 * start, 100 + 400 * start, start);
   else centre(cx, cy, start);
   t.select([]);
-  await settle(scenario === 'pan1' || scenario.startsWith('drag') ? 120 : 30);
+  await settle(scenario === 'pan1' || scenario.startsWith('drag') ? 2000 : 500);
+  // A drag presses on a live card: give the board up to ten more seconds to mount one.
+  const patience = performance.now() + 10_000;
+  while (scenario.startsWith('drag') && !document.querySelector('[data-card]') && performance.now() < patience) {
+    await frame();
+  }
   t.takeDrawLog();
   const press = scenario === 'box' || scenario.startsWith('drag') ? startPress(scenario) : null;
   t.takeCardStoreUpdates();

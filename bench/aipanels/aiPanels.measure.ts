@@ -148,33 +148,70 @@ it.each([100, 1000])('first piece painted against first byte, first byte after %
   expect(row.painted.median).toBeLessThanOrEqual(1.2 * row.firstByte.median + 16);
 });
 
+/** Frame gaps for `ms` with nothing streaming: the baseline the stream's frames are judged beside. */
+function idleFrames(ms: number): Promise<number[]> {
+  return page.evaluate(async (ms) => {
+    const gaps: number[] = [];
+    let last = performance.now();
+    const end = last + ms;
+    await new Promise<void>((done) => {
+      const tick = (now: number) => {
+        gaps.push(now - last);
+        last = now;
+        if (now > end) done();
+        else requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+    });
+    return gaps.slice(1);
+  }, ms);
+}
+
 it('frames while a 20 KB answer streams in 2,000 pieces', async () => {
   await useModel('stream20k');
-  const frames = await page.evaluate(async (id) => {
+  const run = await page.evaluate(async (id) => {
     const t = (window as never as { __tavikTest: { aiPanels: { askAboutCard(id: string): void } } }).__tavikTest;
     t.aiPanels.askAboutCard(id);
+    while (!document.querySelector('.vellora-ai-panel-newconv')) await new Promise((r) => setTimeout(r, 5));
     (document.querySelector('.vellora-ai-panel-newconv') as HTMLButtonElement).click();
     await new Promise((r) => requestAnimationFrame(r));
     const box = document.querySelector('.vellora-ai-panel-input') as HTMLTextAreaElement;
     Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value')!.set!.call(box, 'bench');
     box.dispatchEvent(new Event('input', { bubbles: true }));
     await new Promise((r) => requestAnimationFrame(r));
+    // Each batch of mutations is one commit of the panel's DOM: counted per frame.
+    let commits = 0;
+    const observer = new MutationObserver(() => commits++);
+    observer.observe(document.querySelector('.vellora-ai-panel')!, {
+      subtree: true,
+      childList: true,
+      characterData: true,
+    });
     box.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', ctrlKey: true, bubbles: true }));
     const gaps: number[] = [];
+    const commitsPerFrame: number[] = [];
     let last = performance.now();
     await new Promise<void>((done) => {
       const tick = (now: number) => {
         gaps.push(now - last);
+        commitsPerFrame.push(commits);
+        commits = 0;
         last = now;
         if (document.querySelector('.vellora-ai-panel-send[title="停止生成"]') === null && gaps.length > 5) done();
         else requestAnimationFrame(tick);
       };
       requestAnimationFrame(tick);
     });
-    return gaps.slice(1);
+    observer.disconnect();
+    const text = document.querySelector('.vellora-askai-msg.is-assistant .vellora-askai-msg-body')?.textContent ?? '';
+    return { frames: gaps.slice(1), commits: commitsPerFrame.slice(1), chars: text.length };
   }, CARD);
+  const idle = await idleFrames(2000);
+  const { frames, commits } = run;
   console.log(
-    `[bench] 20 KB stream: ${frames.length} frames, median ${median(frames).toFixed(1)} ms, p95 ${p95(frames).toFixed(1)} ms`,
+    `[bench] 20 KB stream: ${frames.length} frames, median ${median(frames).toFixed(1)} ms, p95 ${p95(frames).toFixed(1)} ms (target <= 16.7); ` +
+      `idle page in the same run: median ${median(idle).toFixed(1)} ms, p95 ${p95(idle).toFixed(1)} ms; ` +
+      `panel commits per frame: median ${median(commits)}, max ${Math.max(...commits)}`,
   );
-  expect(frames.length).toBeGreaterThan(0);
+  expect(run.chars).toBeGreaterThanOrEqual(18_000);
 });

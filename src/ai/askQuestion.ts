@@ -6,6 +6,7 @@ import { newChatMessage, useChatStore, type ConversationScope } from './chatStor
 import { buildChatPrompt, type SourceCardText } from './prompt';
 import { retrieveContext, type RetrievedContext } from './rag';
 import { CANCELLED } from './cliBridge';
+import { textPerFrame } from '../lib/textPerFrame';
 
 /** The existing source cards of a scope, in the scope's order. */
 export function sourceCardsOf(scope: ConversationScope): SourceCardText[] {
@@ -25,6 +26,7 @@ export async function askQuestion(convId: string, scope: ConversationScope, ques
   const answer = newChatMessage('assistant', '', true);
   chat.addMessage(convId, answer);
   const stop = runs.begin(convId);
+  const pieces = textPerFrame((text) => useChatStore.getState().appendChunk(convId, answer.id, text));
   const sources = sourceCardsOf(scope);
   const sourceIds = scope.kind === 'card' ? [scope.cardId] : sources.map((card) => card.id);
   try {
@@ -43,15 +45,15 @@ export async function askQuestion(convId: string, scope: ConversationScope, ques
       ...(scope.kind === 'card' && sources[0] ? { sourceCardMd: sources[0] } : {}),
     });
     if (stop.signal.aborted) throw new Error(CANCELLED);
-    await askAi(prompt, (piece) => useChatStore.getState().appendChunk(convId, answer.id, piece), {
-      signal: stop.signal,
-    });
+    await askAi(prompt, pieces.add, { signal: stop.signal });
+    pieces.flush();
     useChatStore.getState().finalizeMessage(convId, answer.id, {
       citedCardIds: context?.citations.map((c) => c.cardId) ?? [],
     });
     return null;
   } catch (error) {
     const message = error instanceof Error ? error.message : String(error);
+    pieces.flush();
     useChatStore.getState().finalizeMessage(convId, answer.id, { error: message });
     return message;
   } finally {

@@ -3,7 +3,7 @@
 import { useAiSettings, type AiSettings } from '../aiSettings';
 import { askAi } from '../askAi';
 import { testClaudeConnection, testCodexConnection } from '../cliBridge';
-import { askOpenAi, fetchModelList, testOpenAiConnection } from '../openaiBridge';
+import { askOpenAi, fetchModelList, pickFetch, testOpenAiConnection } from '../openaiBridge';
 
 export interface AiOutcome {
   answer?: string | string[];
@@ -48,6 +48,20 @@ export const aiTestSurface = {
     );
   },
   stop: (name: string) => running.get(name)?.stop(),
+  /** Milliseconds from sending a chat request to its answer's first bytes, through the page's own HTTP path. */
+  async firstByteMs(url: string, model: string): Promise<number> {
+    const start = performance.now();
+    const response = await pickFetch()(url, {
+      method: 'POST',
+      headers: { Authorization: 'Bearer sk-bench', 'Content-Type': 'application/json' },
+      body: JSON.stringify({ model, stream: true, messages: [{ role: 'user', content: 'x' }] }),
+    });
+    const reader = response.body!.getReader();
+    await reader.read();
+    const ms = performance.now() - start;
+    await reader.cancel();
+    return ms;
+  },
   /**
    * The outcome once settled, else null; the pieces keep growing after a stop as late output
    * arrives. Answers of megabytes come back as their length alone: the test channel is no pipe.

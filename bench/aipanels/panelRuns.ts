@@ -116,8 +116,15 @@ const STREAM_FRAMES = `${SETUP}
   const text = document.querySelector('.vellora-askai-msg.is-assistant .vellora-askai-msg-body')?.textContent ?? '';
   return { frames: gaps.slice(1), commits: commitsPerFrame.slice(1), chars: text.length };`;
 
-/** Frame gaps for two seconds with nothing streaming: the baseline beside the stream's frames. */
-const IDLE_FRAMES = `
+/**
+ * Frame gaps for two seconds with nothing streaming, and with only a small label changing each frame:
+ * the baselines beside the stream's frames (what any repaint of the window costs here).
+ */
+const IDLE_FRAMES = (repaint: boolean) => `
+  const label = document.createElement('div');
+  label.style.cssText = 'position:fixed;left:8px;top:8px;z-index:99999;background:#fff;padding:2px';
+  if (${repaint}) document.body.appendChild(label);
+  let n = 0;
   const gaps = [];
   let last = performance.now();
   const end = last + 2000;
@@ -125,11 +132,13 @@ const IDLE_FRAMES = `
     const tick = (now) => {
       gaps.push(now - last);
       last = now;
+      label.textContent = String(n++);
       if (now > end) done();
       else requestAnimationFrame(tick);
     };
     requestAnimationFrame(tick);
   });
+  label.remove();
   return gaps.slice(1);`;
 
 const chooseModel = (inPage: InPage, origin: string, model: string) =>
@@ -177,12 +186,14 @@ export async function measureFirstPiece(where: string, inPage: InPage, origin: s
 export async function measureStream(where: string, inPage: InPage, origin: string) {
   await chooseModel(inPage, origin, 'stream20k');
   const run = await inPage<{ frames: number[]; commits: number[]; chars: number }>(STREAM_FRAMES);
-  const idle = await inPage<number[]>(IDLE_FRAMES);
+  const idle = await inPage<number[]>(IDLE_FRAMES(false));
+  const repaint = await inPage<number[]>(IDLE_FRAMES(true));
   const { frames, commits } = run;
+  const figures = (gaps: number[]) => `median ${median(gaps).toFixed(1)} ms, p95 ${p95(gaps).toFixed(1)} ms`;
   console.log(
-    `[bench] ${where}, 20 KB in 2,000 pieces: ${frames.length} frames, median ${median(frames).toFixed(1)} ms, ` +
-      `p95 ${p95(frames).toFixed(1)} ms (target <= 16.7); idle page in the same run: median ${median(idle).toFixed(1)} ms, ` +
-      `p95 ${p95(idle).toFixed(1)} ms; panel commits per frame: median ${median(commits)}, max ${Math.max(...commits)}`,
+    `[bench] ${where}, 20 KB in 2,000 pieces: ${frames.length} frames, ${figures(frames)} (target p95 <= 16.7); ` +
+      `same run, idle page: ${figures(idle)}, one small label repainted each frame: ${figures(repaint)}; ` +
+      `panel commits per frame: median ${median(commits)}, max ${Math.max(...commits)}`,
   );
   expect(run.chars).toBeGreaterThanOrEqual(18_000);
 }

@@ -2,7 +2,7 @@
 // a finished answer its actions and the cards it drew on.
 import { memo, useEffect, useRef, useState } from 'react';
 import { jumpToCard } from '../canvas/cameraFlights';
-import { MarkdownView } from '../card/markdown';
+import { GrowingMarkdownView } from '../card/markdown';
 import { cutUnits } from '../lib/text';
 import { useCardStore } from '../store';
 import type { ChatMessage } from './chatStore';
@@ -86,7 +86,7 @@ export const Bubble = memo(function Bubble({ message, onSave }: BubbleProps) {
           ) : null
         ) : (
           <>
-            <MarkdownView md={shown} />
+            <GrowingMarkdownView md={shown} />
             {message.streaming ? <span className="vellora-askai-cursor">▍</span> : null}
           </>
         )}

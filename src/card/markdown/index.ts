@@ -57,6 +57,7 @@ export { firstSourceBlockLine, sourceText } from './sourceBlock';
 export { parseTable, type ParsedTable } from './table';
 export { isSafeUrl, openExternal } from './links';
 export { MarkdownView, type MarkdownViewProps } from './MarkdownView';
+export { GrowingMarkdownView } from './growingText';
 export { CardRefChip } from './CardRefChip';
 export {
   CardReferenceActionsContext,

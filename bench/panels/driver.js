@@ -1,6 +1,6 @@
 // Runs inside the page: seeds a box of 10,000 cards and times inputs of the card and tag libraries from
 // the input to the next paint.
-/* global window, document, requestAnimationFrame, HTMLInputElement */
+/* global window, document */
 async function runPanelsBench() {
   const t = window.__tavikTest;
   const WORDS = ['卡片', '筆記', '想法', '研究', '閱讀', '寫作', '時間', '記憶', '連結', '問題', 'note', 'idea'];
@@ -26,31 +26,8 @@ async function runPanelsBench() {
   }
   t.loadBox({ cards, placements });
 
-  const paint = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-  // From the input to the frame being ready to paint: the render, style and layout it causes. The wait
-  // for the display's next refresh is left out, as it is the same for any input.
-  async function timed(act) {
-    const t0 = performance.now();
-    act();
-    // React renders a discrete input's update in a microtask queued during the event.
-    await Promise.resolve();
-    await Promise.resolve();
-    void document.body.offsetHeight;
-    const t1 = performance.now();
-    await paint();
-    return t1 - t0;
-  }
-  const typeInto = (input, value) => {
-    const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
-    setter.call(input, value);
-    input.dispatchEvent(new Event('input', { bubbles: true }));
-  };
+  const { paint, timed, typeInto, stats } = window.benchTiming;
   const tab = (label) => [...document.querySelectorAll('.vellora-sidebar-tab')].find((b) => b.textContent === label);
-  const stats = (xs) => {
-    const s = [...xs].sort((a, b) => a - b);
-    const at = (q) => s[Math.min(s.length - 1, Math.floor(q * s.length))];
-    return { median: +at(0.5).toFixed(1), p95: +at(0.95).toFixed(1) };
-  };
 
   document.querySelector('.vellora-toolbar-lead button').click();
   await paint();

@@ -2,11 +2,10 @@
 // text of mixed lengths, 30 % unplaced, 1,000 tags): opening each tab and typing into each search, timed
 // from the input to the next paint, and the number of tile elements with every card shown.
 // Needs the page build. Run: npx vitest run --config bench/panels/vitest.config.ts
-import { mkdir, readFile, writeFile } from 'node:fs/promises';
+import { mkdir, writeFile } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
-import { chromium } from 'playwright-core';
 import { it } from 'vitest';
-import { pageUrl, startPreviewServer, stopPreviewServer } from '../../e2e/browser/harness';
+import { runDriverInChromium } from '../chromiumPage';
 
 const ROOT = resolve(import.meta.dirname, '../..');
 const OPEN_TARGET_MS = 100;
@@ -39,28 +38,7 @@ function report(f: Figures): string {
 }
 
 it('measures the libraries', async () => {
-  const driver = await readFile(join(ROOT, 'bench/panels/driver.js'), 'utf8');
-  await startPreviewServer();
-  const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking'],
-  });
-  let figures: Figures;
-  try {
-    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-    await page.addInitScript(() => {
-      (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { tavikTestHook: {} } };
-    });
-    await page.goto(pageUrl());
-    await page.waitForFunction(() => 'loadBox' in ((window as { __tavikTest?: object }).__tavikTest ?? {}));
-    await page.evaluate('window.__tavikTest.startupWritten()');
-    await page.addScriptTag({ content: driver });
-    figures = (await page.evaluate('runPanelsBench()')) as Figures;
-  } finally {
-    await browser.close();
-    stopPreviewServer();
-  }
+  const figures = await runDriverInChromium<Figures>(join(ROOT, 'bench/panels/driver.js'), 'runPanelsBench');
   const text = report(figures);
   console.log(text);
   await mkdir(join(ROOT, 'bench/panels/results'), { recursive: true });

@@ -1,6 +1,6 @@
 // Runs inside the page: seeds a box of 10,000 cards and times keystrokes in the search bar from the
 // input to the results being ready to paint, and the full-text query of each keystroke alone.
-/* global window, document, requestAnimationFrame, HTMLInputElement */
+/* global window, document */
 async function runSearchBarBench() {
   const t = window.__tavikTest;
   const WORDS = ['知識管理', '卡片', '閱讀筆記', '寫作', 'zettel', 'method', 'memory', 'graph', 'network', 'review'];
@@ -25,31 +25,8 @@ async function runSearchBarBench() {
   }
   t.loadBox({ cards, placements });
 
-  const paint = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-  // From the input to the frame being ready to paint: the query, render, style and layout it causes. The
-  // wait for the display's next refresh is left out, as it is the same for any input.
-  async function timed(act) {
-    const t0 = performance.now();
-    act();
-    // React renders a discrete input's update in a microtask queued during the event.
-    await Promise.resolve();
-    await Promise.resolve();
-    void document.body.offsetHeight;
-    const t1 = performance.now();
-    await paint();
-    return t1 - t0;
-  }
+  const { paint, timed, typeInto, stats } = window.benchTiming;
   const input = document.querySelector('.vellora-searchbar input');
-  const typeInto = (value) => {
-    const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
-    setter.call(input, value);
-    input.dispatchEvent(new Event('input', { bubbles: true }));
-  };
-  const stats = (xs) => {
-    const s = [...xs].sort((a, b) => a - b);
-    const at = (q) => s[Math.min(s.length - 1, Math.floor(q * s.length))];
-    return { median: +at(0.5).toFixed(2), p95: +at(0.95).toFixed(2) };
-  };
   // What a user types, one keystroke at a time, then clears.
   const typed = ['zettel method', '知識管理', '42.3', 'review graf', 'memo'];
   const keystrokes = typed.flatMap((text) => [...Array.from(text, (_, i) => text.slice(0, i + 1)), '']);
@@ -61,11 +38,11 @@ async function runSearchBarBench() {
   let shown = 0;
   for (let round = 0; round < 4; round++) {
     for (const text of keystrokes) {
-      painted.push(await timed(() => typeInto(text)));
+      painted.push(await timed(() => typeInto(input, text)));
       shown = Math.max(shown, document.querySelectorAll('.vellora-search-result').length);
       query.push(t.timeFulltextQuery(text));
     }
   }
-  return { painted: stats(painted), query: stats(query), keystrokes: painted.length, shown };
+  return { painted: stats(painted, 2), query: stats(query, 2), keystrokes: painted.length, shown };
 }
 window.runSearchBarBench = runSearchBarBench;

@@ -1,11 +1,9 @@
 // The search bar in headless Chromium, window 1280 × 800, over 10,000 generated cards: each keystroke
 // timed from the input to the results being ready to paint, and the full-text query of each keystroke
 // alone. Needs the page build. Run: npx vitest run --config bench/search/vitest.config.ts
-import { readFile } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
-import { chromium } from 'playwright-core';
 import { expect, it } from 'vitest';
-import { pageUrl, startPreviewServer, stopPreviewServer } from '../../e2e/browser/harness';
+import { runDriverInChromium } from '../chromiumPage';
 
 const ROOT = resolve(import.meta.dirname, '../..');
 const PAINT_TARGET_MS = 16.7;
@@ -23,28 +21,7 @@ interface Figures {
 }
 
 it('measures keystrokes in the search bar', async () => {
-  const driver = await readFile(join(ROOT, 'bench/search/driver.js'), 'utf8');
-  await startPreviewServer();
-  const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking'],
-  });
-  let figures: Figures;
-  try {
-    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-    await page.addInitScript(() => {
-      (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { tavikTestHook: {} } };
-    });
-    await page.goto(pageUrl());
-    await page.waitForFunction(() => 'loadBox' in ((window as { __tavikTest?: object }).__tavikTest ?? {}));
-    await page.evaluate('window.__tavikTest.startupWritten()');
-    await page.addScriptTag({ content: driver });
-    figures = (await page.evaluate('runSearchBarBench()')) as Figures;
-  } finally {
-    await browser.close();
-    stopPreviewServer();
-  }
+  const figures = await runDriverInChromium<Figures>(join(ROOT, 'bench/search/driver.js'), 'runSearchBarBench');
   const verdict = (t: Timing, target: number) => (t.p95 <= target ? 'met' : 'NOT met');
   console.log(
     [

@@ -37,12 +37,18 @@ function resizeTo(id: string, width: number, height: number): void {
   pushHistory({ kind: 'resizeCard', id, before, after });
 }
 
-/** The height of an element's content with its padding: the card stretches the body, so it is measured at no height. */
-function contentHeight(el: HTMLElement): number {
-  const { flex, height, minHeight } = el.style;
-  Object.assign(el.style, { flex: 'none', height: '0px', minHeight: '0px' });
-  const measured = el.scrollHeight;
-  Object.assign(el.style, { flex, height, minHeight });
+/**
+ * The height of the card text with its padding. The card stretches its body, so the body is measured at no height;
+ * a titled card's panes scroll by themselves, so what each hides is added.
+ */
+function contentHeight(body: HTMLElement): number {
+  const { flex, height, minHeight } = body.style;
+  Object.assign(body.style, { flex: 'none', height: '0px', minHeight: '0px' });
+  let measured = body.scrollHeight;
+  for (const pane of body.children) {
+    if (getComputedStyle(pane).overflowY !== 'visible') measured += pane.scrollHeight - pane.clientHeight;
+  }
+  Object.assign(body.style, { flex, height, minHeight });
   return measured;
 }
 

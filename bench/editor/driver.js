@@ -5,6 +5,7 @@
 async function runEditorBench() {
   const t = window.__tavikTest;
   const CARD = 'bench-editor-card';
+  const SMALL = 'bench-editor-small';
   const frame = () => new Promise((r) => requestAnimationFrame(r));
   const round = (x) => Math.round(x * 100) / 100;
   const quantile = (xs, q) => {
@@ -35,16 +36,23 @@ async function runEditorBench() {
     blocks.push(p % 5 === 4 ? `- ${line}` : line);
     words += 50;
   }
+  // A card of one short line beside it: the same keys there are the baseline of the same run.
   t.loadCards(
-    [{ id: CARD, md: blocks.join('\n\n'), metadata: {}, createdAt: 1, updatedAt: 1 }],
-    [{ cardId: CARD, x: 0, y: 0, width: 480, height: 600 }],
+    [
+      { id: CARD, md: blocks.join('\n\n'), metadata: {}, createdAt: 1, updatedAt: 1 },
+      { id: SMALL, md: '# 短卡片\n\n一行字', metadata: {}, createdAt: 1, updatedAt: 1 },
+    ],
+    [
+      { cardId: CARD, x: 0, y: 0, width: 480, height: 600 },
+      { cardId: SMALL, x: 520, y: 0, width: 480, height: 320 },
+    ],
   );
   t.setCamera(100, 60, 1);
   for (let i = 0; i < 30; i++) await frame();
 
-  const open = async () => {
+  const open = async (id = CARD) => {
     const started = performance.now();
-    t.setEditing(CARD);
+    t.setEditing(id);
     while (!editorReady()) await frame();
     const ready = performance.now() - started;
     return ready + (await nextFrameWork());
@@ -90,8 +98,12 @@ async function runEditorBench() {
   };
 
   const typed = '測試打字的速度';
-  const keys = [];
-  for (let i = 0; i < 30; i++) for (const ch of typed) keys.push(await typeKey(ch));
+  const typeAll = async () => {
+    const times = [];
+    for (let i = 0; i < 30; i++) for (const ch of typed) times.push(await typeKey(ch));
+    return { p50: round(quantile(times, 0.5)), p95: round(quantile(times, 0.95)), max: round(Math.max(...times)) };
+  };
+  const typing = await typeAll();
 
   // The checkpoint as the timer and Ctrl+S run it: serialise the whole card and hand it to the write path.
   const checkpoints = [];
@@ -104,11 +116,15 @@ async function runEditorBench() {
   }
   const stored = t.cardMd(CARD) ?? '';
   await close();
+  await open(SMALL);
+  const baseline = await typeAll();
+  await close();
 
   return {
     words,
     typedStored: stored.includes(typed.repeat(30) + '字'.repeat(20)),
-    typing: { p50: round(quantile(keys, 0.5)), p95: round(quantile(keys, 0.95)), max: round(Math.max(...keys)) },
+    typing,
+    baseline,
     checkpoint: { p50: round(quantile(checkpoints, 0.5)), max: round(Math.max(...checkpoints)) },
     firstOpen: round(firstOpen),
     bundleAlreadyFetched: bundleBefore,

@@ -18,6 +18,8 @@ interface Figures {
   words: number;
   typedStored: boolean;
   typing: { p50: number; p95: number; max: number };
+  /** The same keys in a card of one short line. */
+  baseline: { p50: number; p95: number; max: number };
   checkpoint: { p50: number; max: number };
   firstOpen: number;
   bundleAlreadyFetched: boolean;
@@ -66,12 +68,12 @@ const verdict = (value: number, target: number) =>
 
 function report(results: [string, Figures][]): string {
   const lines = [
-    '| runtime | words | key to painted frame, p50 / p95 / max ms | checkpoint, p50 / max ms | first open ms | bundle | second open ms |',
-    '|---|---|---|---|---|---|---|',
+    '| runtime | words | key to painted frame, p50 / p95 / max ms | same in a one-line card | checkpoint, p50 / max ms | first open ms | bundle | second open ms |',
+    '|---|---|---|---|---|---|---|---|',
   ];
   for (const [runtime, f] of results) {
     lines.push(
-      `| ${runtime} | ${f.words} | ${f.typing.p50} / ${f.typing.p95} / ${f.typing.max} | ${f.checkpoint.p50} / ${f.checkpoint.max} | ${f.firstOpen} | ${f.bundleAlreadyFetched ? 'preloaded' : 'loaded on open'} | ${f.secondOpen} |`,
+      `| ${runtime} | ${f.words} | ${f.typing.p50} / ${f.typing.p95} / ${f.typing.max} | ${f.baseline.p50} / ${f.baseline.p95} / ${f.baseline.max} | ${f.checkpoint.p50} / ${f.checkpoint.max} | ${f.firstOpen} | ${f.bundleAlreadyFetched ? 'preloaded' : 'loaded on open'} | ${f.secondOpen} |`,
     );
   }
   lines.push('');

@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { createEditor, Transforms, type Descendant } from 'slate';
 import { withHistory } from 'slate-history';
-import { insertBlocksInSlices } from './largePaste';
+import { useDialogStore } from '../../lib/notify';
+import { insertBlocksInSlices, PASTE_CUT_SHORT } from './largePaste';
 
 const para = (text: string): Descendant => ({ type: 'paragraph', children: [{ text }] }) as Descendant;
 
@@ -39,7 +40,7 @@ describe('insertBlocksInSlices', () => {
     expect(texts(sliced.children)).toEqual(['top', 'aXb', 'end']);
   });
 
-  it('stops when the editor closes midway', async () => {
+  it('stops when the editor closes midway, and says so', async () => {
     const editor = editorWith(['x'], { block: 0, offset: 1 });
     let open = true;
     await insertBlocksInSlices(
@@ -54,5 +55,6 @@ describe('insertBlocksInSlices', () => {
       },
     );
     expect(editor.children).toHaveLength(26);
+    expect(useDialogStore.getState().toasts.map((t) => t.message)).toContain(PASTE_CUT_SHORT);
   });
 });

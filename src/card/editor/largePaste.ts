@@ -1,5 +1,5 @@
 // A large HTML paste is converted and inserted a slice at a time, so the page keeps drawing while it runs: the
-// markup parsed and walked in slices, then the blocks inserted a hundred at a time, all as one undo step.
+// markup parsed and walked in slices, then the blocks inserted 25 at a time, all as one undo step.
 
 import { Editor, Element, Transforms, type Descendant } from 'slate';
 import { HistoryEditor } from 'slate-history';
@@ -10,11 +10,12 @@ import { htmlToMdInSlices } from './htmlToMd';
 /** Markup longer than this is pasted in slices; a shorter paste is converted at once. */
 export const LARGE_PASTE_CHARS = 100_000;
 const INSERT_SLICE_BLOCKS = 25;
+export const PASTE_CUT_SHORT = '編輯在貼上完成前結束了,只貼上了前面一部分。';
 
 export interface Slicing {
   /** Resolves when the page has had its turn to draw. */
   pause(): Promise<void>;
-  /** False once the editor is closed: what is left of the paste is dropped, not written into a closed card. */
+  /** False once the editor is closed: the rest of the paste is not written into a card no longer edited. */
   isOpen(): boolean;
 }
 
@@ -43,7 +44,11 @@ export async function insertBlocksInSlices(
     for (let at = 0; at < middle.length; at += INSERT_SLICE_BLOCKS) {
       await pause();
       const path = before.current;
-      if (!path || !isOpen()) return;
+      if (!path) return;
+      if (!isOpen()) {
+        appToast(PASTE_CUT_SHORT, 'error');
+        return;
+      }
       HistoryEditor.withMerging(editor, () =>
         Transforms.insertNodes(editor, middle.slice(at, at + INSERT_SLICE_BLOCKS), { at: path }),
       );

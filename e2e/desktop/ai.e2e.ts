@@ -9,19 +9,12 @@ import type { AiOutcome } from '../../src/ai/testing/aiTestSurface';
 import { installFakeTools } from './fakeTools';
 import { caseCall, caseMismatch, ENDPOINT_CASES } from '../../src/ai/testing/endpointCases';
 import { startFakeEndpoint, type FakeEndpoint } from '../../src/ai/testing/fakeEndpoint';
-import {
-  freshProfile,
-  launch,
-  startDisplay,
-  waitFor,
-  type Display,
-  type Profile,
-  type RunningProgram,
-} from './harness';
+import { freshProfile, waitFor, type Profile, type RunningProgram } from './harness';
+import { desktopSuite } from './suite';
 
 const IN_DBUS_SESSION = resolve(import.meta.dirname, '../../host/src/services/tests/in_dbus_session.sh');
 
-let display: Display;
+const suite = desktopSuite();
 let profile: Profile;
 let program: RunningProgram;
 let endpoint: FakeEndpoint;
@@ -49,15 +42,13 @@ async function run(call: string, prompt = ''): Promise<AiOutcome> {
 const keyringData = () => join(profile.home, '.local/share');
 
 function startProgram() {
-  return launch({
-    display,
+  return suite.launch({
     profile,
     wrap: (command) => [IN_DBUS_SESSION, 'env', `HOME=${profile.home}`, ...command],
   });
 }
 
 beforeAll(async () => {
-  display = await startDisplay();
   profile = await freshProfile();
   await installFakeTools(profile.home);
   endpoint = await startFakeEndpoint();
@@ -67,10 +58,7 @@ beforeAll(async () => {
 });
 
 afterAll(async () => {
-  await program?.stop();
   await endpoint?.close();
-  await profile?.remove();
-  display?.stop();
   delete process.env.TAVIK_KEYRING_DATA;
 });
 

@@ -8,29 +8,20 @@ import { promisify } from 'node:util';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { installFakeTools } from './fakeTools';
 import { startFakeEndpoint, type FakeEndpoint } from '../../src/ai/testing/fakeEndpoint';
-import {
-  freshProfile,
-  launch,
-  startDisplay,
-  topLevelWindows,
-  waitFor,
-  type Display,
-  type Profile,
-  type RunningProgram,
-} from './harness';
+import { freshProfile, topLevelWindows, waitFor, type Profile, type RunningProgram } from './harness';
+import { desktopSuite } from './suite';
 
 const IN_DBUS_SESSION = resolve(import.meta.dirname, '../../host/src/services/tests/in_dbus_session.sh');
 const execFileAsync = promisify(execFile);
 const J = JSON.stringify;
 const CARD = 'a1b2c3d4-0000-4000-8000-000000000001';
 
-let display: Display;
+const suite = desktopSuite();
 let profile: Profile;
 let endpoint: FakeEndpoint;
 
 function startProgram(env: Record<string, string> = {}) {
-  return launch({
-    display,
+  return suite.launch({
     profile,
     env: { TAVIK_KEYRING_DATA: `${profile.home}/.local/share`, ...env },
     wrap: (command) => [IN_DBUS_SESSION, 'env', `HOME=${profile.home}`, ...command],
@@ -50,7 +41,6 @@ async function useEndpoint(program: RunningProgram, model: string) {
 }
 
 beforeAll(async () => {
-  display = await startDisplay();
   profile = await freshProfile();
   await installFakeTools(profile.home, ['claude']);
   endpoint = await startFakeEndpoint();
@@ -58,8 +48,6 @@ beforeAll(async () => {
 
 afterAll(async () => {
   await endpoint?.close();
-  await profile?.remove();
-  display?.stop();
 });
 
 describe('with the fake microphone', () => {
@@ -121,9 +109,9 @@ describe('with the fake microphone', () => {
 
   it('records from Ctrl+Shift+M with no editor open into a new card', async () => {
     await t(program, `t.placeCards([]); t.aiPanels.voiceSettings({ voicePolish: false }); return null;`);
-    const window = (await topLevelWindows(display)).find((w) => w.title === 'Tavik');
+    const window = (await topLevelWindows(suite.display)).find((w) => w.title === 'Tavik');
     const xdotool = (...args: string[]) =>
-      execFileAsync('xdotool', args, { env: { ...process.env, DISPLAY: display.name } });
+      execFileAsync('xdotool', args, { env: { ...process.env, DISPLAY: suite.display.name } });
     await xdotool('windowfocus', '--sync', window?.id ?? '');
     const press = () => xdotool('key', 'ctrl+shift+m');
     await press();

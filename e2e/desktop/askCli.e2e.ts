@@ -3,11 +3,12 @@
 import { existsSync, readFileSync } from 'node:fs';
 import { writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
 import { installFakeTools } from './fakeTools';
-import { launch, startDisplay, waitFor, type Display, type RunningProgram } from './harness';
+import { waitFor, type RunningProgram } from './harness';
+import { desktopSuite } from './suite';
 
-let display: Display;
+const suite = desktopSuite();
 let program: RunningProgram;
 
 async function writeScript(name: string, body: string) {
@@ -65,16 +66,9 @@ wait
 `;
 
 beforeAll(async () => {
-  display = await startDisplay();
-  program = await launch({ display });
+  program = await suite.launch();
   await installFakeTools(program.profile.home, ['claude']);
   await program.firstPaint;
-});
-
-afterAll(async () => {
-  await program?.stop();
-  await program?.profile.remove();
-  display?.stop();
 });
 
 describe('the command-line tool bridge in the real program', () => {

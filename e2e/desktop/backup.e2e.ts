@@ -5,19 +5,12 @@ import { mkdir, readFile, readdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { decode } from 'fast-png';
 import JSZip from 'jszip';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
 import { rawZip } from '../../src/persistence/testing/rawZip';
-import {
-  freshProfile,
-  launch,
-  startDisplay,
-  waitFor,
-  type Display,
-  type Profile,
-  type RunningProgram,
-} from './harness';
+import { freshProfile, waitFor, type Profile, type RunningProgram } from './harness';
+import { desktopSuite } from './suite';
 
-let display: Display;
+const suite = desktopSuite();
 let profile: Profile;
 let program: RunningProgram;
 let script: string;
@@ -58,12 +51,11 @@ async function boxFiles(): Promise<Map<string, string>> {
 }
 
 beforeAll(async () => {
-  display = await startDisplay();
   profile = await freshProfile();
   script = join(profile.home, 'dialogs.json');
   await mkdir(join(profile.home, 'out'));
   await answer([]);
-  program = await launch({ display, profile, wrap: (command) => ['env', `TAVIK_TEST_DIALOGS=${script}`, ...command] });
+  program = await suite.launch({ profile, wrap: (command) => ['env', `TAVIK_TEST_DIALOGS=${script}`, ...command] });
   await program.firstPaint;
   await waitFor(
     async () => startups(),
@@ -71,11 +63,6 @@ beforeAll(async () => {
     20_000,
   );
   await program.evaluate('await window.__tavikTest.startupWritten(); return null;');
-});
-afterAll(async () => {
-  await program?.stop();
-  await profile?.remove();
-  display?.stop();
 });
 
 describe('the desktop program', () => {

@@ -3,40 +3,25 @@
 // of the window is kept under test-results/board.
 import { mkdir } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import {
-  freshProfile,
-  launch,
-  screenshotWindow,
-  startDisplay,
-  waitFor,
-  type Display,
-  type RunningProgram,
-} from './harness';
+import { beforeAll, describe, expect, it } from 'vitest';
+import { freshProfile, screenshotWindow, waitFor, type RunningProgram } from './harness';
+import { desktopSuite } from './suite';
 import { writeSampleDataFolder } from './sampleDataFolder';
 
 const SHOTS = resolve(import.meta.dirname, '../../test-results/board');
 const COUNT = 2_000;
 
-let display: Display;
+const suite = desktopSuite();
 let program: RunningProgram;
 
 beforeAll(async () => {
   await mkdir(SHOTS, { recursive: true });
-  display = await startDisplay();
   const profile = await freshProfile();
   await writeSampleDataFolder(profile, { count: COUNT, columns: 50 });
-  program = await launch({ display, profile });
-  await program.startupWritten();
+  program = await suite.start({ profile });
   await program.evaluate(`document.documentElement.setAttribute('data-perf-hud', ''); return null;`);
   // Writing and starting on 2,000 card files takes minutes when the machine is shared with other runs.
 }, 300_000);
-
-afterAll(async () => {
-  await program?.stop();
-  await program?.profile.remove();
-  display?.stop();
-});
 
 interface Hud {
   cards: number;
@@ -79,13 +64,13 @@ describe('the board of the desktop program', () => {
     expect(near.line).toMatchObject({ cards: COUNT, zoom: 100, live: near.elements });
     expect(near.elements).toBeGreaterThanOrEqual(4);
     await painted();
-    await screenshotWindow(display, join(SHOTS, 'desktop-live.png'));
+    await screenshotWindow(suite.display, join(SHOTS, 'desktop-live.png'));
 
     await look(5200, 3600, 0.25);
     const far = await waitFor(hud, (h) => h !== null && h.zoom === 25 && h.live === 0, 20_000);
     expect(far).toMatchObject({ cards: COUNT, live: 0 });
     expect(far!.painted).toBeGreaterThan(50);
     await painted();
-    await screenshotWindow(display, join(SHOTS, 'desktop-wayfinding.png'));
+    await screenshotWindow(suite.display, join(SHOTS, 'desktop-wayfinding.png'));
   });
 });

@@ -6,39 +6,29 @@ import { execFile } from 'node:child_process';
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
 import { CHECKPOINT_INTERVAL_MS } from '../../src/card/editor/checkpoint';
-import {
-  freshProfile,
-  launch,
-  requestWindowClose,
-  startDisplay,
-  topLevelWindows,
-  waitFor,
-  type Display,
-  type RunningProgram,
-} from './harness';
+import { freshProfile, requestWindowClose, topLevelWindows, waitFor, type RunningProgram } from './harness';
+import { desktopSuite } from './suite';
 import { dataFolderOf, writeSampleDataFolder } from './sampleDataFolder';
 
 const execFileAsync = promisify(execFile);
 
-let display: Display;
+const suite = desktopSuite();
 let program: RunningProgram;
 let windowId: string;
 let cardId: string;
 
 const xdotool = (...args: string[]) =>
-  execFileAsync('xdotool', args, { env: { ...process.env, DISPLAY: display.name } });
+  execFileAsync('xdotool', args, { env: { ...process.env, DISPLAY: suite.display.name } });
 
 const cardFile = () => readFile(join(dataFolderOf(program.profile), 'cards', `${cardId}.md`), 'utf8').catch(() => '');
 
 beforeAll(async () => {
-  display = await startDisplay();
   const profile = await freshProfile();
   await writeSampleDataFolder(profile, { count: 1, columns: 1 });
-  program = await launch({ display, profile, env: { GTK_IM_MODULE: 'gtk-im-context-simple' } });
-  await program.startupWritten();
-  const window = (await topLevelWindows(display)).find((w) => w.title === 'Tavik');
+  program = await suite.start({ profile, env: { GTK_IM_MODULE: 'gtk-im-context-simple' } });
+  const window = (await topLevelWindows(suite.display)).find((w) => w.title === 'Tavik');
   if (!window) throw new Error('no Tavik window');
   windowId = window.id;
   const ids = await program.evaluate<string[]>(`return window.__tavikTest.cardIds();`);
@@ -57,12 +47,6 @@ beforeAll(async () => {
   );
   await xdotool('windowfocus', '--sync', windowId);
   await xdotool('key', 'ctrl+End');
-});
-
-afterAll(async () => {
-  await program?.stop();
-  await program?.profile.remove();
-  display?.stop();
 });
 
 const typeKeys = (text: string) => xdotool('type', '--delay', '20', text);
@@ -112,7 +96,7 @@ describe('the editor writes typed text to the card file', () => {
 
   it('when the window is closed right after typing', async () => {
     await typeKeys(' closing words');
-    await requestWindowClose(display);
+    await requestWindowClose(suite.display);
     await program.exited;
     expect(await cardFile()).toContain('closing words');
   });

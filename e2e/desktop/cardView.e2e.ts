@@ -2,26 +2,19 @@
 // text engine is not Chromium's. Pictures of both are kept under test-results/card-view.
 import { readFile, mkdir } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
 import { PIXEL_TOLERANCE, SPLIT_CARD, pixelsOf, unmatchedShare } from '../cardLooks';
-import { freshProfile, launch, screenshotWindow, startDisplay, type Display, type RunningProgram } from './harness';
+import { freshProfile, screenshotWindow, type RunningProgram } from './harness';
+import { desktopSuite } from './suite';
 
 const SHOTS = resolve(import.meta.dirname, '../../test-results/card-view');
 
-let display: Display;
+const suite = desktopSuite();
 let program: RunningProgram;
 
 beforeAll(async () => {
   await mkdir(SHOTS, { recursive: true });
-  display = await startDisplay();
-  program = await launch({ display, profile: await freshProfile() });
-  await program.startupWritten();
-});
-
-afterAll(async () => {
-  await program?.stop();
-  await program?.profile.remove();
-  display?.stop();
+  program = await suite.start({ profile: await freshProfile() });
 });
 
 /** Lets the page draw a few frames with nothing left to do. */
@@ -46,7 +39,7 @@ async function picture(name: string, live: boolean, clip: Box | null): Promise<{
   expect(box !== null).toBe(live);
   const path = join(SHOTS, `desktop-${name}.png`);
   await program.evaluate(`document.activeElement?.blur?.(); return null;`);
-  await screenshotWindow(display, path);
+  await screenshotWindow(suite.display, path);
   const area = clip ?? box!;
   return { png: await readFile(path), clip: area };
 }

@@ -4,35 +4,20 @@
 import { existsSync } from 'node:fs';
 import { mkdir, readdir, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { afterAll, beforeAll, expect, it } from 'vitest';
-import {
-  freshProfile,
-  launch,
-  startDisplay,
-  waitFor,
-  type Display,
-  type Profile,
-  type RunningProgram,
-} from './harness';
+import { beforeAll, expect, it } from 'vitest';
+import { freshProfile, waitFor, type Profile, type RunningProgram } from './harness';
+import { desktopSuite } from './suite';
 
-let display: Display;
+const suite = desktopSuite();
 let profile: Profile;
 let program: RunningProgram;
 let script: string;
 
 beforeAll(async () => {
-  display = await startDisplay();
   profile = await freshProfile();
   script = join(profile.home, 'dialogs.json');
   await writeFile(script, '[]');
-  program = await launch({ display, profile, wrap: (command) => ['env', `TAVIK_TEST_DIALOGS=${script}`, ...command] });
-  await program.firstPaint;
-  await program.startupWritten();
-});
-afterAll(async () => {
-  await program?.stop();
-  await profile?.remove();
-  display?.stop();
+  program = await suite.start({ profile, wrap: (command) => ['env', `TAVIK_TEST_DIALOGS=${script}`, ...command] });
 });
 
 const answer = (answers: object[]) => writeFile(script, JSON.stringify(answers));

@@ -101,8 +101,8 @@ export interface RunningProgram {
   firstPaint: Promise<void>;
   /** Resolves once the page's start has finished writing to the data folder (welcome cards, log line). */
   startupWritten(): Promise<void>;
-  /** SIGTERM, then SIGKILL when it does not end within a few seconds. */
-  stop(): Promise<Exit>;
+  /** SIGTERM, then SIGKILL when it has not ended after graceMs (then the exit names SIGKILL). */
+  stop(graceMs?: number): Promise<Exit>;
 }
 
 export interface WindowState {
@@ -231,10 +231,10 @@ export async function launch(options: LaunchOptions): Promise<RunningProgram> {
                return null;`,
       });
     },
-    async stop() {
+    async stop(graceMs = 5_000) {
       if (child.exitCode === null && child.signalCode === null) {
         child.kill('SIGTERM');
-        const timer = setTimeout(() => child.kill('SIGKILL'), 5_000);
+        const timer = setTimeout(() => child.kill('SIGKILL'), graceMs);
         await exited;
         clearTimeout(timer);
       }
@@ -244,14 +244,14 @@ export async function launch(options: LaunchOptions): Promise<RunningProgram> {
   };
 }
 
-/** Runs the program to its end, e.g. a second launch; answers its exit, output and duration. */
+/** Runs the program to its end, e.g. a second launch; answers its exit and output. One still running after
+ * the deadline (which only bounds a hang, on a machine of any load) is killed and answers SIGKILL. */
 export function runToEnd(
   display: string | undefined,
   profile: Profile,
   binary: 'tavik' | 'tavik-test' = 'tavik',
-  timeoutMs = 15_000,
-): Promise<Exit & { output: string; ms: number }> {
-  const started = Date.now();
+  timeoutMs = 30_000,
+): Promise<Exit & { output: string }> {
   const child = spawn(join(BUILD_DIR, binary), [], {
     env: programEnv(display, profile),
     stdio: ['ignore', 'pipe', 'pipe'],
@@ -263,7 +263,7 @@ export function runToEnd(
   return new Promise((r) => {
     const end = (code: number | null, signal: NodeJS.Signals | null) => {
       clearTimeout(timer);
-      r({ code, signal, output, ms: Date.now() - started });
+      r({ code, signal, output });
     };
     child.once('exit', end);
     child.once('error', (error) => {

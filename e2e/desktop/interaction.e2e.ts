@@ -5,35 +5,26 @@ import { execFile } from 'node:child_process';
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
 import type { BoardReading } from '../../src/app/startup/testSurface';
-import {
-  freshProfile,
-  launch,
-  startDisplay,
-  topLevelWindows,
-  waitFor,
-  type Display,
-  type RunningProgram,
-} from './harness';
+import { freshProfile, topLevelWindows, waitFor, type RunningProgram } from './harness';
+import { desktopSuite } from './suite';
 import { dataFolderOf, writeSampleDataFolder } from './sampleDataFolder';
 
 const execFileAsync = promisify(execFile);
 
-let display: Display;
+const suite = desktopSuite();
 let program: RunningProgram;
 let windowId: string;
 
 const xdotool = (...args: string[]) =>
-  execFileAsync('xdotool', args, { env: { ...process.env, DISPLAY: display.name } });
+  execFileAsync('xdotool', args, { env: { ...process.env, DISPLAY: suite.display.name } });
 
 beforeAll(async () => {
-  display = await startDisplay();
   const profile = await freshProfile();
   await writeSampleDataFolder(profile, { count: 2, columns: 2 });
-  program = await launch({ display, profile });
-  await program.startupWritten();
-  const window = (await topLevelWindows(display)).find((w) => w.title === 'Tavik');
+  program = await suite.start({ profile });
+  const window = (await topLevelWindows(suite.display)).find((w) => w.title === 'Tavik');
   if (!window) throw new Error('no Tavik window');
   windowId = window.id;
   // World (0, 0) at board (200, 200), 100 %: the first card spans 200..680 × 200..520, the second starts at 720.
@@ -42,12 +33,6 @@ beforeAll(async () => {
     () => program.evaluate<number>(`return document.querySelectorAll('[data-card]').length;`),
     (n) => n === 2,
   );
-});
-
-afterAll(async () => {
-  await program?.stop();
-  await program?.profile.remove();
-  display?.stop();
 });
 
 const board = () => program.evaluate<BoardReading>(`return window.__tavikTest.board();`);

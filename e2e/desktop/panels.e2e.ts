@@ -2,27 +2,19 @@
 // restore leaves the card file with the old text and the text before the restore as a new version.
 import { mkdir, readFile, readdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { afterAll, beforeAll, expect, it } from 'vitest';
+import { beforeAll, expect, it } from 'vitest';
 import { buildCardFile } from '../../src/persistence/cardFile';
-import {
-  freshProfile,
-  launch,
-  startDisplay,
-  waitFor,
-  type Display,
-  type Profile,
-  type RunningProgram,
-} from './harness';
+import { freshProfile, waitFor, type Profile, type RunningProgram } from './harness';
+import { desktopSuite } from './suite';
 import { dataFolderOf } from './sampleDataFolder';
 
 const ID = 'versioned-card';
 const now = Date.now();
-let display: Display;
+const suite = desktopSuite('1280x800');
 let profile: Profile;
 let program: RunningProgram;
 
 beforeAll(async () => {
-  display = await startDisplay('1280x800');
   profile = await freshProfile();
   const data = dataFolderOf(profile);
   const versions = join(data, '.versions', ID);
@@ -34,14 +26,7 @@ beforeAll(async () => {
   await writeFile(join(versions, `${now - 30_000}.md`), '---\nid: versioned-card\nupdatedAt: 5\n');
   const placements = [{ cardId: ID, x: 100, y: 100, width: 480, height: 320 }];
   await writeFile(join(data, 'index.json'), JSON.stringify({ schemaVersion: 2, placements, links: [], sections: [] }));
-  program = await launch({ display, profile });
-  await program.startupWritten();
-});
-
-afterAll(async () => {
-  await program?.stop();
-  await profile?.remove();
-  display?.stop();
+  program = await suite.start({ profile });
 });
 
 /** Waits in the page until the selector matches, then clicks it (or right-clicks it). */

@@ -1,47 +1,26 @@
 // The data folder as the real program keeps it: first start, autosave, flush on close, corrupt index.
 import { mkdir, readFile, readdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import {
-  launch,
-  requestWindowClose,
-  startDisplay,
-  waitFor,
-  type Display,
-  type Profile,
-  type RunningProgram,
-} from './harness';
+import { afterEach, describe, expect, it } from 'vitest';
+import { requestWindowClose, waitFor, type Profile, type RunningProgram } from './harness';
+import { desktopSuite } from './suite';
 import { itemAt } from '../../src/lib/items';
 
-let display: Display;
-beforeAll(async () => {
-  display = await startDisplay();
-});
-afterAll(() => display?.stop());
-
-const running: RunningProgram[] = [];
-afterEach(async () => {
-  for (const program of running.splice(0)) {
-    await program.stop();
-    await program.profile.remove();
-  }
-});
+const suite = desktopSuite();
+afterEach(suite.end);
 
 const dataFolder = (profile: Profile) => join(profile.home, 'Tavik', 'vellora');
 const STARTUP_LINE = /\[startup\] cards=(\d+) embedCache=\d+ms load=\d+ms hydrate=\d+ms total=(\d+)ms/;
 
-/** Launches and waits until the page has loaded the box and logged its start-up line. */
+/** Launches and waits until the start has finished writing and its line has come through the output pipe. */
 async function start(profile?: Profile): Promise<RunningProgram> {
-  const program = await launch({ display, profile });
-  running.push(program);
-  await program.firstPaint;
+  const program = await suite.start({ profile });
   const output = await waitFor(
     async () => program.output(),
     (text) => STARTUP_LINE.test(text),
     20_000,
   );
   if (!STARTUP_LINE.test(output)) throw new Error(`no start-up line:\n${output}`);
-  await program.startupWritten();
   return program;
 }
 
@@ -61,7 +40,6 @@ async function editCard(program: RunningProgram, text: string): Promise<string> 
 /** A profile whose data folder a first start has seeded, with that program ended. */
 async function seededProfile(): Promise<Profile> {
   const first = await start();
-  running.splice(running.indexOf(first), 1);
   await first.stop();
   return first.profile;
 }
@@ -96,7 +74,7 @@ describe('the data folder of the desktop program', () => {
 
   it.each([
     ['SIGTERM', (program: RunningProgram) => void program.process.kill('SIGTERM')],
-    ['a window close', () => requestWindowClose(display)],
+    ['a window close', () => requestWindowClose(suite.display)],
   ])('flushes a pending edit before the process exits on %s', async (_name, close) => {
     const program = await start();
     const id = await editCard(program, '# 關窗前的修改');

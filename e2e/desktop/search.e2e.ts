@@ -2,16 +2,13 @@
 // machine and fills embeddings.json; after a restart with the hub gone, the model comes from the cache.
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { MODEL_ID } from '../../src/search/messages';
 import { startFakeHub } from '../../src/search/testing/fakeHub';
-import { launch, startDisplay, waitFor, type Display, type Profile, type RunningProgram } from './harness';
+import { waitFor, type Profile, type RunningProgram } from './harness';
+import { desktopSuite } from './suite';
 
-let display: Display;
-beforeAll(async () => {
-  display = await startDisplay();
-});
-afterAll(() => display?.stop());
+const suite = desktopSuite();
 
 const embeddingsFile = (profile: Profile) => join(profile.home, 'Tavik', 'vellora', 'embeddings.json');
 
@@ -24,8 +21,7 @@ async function storedRows(profile: Profile): Promise<{ cardId: string; vecB64: s
 }
 
 async function start(profile: Profile | undefined, hub: string): Promise<RunningProgram> {
-  const program = await launch({ display, profile });
-  await program.startupWritten();
+  const program = await suite.start({ profile });
   // The board, search bar included, replaces the loading screen on a render after the start's writes.
   await waitFor(
     () => program.evaluate<boolean>(`return document.querySelector('.vellora-searchbar input') !== null;`),

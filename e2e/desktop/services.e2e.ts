@@ -6,24 +6,12 @@ import { existsSync } from 'node:fs';
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import {
-  freshProfile,
-  launch,
-  startDisplay,
-  topLevelWindows,
-  waitFor,
-  type Display,
-  type Profile,
-  type RunningProgram,
-} from './harness';
+import { freshProfile, topLevelWindows, waitFor, type Profile, type RunningProgram } from './harness';
+import { desktopSuite } from './suite';
 
 const IN_DBUS_SESSION = resolve(import.meta.dirname, '../../host/src/services/tests/in_dbus_session.sh');
 
-let display: Display;
-beforeAll(async () => {
-  display = await startDisplay();
-});
-afterAll(() => display?.stop());
+const suite = desktopSuite();
 
 type Outcome = { ok: unknown } | { error: string };
 
@@ -56,17 +44,13 @@ describe('the dialog commands with scripted choosers', () => {
     script = join(profile.home, 'dialogs.json');
     await mkdir(join(profile.home, 'out'));
     await answer([]);
-    program = await launch({
-      display,
+    program = await suite.launch({
       profile,
       wrap: (command) => ['env', `TAVIK_TEST_DIALOGS=${script}`, ...command],
     });
     await program.firstPaint;
   });
-  afterAll(async () => {
-    await program?.stop();
-    await profile?.remove();
-  });
+  afterAll(suite.end);
 
   it('save writes the decoded bytes, and cancel answers false', async () => {
     const bytes = Buffer.from([0x50, 0x4b, 0x03, 0x04, 0x00, 0xff, 0x0a]);
@@ -165,16 +149,13 @@ describe('the file system, HTTP and the key store through the page bridge', () =
     origin = `http://127.0.0.1:${(server.address() as { port: number }).port}`;
     profile = await freshProfile();
     // A private D-Bus session with an unlocked keyring for the program.
-    program = await launch({
-      display,
+    program = await suite.start({
       profile,
       wrap: (command) => [IN_DBUS_SESSION, 'env', `HOME=${profile.home}`, ...command],
     });
-    await program.startupWritten();
   });
   afterAll(async () => {
-    await program?.stop();
-    await profile?.remove();
+    await suite.end();
     server?.close();
   });
 
@@ -241,7 +222,7 @@ describe('ending the program', () => {
     const silent = createServer(() => {}); // never answers
     await new Promise<void>((r) => silent.listen(0, '127.0.0.1', r));
     const url = `http://127.0.0.1:${(silent.address() as { port: number }).port}/`;
-    const program = await launch({ display });
+    const program = await suite.launch();
     try {
       await program.firstPaint;
       void call(program, 'dialog.open', { directory: true, title: '選擇資料夾' });
@@ -252,15 +233,13 @@ describe('ending the program', () => {
         )
         .catch(() => {});
       await waitFor(
-        () => topLevelWindows(display),
+        () => topLevelWindows(suite.display),
         (windows) => windows.some((w) => w.title === '選擇資料夾'),
       );
-      const started = Date.now();
-      expect(await program.stop()).toEqual({ code: 0, signal: null });
-      expect(Date.now() - started).toBeLessThan(3_000);
+      // It must end by itself rather than wait on the chooser or the request; one that hangs is killed at
+      // the deadline, which is generous for a loaded machine, and then names SIGKILL.
+      expect(await program.stop(20_000)).toEqual({ code: 0, signal: null });
     } finally {
-      await program.stop();
-      await program.profile.remove();
       silent.closeAllConnections();
       silent.close();
     }

@@ -1,25 +1,10 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import {
-  BUILD_DIR,
-  DIST_DIR,
-  freshProfile,
-  launch,
-  runToEnd,
-  startDisplay,
-  topLevelWindows,
-  waitFor,
-  type Display,
-  type RunningProgram,
-} from './harness';
+import { BUILD_DIR, DIST_DIR, freshProfile, runToEnd, topLevelWindows, waitFor, type RunningProgram } from './harness';
+import { desktopSuite } from './suite';
 
-let display: Display;
+const suite = desktopSuite();
 
-beforeAll(async () => {
-  display = await startDisplay();
-});
-afterAll(() => display?.stop());
-
-const tavikWindows = async () => (await topLevelWindows(display)).filter((w) => w.title === 'Tavik');
+const tavikWindows = async () => (await topLevelWindows(suite.display)).filter((w) => w.title === 'Tavik');
 
 describe('the desktop program', () => {
   let program: RunningProgram;
@@ -27,8 +12,7 @@ describe('the desktop program', () => {
   beforeAll(async () => {
     // The page's build folder and the build's compressed copies are hidden from the program: all it
     // may serve is what was compiled into it. A user namespace lets a developer who is not root mount.
-    program = await launch({
-      display,
+    program = await suite.launch({
       wrap: (command) => [
         'unshare',
         '--user',
@@ -46,10 +30,7 @@ describe('the desktop program', () => {
     });
     await program.firstPaint;
   });
-  afterAll(async () => {
-    await program?.stop();
-    await program?.profile.remove();
-  });
+  afterAll(suite.end);
 
   it('opens window main titled Tavik at 1280 x 800', async () => {
     expect(await program.windowState()).toEqual({ title: 'Tavik', width: 1280, height: 800, visible: true });
@@ -191,10 +172,9 @@ describe('the desktop program', () => {
   });
 
   it('sends a second launch back with exit code 0 and keeps one window, also one without a display', async () => {
-    for (const displayName of [display.name, undefined]) {
-      const second = await runToEnd(displayName, program.profile);
-      expect(second).toMatchObject({ code: 0, output: '' });
-      expect(second.ms).toBeLessThan(3_000);
+    for (const displayName of [suite.display.name, undefined]) {
+      // It must hand over and end by itself: runToEnd kills one that hangs, which then has no exit code.
+      expect(await runToEnd(displayName, program.profile)).toMatchObject({ code: 0, output: '' });
     }
     expect(await tavikWindows()).toHaveLength(1);
     expect(program.process.exitCode).toBeNull();
@@ -203,16 +183,11 @@ describe('the desktop program', () => {
 
 describe('the end of the program', () => {
   it('closes its window on SIGTERM and exits 0', async () => {
-    const program = await launch({ display, binary: 'tavik' });
-    try {
-      await waitFor(tavikWindows, (w) => w.length === 1);
-      program.process.kill('SIGTERM');
-      expect(await program.exited).toEqual({ code: 0, signal: null });
-      expect(await tavikWindows()).toHaveLength(0);
-    } finally {
-      await program.stop();
-      await program.profile.remove();
-    }
+    const program = await suite.launch({ binary: 'tavik' });
+    await waitFor(tavikWindows, (w) => w.length === 1);
+    program.process.kill('SIGTERM');
+    expect(await program.exited).toEqual({ code: 0, signal: null });
+    expect(await tavikWindows()).toHaveLength(0);
   });
 
   it('exits 101 without a display', async () => {

@@ -1,37 +1,13 @@
 // The theme in the real program: the stored choice is on the root before the first frame is drawn,
 // and a new choice changes the page and the window's own theme.
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import {
-  launch,
-  requestWindowClose,
-  startDisplay,
-  waitFor,
-  type Display,
-  type Profile,
-  type RunningProgram,
-} from './harness';
+import { afterEach, describe, expect, it } from 'vitest';
+import { requestWindowClose, waitFor, type Profile, type RunningProgram } from './harness';
+import { desktopSuite } from './suite';
 
-let display: Display;
-beforeAll(async () => {
-  display = await startDisplay();
-});
-afterAll(() => display?.stop());
+const suite = desktopSuite();
+afterEach(suite.end);
 
-const running: RunningProgram[] = [];
-afterEach(async () => {
-  for (const program of running.splice(0)) {
-    await program.stop();
-    await program.profile.remove();
-  }
-});
-
-async function start(profile?: Profile): Promise<RunningProgram> {
-  const program = await launch({ display, profile });
-  running.push(program);
-  await program.firstPaint;
-  await program.startupWritten();
-  return program;
-}
+const start = (profile?: Profile) => suite.start({ profile });
 
 const rootTheme = (program: RunningProgram) =>
   program.evaluate<string | null>(`return document.documentElement.getAttribute('data-theme');`);
@@ -46,9 +22,8 @@ describe('the theme of the desktop program', () => {
     expect(await first.preferDarkTheme()).toBe(false);
     await choose(first, 'dark');
     // Closing through the window lets the web view keep its local storage.
-    await requestWindowClose(display);
+    await requestWindowClose(suite.display);
     await first.exited;
-    running.splice(running.indexOf(first), 1);
 
     const program = await start(first.profile);
     expect(await program.evaluate(`return window.__tavikTestFirstFrame;`)).toEqual({ theme: 'dark' });

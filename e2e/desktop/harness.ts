@@ -74,6 +74,9 @@ export function programEnv(display: string | undefined, profile: Profile, extra:
     HOME: profile.home,
     XDG_RUNTIME_DIR: profile.runtimeDir,
     NO_AT_BRIDGE: '1',
+    // GTK keeps settings such as the file chooser's size through a D-Bus service that outlives the
+    // program and would write them into the profile after the test removed it.
+    GSETTINGS_BACKEND: 'memory',
     ...extra,
   };
 }

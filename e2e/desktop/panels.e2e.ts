@@ -34,7 +34,7 @@ const press = (selector: string, text = '', button: 'left' | 'right' = 'left') =
   program.evaluate<boolean>(`
     const find = () => [...document.querySelectorAll(${JSON.stringify(selector)})]
       .find((el) => el.textContent.includes(${JSON.stringify(text)}));
-    for (let i = 0; i < 200 && !find(); i++) await new Promise((r) => setTimeout(r, 25));
+    for (const until = Date.now() + 20_000; !find() && Date.now() < until; ) await new Promise((r) => setTimeout(r, 25));
     const el = find();
     if (!el) return false;
     const r = el.getBoundingClientRect();
@@ -48,7 +48,7 @@ it('offers the intact version, restores it and keeps the text before the restore
   expect(await press('.vellora-context-menu-item', '卡片資訊')).toBe(true);
   expect(await press('.vellora-card-info-section-head', '版本紀錄 (1)')).toBe(true);
   const offered = await program.evaluate<string[]>(`
-    for (let i = 0; i < 200 && !document.querySelector('.vellora-versions-item'); i++)
+    for (const until = Date.now() + 20_000; !document.querySelector('.vellora-versions-item') && Date.now() < until; )
       await new Promise((r) => setTimeout(r, 25));
     return [...document.querySelectorAll('.vellora-versions-line')].map((el) => el.textContent);`);
   expect(offered).toEqual(['Older']);

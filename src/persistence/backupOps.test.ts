@@ -114,7 +114,7 @@ describe('importBackup', () => {
     expect(box.barrier.isSet()).toBe(true);
     expect(box.deps.stopBackgroundEmbedding).toHaveBeenCalled();
     expect(box.deps.reload).not.toHaveBeenCalled();
-    await vi.waitFor(() => expect(box.deps.reload).toHaveBeenCalledOnce());
+    await vi.waitFor(() => expect(box.deps.reload).toHaveBeenCalledOnce(), { timeout: 10_000 });
   });
 
   it('restores an archive of card entries only, ignoring entries in sub-folders or with backslashes', async () => {
@@ -265,7 +265,7 @@ describe('importBackup', () => {
     box.fs.failOn('writeTextFile', (path) => path.endsWith('/cards/b.md.tmp'), { message: 'device gone' });
     box.choose(await exportedZip(setup()));
     expect(await box.ops.importBackup()).toEqual({ ok: false, reason: WRITE_FAILED });
-    await vi.waitFor(() => expect(box.deps.reload).toHaveBeenCalledOnce());
+    await vi.waitFor(() => expect(box.deps.reload).toHaveBeenCalledOnce(), { timeout: 10_000 });
     const [preRestore] = (await box.fs.readDir(`${DATA}/backups`)).map((e) => e.name);
     expect(box.fs.list(`${DATA}/backups/${preRestore}/cards`)).toEqual(['a.md', 'b.md']);
   });

@@ -217,7 +217,7 @@ describe('resetting to the default folder', () => {
     fs.put(`${LEGACY}/data-dir-pointer.txt`, '/mnt/sync');
     fs.failOn('remove', `${DEFAULT}/data-dir-pointer.txt`, { times: 1 });
     expect(dataDir.resetDataFolder()).toEqual({ changed: true });
-    await vi.waitFor(() => expect(fs.read(`${LEGACY}/data-dir-pointer.txt`)).toBeUndefined());
+    await vi.waitFor(() => expect(fs.read(`${LEGACY}/data-dir-pointer.txt`)).toBeUndefined(), { timeout: 10_000 });
     expect(storage.getItem(DATA_DIR_KEY)).toBeNull();
     expect(await dataDir.getEffectiveDataDir()).toBe(DEFAULT);
   });

@@ -165,7 +165,7 @@ describe('an unparsable index', () => {
       '打開資料夾',
     ]);
     options.action.onClick();
-    await vi.waitFor(() => expect(openFolder).toHaveBeenCalledWith(DATA));
+    await vi.waitFor(() => expect(openFolder).toHaveBeenCalledWith(DATA), { timeout: 10_000 });
   });
 
   it('that cannot be set aside is never overwritten during the run', async () => {

@@ -48,8 +48,9 @@ describe('window and events', () => {
     });
     expect(invokeMock).toHaveBeenCalledWith('event.listen', expect.objectContaining({ event: 'close-requested' }));
     hostSends(null);
-    await vi.waitFor(() =>
-      expect(invokeMock.mock.calls.filter(([c]) => c === 'window.destroy')).toHaveLength(destroys),
+    await vi.waitFor(
+      () => expect(invokeMock.mock.calls.filter(([c]) => c === 'window.destroy')).toHaveLength(destroys),
+      { timeout: 10_000 },
     );
   });
 

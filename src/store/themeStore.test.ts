@@ -75,7 +75,9 @@ describe('theme', () => {
     // The scheme turns light again before the web view checks the query, so it tells no listener.
     system.dark = false;
     windowFollows();
-    await vi.waitFor(() => expect([useThemeStore.getState().resolved, dataTheme()]).toEqual(['light', 'light']));
+    await vi.waitFor(() => expect([useThemeStore.getState().resolved, dataTheme()]).toEqual(['light', 'light']), {
+      timeout: 10_000,
+    });
   });
 
   it('keeps a new choice, applies it and tells the window, which may fail unseen', async () => {

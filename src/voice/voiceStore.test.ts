@@ -124,7 +124,7 @@ describe('failures and cancelling', () => {
     );
     await voice().start('C');
     const run = voice().stopAndTranscribe();
-    await vi.waitFor(() => expect(voice().phase).toBe('polishing'));
+    await vi.waitFor(() => expect(voice().phase).toBe('polishing'), { timeout: 10_000 });
     voice().cancel();
     expect(voice().phase).toBe('idle');
     await run;

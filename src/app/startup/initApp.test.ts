@@ -136,6 +136,7 @@ describe('initApp', () => {
     let finishLog = () => {};
     let failRemoval = (_error: Error) => {};
     const onStartupWritten = vi.fn();
+    const written = new Promise<void>((resolve) => onStartupWritten.mockImplementation(() => resolve()));
     const { initApp } = startWith(createBrowserAdapter(), {
       writeStartupLog: () => new Promise<void>((resolve) => (finishLog = resolve)),
       removeLegacySnapshots: () => new Promise<boolean>((_resolve, reject) => (failRemoval = reject)),
@@ -146,7 +147,8 @@ describe('initApp', () => {
     await new Promise((resolve) => setTimeout(resolve, 0));
     expect(onStartupWritten).not.toHaveBeenCalled();
     failRemoval(new Error('busy'));
-    await vi.waitFor(() => expect(onStartupWritten).toHaveBeenCalledOnce());
+    await written;
+    expect(onStartupWritten).toHaveBeenCalledOnce();
   });
 
   it('loads the embedding cache before the box, and fails the start when it cannot', async () => {

@@ -43,6 +43,8 @@ export async function startDisplay(size = '1920x1080'): Promise<Display> {
 export interface Profile {
   home: string;
   runtimeDir: string;
+  /** The program's temporary folder, so what it keeps there (the tools' work folders) goes with the profile. */
+  tempDir: string;
   remove(): Promise<void>;
 }
 
@@ -51,12 +53,15 @@ export async function freshProfile(): Promise<Profile> {
   const base = await mkdtemp(join(tmpdir(), 'tavik-e2e-'));
   const home = join(base, 'home');
   const runtimeDir = join(base, 'run');
+  const tempDir = join(base, 'tmp');
   await mkdir(home);
   await mkdir(runtimeDir);
+  await mkdir(tempDir);
   await chmod(runtimeDir, 0o700);
   return {
     home,
     runtimeDir,
+    tempDir,
     remove: () => rm(base, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }),
   };
 }
@@ -73,6 +78,7 @@ export function programEnv(display: string | undefined, profile: Profile, extra:
     ...(display ? { DISPLAY: display } : {}),
     HOME: profile.home,
     XDG_RUNTIME_DIR: profile.runtimeDir,
+    TMPDIR: profile.tempDir,
     NO_AT_BRIDGE: '1',
     // GTK keeps settings such as the file chooser's size through a D-Bus service that outlives the
     // program and would write them into the profile after the test removed it.

@@ -180,7 +180,10 @@ describe('summary cards', () => {
     expect((await toasts()).slice(-2)).toEqual(['AI 摘要 2 張卡中…', '已生成摘要卡']);
     const board = await surface((t) => t.board());
     const summary = Object.values(board.placements).find((p) => p.cardId !== S && p.cardId !== R);
-    expect(summary).toMatchObject({ x: 340, y: -200, width: 320, height: 220 });
+    // Placed 320 × 220 above the selection; it opens in the editor, which fits its height to the text at once.
+    const place = { x: 340, y: -200, width: 320 };
+    expect(summary).toMatchObject(place);
+    expect(board.editing).toBe(summary?.cardId);
     expect(board.links.map((l) => l.id).sort()).toEqual(
       [`ai_${R}_${summary?.cardId}`, `ai_${S}_${summary?.cardId}`].sort(),
     );
@@ -189,7 +192,7 @@ describe('summary cards', () => {
     await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
     await page.keyboard.press('Control+Shift+Z');
     const redone = await surface((t) => t.board());
-    expect(Object.values(redone.placements).find((p) => p.cardId === summary?.cardId)).toMatchObject(summary ?? {});
+    expect(redone.placements[summary?.cardId ?? '']).toMatchObject(place);
     expect(redone.links.map((l) => l.id).sort()).toEqual(board.links.map((l) => l.id).sort());
   });
 });

@@ -126,6 +126,72 @@ describe('slash menu', () => {
   });
 });
 
+describe('card height and panes while editing', () => {
+  const placed = async (id: string) => (await board()).placements[id]!;
+
+  it('grows an edited card with the lines typed into it, keeping every line inside the card', async () => {
+    // Lower than its text: a flat card keeps its height until it is edited.
+    const card: Row = { id: 'fit-card', md: 'a', box: { x: 100, y: 100, width: 480, height: 100 } };
+    await editCard([card]);
+    await expect.poll(async () => (await placed(card.id)).height).toBeGreaterThan(100);
+    const fitted = (await placed(card.id)).height;
+    for (let i = 1; i <= 12; i++) {
+      await page.keyboard.press('Enter');
+      await page.keyboard.type(`line ${i}`);
+    }
+    await expect.poll(async () => (await placed(card.id)).height).toBeGreaterThan(fitted + 150);
+    await page.waitForFunction((id) => {
+      const root = document.querySelector(`[data-card="${id}"]`)!;
+      const blocks = root.querySelectorAll('[data-card-editor] [data-slate-node="element"]');
+      const last = blocks[blocks.length - 1];
+      return (
+        last?.textContent === 'line 12' && last.getBoundingClientRect().bottom <= root.getBoundingClientRect().bottom
+      );
+    }, card.id);
+  });
+
+  it("keeps the title height and the source pane's scroll place between reading and editing", async () => {
+    const lines = Array.from({ length: 40 }, (_, i) => `原文第 ${i + 1} 行`).join('\n\n');
+    const id = 'split-card';
+    const md = `# 一個相當長的標題,在這張卡上會折成兩行來顯示才對\n- 筆記\n<details open data-tavik="source">\n<summary>原文</summary>\n\n${lines}\n\n</details>`;
+    await page.keyboard.press('Escape');
+    await surface('placeCards', [{ id, md, box: { x: 100, y: 100, width: 320, height: 400 } }]);
+    await surface('setCamera', 0, 0, 1);
+    const root = page.locator(`[data-card="${id}"]`);
+    const pane = root.locator('.vellora-source-body');
+    const title = root.locator('.vellora-split-title');
+    await pane.waitFor();
+    const readHeight = (await placed(id)).height;
+    const readTitleH = (await title.boundingBox())!.height;
+    const paneBox = (await pane.boundingBox())!;
+    await page.mouse.move(paneBox.x + paneBox.width / 2, paneBox.y + paneBox.height / 2);
+    await page.mouse.wheel(0, 150);
+    await expect.poll(() => pane.evaluate((el) => el.scrollTop)).toBeGreaterThan(0);
+    const readScroll = await pane.evaluate((el) => el.scrollTop);
+
+    const titleBox = (await title.boundingBox())!;
+    await page.mouse.dblclick(titleBox.x + 10, titleBox.y + titleBox.height / 2);
+    const editor = root.locator('[data-card-editor]');
+    const editPane = editor.locator('.vellora-source-body');
+    await editPane.waitFor();
+    await expect.poll(() => editPane.evaluate((el) => el.scrollTop)).toBe(readScroll);
+    const editTitleH = await editor.evaluate((el) =>
+      parseFloat(getComputedStyle(el).getPropertyValue('--split-title-h')),
+    );
+    expect(Math.abs(editTitleH - readTitleH)).toBeLessThanOrEqual(1);
+    expect(Math.abs((await placed(id)).height - readHeight)).toBeLessThanOrEqual(1);
+
+    const editBox = (await editPane.boundingBox())!;
+    await page.mouse.move(editBox.x + editBox.width / 2, editBox.y + editBox.height / 2);
+    await page.mouse.wheel(0, 100);
+    await expect.poll(() => editPane.evaluate((el) => el.scrollTop)).toBeGreaterThan(readScroll);
+    const editScroll = await editPane.evaluate((el) => el.scrollTop);
+    await page.keyboard.press('Escape');
+    await expect.poll(async () => (await board()).editing).toBe(null);
+    await expect.poll(() => pane.evaluate((el) => el.scrollTop)).toBe(editScroll);
+  });
+});
+
 describe('reference menu', () => {
   it('lists the eight most recently updated cards on "@" and links the picked one at the checkpoint', async () => {
     const others: Row[] = Array.from({ length: 10 }, (_, i) => ({ id: `other-${i}`, md: `# 卡片 ${i}` }));

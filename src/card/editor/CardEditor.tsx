@@ -5,6 +5,7 @@ import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent, 
 import { Editor, Transforms, type Descendant } from 'slate';
 import { Editable, ReactEditor, Slate, type RenderElementProps, type RenderLeafProps } from 'slate-react';
 import { mdToSlate, type BlockElement } from '../markdown';
+import { useCardScrollMemory, useEditorAutoFit, useSplitPanes } from '../panes';
 import { useEditingStore, registerActiveEditorInsert, unregisterActiveEditorInsert } from '../../store/editingStore';
 import type { Card } from '../../store/types';
 import { BlockActionMenu } from './BlockActionMenu';
@@ -121,6 +122,10 @@ export function useVoiceInsert(cardId: string, editor: CardSlateEditor): void {
   }, [cardId, editor]);
 }
 
+// Static in a split card, so that the title and pane cells are placed against the wrapper, not scrolled with
+// the notes.
+const SPLIT_EDITABLE_STYLE = { position: 'static' } as const;
+
 const renderElement = (props: RenderElementProps) => <ElementRenderer {...props} />;
 const renderLeaf = (props: RenderLeafProps) => <RenderLeaf {...props} />;
 
@@ -142,6 +147,10 @@ export function CardEditor({ card }: { card: Card }) {
   useVoiceInsert(card.id, editor);
 
   const flags = useMemo(() => layoutFlags(value), [value]);
+  const wrapperRef = useRef<HTMLDivElement>(null);
+  useEditorAutoFit(card.id, wrapperRef);
+  useSplitPanes(card.id, wrapperRef, flags.split);
+  useCardScrollMemory(card.id, wrapperRef, flags.split);
 
   const onChange = useCallback(
     (next: Descendant[]) => {
@@ -197,6 +206,7 @@ export function CardEditor({ card }: { card: Card }) {
 
   return (
     <div
+      ref={wrapperRef}
       data-card-editor
       className={classes.join(' ')}
       style={{
@@ -212,6 +222,7 @@ export function CardEditor({ card }: { card: Card }) {
       <Slate editor={editor} initialValue={initialValue} onChange={onChange}>
         <Editable
           className="vellora-editable"
+          style={flags.split ? SPLIT_EDITABLE_STYLE : undefined}
           placeholder="開始寫…"
           renderElement={renderElement}
           renderLeaf={renderLeaf}

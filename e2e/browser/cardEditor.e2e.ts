@@ -190,6 +190,24 @@ describe('card height and panes while editing', () => {
     await expect.poll(async () => (await board()).editing).toBe(null);
     await expect.poll(() => pane.evaluate((el) => el.scrollTop)).toBe(editScroll);
   });
+  it('keeps the caret in view inside the source pane while typing there, the other cells staying put', async () => {
+    const md = '# 標題\n- 筆記\n<details open data-tavik="source">\n<summary>原文</summary>\n\n第一行\n\n</details>';
+    await editCard([{ ...BLANK, md, box: { x: 100, y: 100, width: 320, height: 400 } }]);
+    await page.keyboard.press('Control+End');
+    for (let i = 1; i <= 20; i++) {
+      await page.keyboard.press('Enter');
+      await page.keyboard.type(`第 ${i} 行`);
+    }
+    await page.waitForFunction(() => {
+      const pane = document.querySelector<HTMLElement>('[data-card-editor] .vellora-source-body');
+      const last = pane?.lastElementChild?.getBoundingClientRect();
+      const frame = pane?.getBoundingClientRect();
+      return !!pane && !!last && !!frame && pane.scrollTop > 0 && last.bottom <= frame.bottom && last.top >= frame.top;
+    });
+    const wrapper = page.locator(`[data-card="${BLANK.id}"] [data-card-editor]`);
+    const scrolled = await wrapper.evaluate((el) => [el.scrollTop, el.querySelector('[contenteditable]')!.scrollTop]);
+    expect(scrolled).toEqual([0, 0]);
+  });
 });
 
 describe('reference menu', () => {

@@ -5,7 +5,7 @@ import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent, 
 import { Editor, Transforms, type Descendant } from 'slate';
 import { Editable, ReactEditor, Slate, type RenderElementProps, type RenderLeafProps } from 'slate-react';
 import { mdToSlate, type BlockElement } from '../markdown';
-import { useCardScrollMemory, useEditorAutoFit, useSplitPanes } from '../panes';
+import { scrollCaretWithinPane, useCardScrollMemory, useEditorAutoFit, useSplitPanes } from '../panes';
 import { useEditingStore, registerActiveEditorInsert, unregisterActiveEditorInsert } from '../../store/editingStore';
 import type { Card } from '../../store/types';
 import { BlockActionMenu } from './BlockActionMenu';
@@ -223,6 +223,7 @@ export function CardEditor({ card }: { card: Card }) {
         <Editable
           className="vellora-editable"
           style={flags.split ? SPLIT_EDITABLE_STYLE : undefined}
+          scrollSelectionIntoView={flags.split ? scrollCaretWithinPane : undefined}
           placeholder="開始寫…"
           renderElement={renderElement}
           renderLeaf={renderLeaf}

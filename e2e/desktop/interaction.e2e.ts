@@ -69,7 +69,7 @@ describe('gestures of the desktop program', () => {
     }
     await xdotool('mouseup', '1');
 
-    const moved = await waitFor(board, (b) => b.placements[id]?.x !== 0);
+    const moved = await waitFor(board, (b) => b.placements[id]?.x === 160);
     expect(moved.placements[id]).toMatchObject({ x: 160, y: 120 });
     expect(
       await waitFor(

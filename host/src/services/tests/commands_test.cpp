@@ -427,8 +427,14 @@ TEST_F(ServicesTest, CancellingAnHttpRequestFailsItsPendingRead) {
   });
   const Json rid = call("http.fetch", {{"method", "GET"}, {"url", server.url("/")}});
   call("http.fetch_send", {{"rid", rid}});
-  auto pending = std::async(std::launch::async, [&] { return call("http.fetch_read_body", {{"rid", rid}}); });
-  EXPECT_EQ(pending.wait_for(100ms), std::future_status::timeout);
+  std::promise<void> reading;
+  auto pending = std::async(std::launch::async, [&] {
+    reading.set_value();
+    return call("http.fetch_read_body", {{"rid", rid}});
+  });
+  // A read that began after the cancel would find no request at all, so let it reach its wait first.
+  reading.get_future().wait();
+  EXPECT_EQ(pending.wait_for(300ms), std::future_status::timeout);
   EXPECT_EQ(call("http.fetch_cancel_body", {{"rid", rid}}), nullptr);
   EXPECT_EQ(pending.get(), error("request cancelled"));
   EXPECT_EQ(call("http.fetch_cancel", {{"rid", rid}}), nullptr);  // already gone: fine

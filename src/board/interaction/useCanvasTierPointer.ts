@@ -58,7 +58,7 @@ export function useCanvasTierPointer(boardRef: RefObject<HTMLElement | null>): b
       if (!d) return;
       drag = null;
       d.stop();
-      const moved = d.drag.end();
+      const moved = d.drag.end(e?.type === 'pointerup' ? { x: e.clientX, y: e.clientY } : undefined);
       if (!moved && e?.type === 'pointerup') useSelectionStore.getState().set([d.id]);
     };
 

@@ -50,7 +50,7 @@ export function useCardDrag({ cardId, isEditing, collapsed }: CardDragInput): Ca
     } catch {
       // the element may already be gone
     }
-    const moved = p.drag.end();
+    const moved = p.drag.end(point ?? undefined);
     setDragging(false);
     if (moved || !point) return;
     const editing = useEditingStore.getState();

@@ -117,6 +117,21 @@ describe('dragging placements', () => {
     ]);
     expect(document.body.classList.contains('vellora-dragging')).toBe(false);
   });
+
+  it.each([
+    ['after a move that arrived', [[520, 515]], { x: 160, y: 120 }],
+    ['with no move before it', [], { x: 160, y: 120 }],
+    ['within the press threshold', [], { x: 2, y: 1 }],
+  ])('lands the cards where the button went up, %s', (_name, moves, release) => {
+    placeCards([makePlacement('a', 0, 0)]);
+    const drag = startPlacementDrag({ grabbedId: 'a', ids: ['a'], pressX: 500, pressY: 500, snap: false })!;
+    for (const [x, y] of moves) drag.move(x!, y!);
+    const dragged = release.x > 2;
+    expect(drag.end({ x: 500 + release.x, y: 500 + release.y })).toBe(dragged);
+    const p = useCardStore.getState().placements.get('a');
+    expect([p?.x, p?.y]).toEqual(dragged ? [release.x, release.y] : [0, 0]);
+    expect(history()).toHaveLength(dragged ? 1 : 0);
+  });
 });
 
 describe('link drafting', () => {

@@ -30,8 +30,9 @@ export interface PlacementDragOptions {
 
 export interface PlacementDrag {
   move(clientX: number, clientY: number): void;
-  /** Ends the gesture: after a drag rounds the cards and records one step; answers whether it moved. */
-  end(): boolean;
+  /** Ends the gesture: after a drag rounds the cards and records one step; answers whether it moved.
+   * With the release point the cards land there, even when the moves before it never arrived. */
+  end(release?: { x: number; y: number }): boolean;
   readonly moved: boolean;
 }
 
@@ -132,28 +133,31 @@ export function startPlacementDrag(options: PlacementDragOptions): PlacementDrag
     frame ??= requestAnimationFrame(() => update());
   };
 
+  const move = (x: number, y: number) => {
+    if (ended || !Number.isFinite(x) || !Number.isFinite(y)) return;
+    pointer = { x, y };
+    if (!moved) {
+      if (Math.abs(x - options.pressX) < DRAG_MIN_PX && Math.abs(y - options.pressY) < DRAG_MIN_PX) return;
+      moved = true;
+      document.body.classList.add(DRAGGING_CLASS);
+      options.onStart?.();
+      autoPan = startEdgeAutoPan((dx, dy) => {
+        pan = { dx: pan.dx + dx, dy: pan.dy + dy };
+        schedule();
+      });
+    }
+    autoPan?.update(x, y);
+    schedule();
+  };
+
   return {
     get moved() {
       return moved;
     },
-    move(x, y) {
-      if (ended || !Number.isFinite(x) || !Number.isFinite(y)) return;
-      pointer = { x, y };
-      if (!moved) {
-        if (Math.abs(x - options.pressX) < DRAG_MIN_PX && Math.abs(y - options.pressY) < DRAG_MIN_PX) return;
-        moved = true;
-        document.body.classList.add(DRAGGING_CLASS);
-        options.onStart?.();
-        autoPan = startEdgeAutoPan((dx, dy) => {
-          pan = { dx: pan.dx + dx, dy: pan.dy + dy };
-          schedule();
-        });
-      }
-      autoPan?.update(x, y);
-      schedule();
-    },
-    end() {
+    move,
+    end(release) {
       if (ended) return moved;
+      if (release) move(release.x, release.y);
       ended = true;
       autoPan?.stop();
       autoPan = null;

@@ -390,9 +390,12 @@ describe('tag picker', () => {
     await field.press('Enter');
     await expect.poll(tags).toEqual(['P-Idea', 'p-work', 'p-new']);
     expect(await field.inputValue()).toBe('');
+    // An earlier test's toast of the same text may still be up on a slow run: this one must be new.
+    const refused = page.locator('.vellora-toast.is-error', { hasText: '標籤名稱只能用中文、英文、數字、_ 和 -' });
+    await refused.waitFor({ state: 'detached' });
     await field.fill('a b');
     await field.press('Enter');
-    await page.locator('.vellora-toast.is-error', { hasText: '標籤名稱只能用中文、英文、數字、_ 和 -' }).waitFor();
+    await refused.waitFor();
     expect(await tags()).toEqual(['P-Idea', 'p-work', 'p-new']);
 
     // The arrows stop at the ends; Enter toggles the active tag off.

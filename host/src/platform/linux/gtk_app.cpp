@@ -22,10 +22,11 @@ class GtkAppImpl : public GtkApp {
  public:
   GtkAppImpl(AppSetup setup, std::unique_ptr<InstanceLock> lock)
       : setup_(std::move(setup)), lock_(std::move(lock)), origin_(setup_.scheme + "://" + setup_.host) {
+    // Before the window exists: once it can be seen, a termination request must already be a clean close.
+    for (int signal : {SIGTERM, SIGINT}) g_unix_signal_add(signal, &GtkAppImpl::onTerminationSignal, this);
     createWebContext();
     createMainWindow();
     listenForLaunchNotices(lock_->listenFd(), [this] { setup_.onSecondLaunch(*this); });
-    for (int signal : {SIGTERM, SIGINT}) g_unix_signal_add(signal, &GtkAppImpl::onTerminationSignal, this);
   }
 
   void post(std::function<void()> job) override {

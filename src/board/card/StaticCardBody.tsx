@@ -3,6 +3,7 @@
 import { memo, useLayoutEffect, useRef, type UIEvent } from 'react';
 import { MarkdownView, cardLayout } from '../../card/markdown';
 import { AUTOFIT_MIN_H, blocksSpan, fitCardHeight, splitCardHeight, zoomOf } from '../../card/panes/paneHeights';
+import { observeResize } from '../../card/panes/batchedResize';
 import { getCardScroll, saveCardScroll, sourceScrollKey } from '../../card/panes/scrollMemory';
 import { useCardStore } from '../../store/cardStore';
 import type { Card } from '../../store/types';
@@ -55,9 +56,10 @@ export function SplitCardBody({ card }: { card: Card }) {
     if (notes) notes.scrollTop = getCardScroll(card.id);
     if (pane) pane.scrollTop = getCardScroll(sourceScrollKey(card.id));
 
-    const fit = () => {
+    // Fitted once the title is laid out, alongside every other card mounting in the same frame.
+    return observeResize(title, () => {
       const current = useCardStore.getState().cards.get(card.id);
-      if (!current || (layout === 'titled' && current.metadata.manualHeight === true)) return;
+      if (!current || (layout === 'titled' && current.metadata.manualHeight === true)) return undefined;
       const zoom = zoomOf(root);
       const toolbar = root.querySelector('[data-card-toolbar]');
       const folded = element.querySelector('.vellora-source:not([open])');
@@ -68,12 +70,8 @@ export function SplitCardBody({ card }: { card: Card }) {
         plain: layout === 'titled',
         collapsedBarH: folded ? folded.getBoundingClientRect().height / zoom : null,
       });
-      fitCardHeight(card.id, Math.max(AUTOFIT_MIN_H, toolbarH + natural));
-    };
-    fit();
-    const observer = new ResizeObserver(fit);
-    observer.observe(title);
-    return () => observer.disconnect();
+      return () => fitCardHeight(card.id, Math.max(AUTOFIT_MIN_H, toolbarH + natural));
+    });
   }, [card, layout]);
 
   const remember = (event: UIEvent<HTMLDivElement>) => {

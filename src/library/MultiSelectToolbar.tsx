@@ -96,12 +96,13 @@ export function MultiSelectToolbar() {
   const selected = useSelectionStore((s) => s.selectedIds);
   const ids = useMemo(() => [...selected], [selected]);
   const top = useSelectionTop(selected);
-  const camera = useCameraStore((s) => s);
   const [popover, setPopover] = useState<Popover>(null);
   const ref = useRef<HTMLDivElement>(null);
   const shown = ids.length >= 2 && top !== null;
+  // Hidden, it follows no camera: a flight or a zoom re-renders nothing here.
+  const camera = useCameraStore((s) => (shown ? s : null));
   const board = useBoardOrigin(shown);
-  const point = top && worldToScreen(top.x, top.y, camera);
+  const point = top && camera && worldToScreen(top.x, top.y, camera);
   const anchor = point && { x: point.x + board.left, y: Math.max(56, point.y + board.top - 56) };
 
   useEffect(() => {

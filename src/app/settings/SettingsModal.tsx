@@ -55,7 +55,7 @@ function SettingsDialog({ tab }: { tab: SettingsTab }) {
   useLayoutEffect(() => {
     const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
     const release = inertSiblings(overlay.current!);
-    nav.current?.querySelector<HTMLElement>('button')?.focus();
+    nav.current?.querySelector<HTMLElement>('button')?.focus({ preventScroll: true });
     return () => {
       release();
       opener?.focus({ preventScroll: true });

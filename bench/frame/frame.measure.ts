@@ -60,17 +60,33 @@ it('chooses the time machine card among 10,000 placed cards', () => {
   }
 });
 
-/** Input event to the next painted frame, measured in the page from the event's own time stamp. */
+/**
+ * Input event to the next frame being ready to paint, as the panels and the search bar measure theirs: the
+ * event's handlers and render, then that frame's animation callbacks, style and layout. The idle wait for the
+ * display's next refresh is left out, as it is the same for any input.
+ */
 async function installProbe(page: Page): Promise<void> {
   await page.evaluate(() => {
     const w = window as unknown as { frameTimes: number[] };
     w.frameTimes = [];
     const probe = (e: Event) => {
-      const start = e.timeStamp;
-      // The frame after the input is painted once its animation callbacks and the paint have run.
-      requestAnimationFrame(() => setTimeout(() => w.frameTimes.push(performance.now() - start), 0));
+      let handled = -1;
+      const settle = () => {
+        if (handled >= 0) return;
+        void document.body.offsetHeight;
+        handled = performance.now();
+        // Queued after the handlers' own, so it runs last in the next frame.
+        requestAnimationFrame((frameStart) => {
+          void document.body.offsetHeight;
+          w.frameTimes.push(handled - e.timeStamp + performance.now() - Math.max(frameStart, handled));
+        });
+      };
+      // After the last handler, and React's render of it (a microtask queued during the event).
+      window.addEventListener(e.type, () => queueMicrotask(settle), { once: true });
+      // A handler that stops the event keeps it from the window: settle after the event's task instead.
+      setTimeout(settle, 0);
     };
-    window.addEventListener('pointerdown', probe, true);
+    window.addEventListener('click', probe, true);
     window.addEventListener('keydown', probe, true);
   });
 }

@@ -70,6 +70,8 @@ async function installProbe(page: Page): Promise<void> {
     const w = window as unknown as { frameTimes: number[] };
     w.frameTimes = [];
     const probe = (e: Event) => {
+      // A modifier going down on its own does nothing: only the key it qualifies is an input here.
+      if (e instanceof KeyboardEvent && ['Control', 'Shift', 'Alt', 'Meta'].includes(e.key)) return;
       let handled = -1;
       const settle = () => {
         if (handled >= 0) return;

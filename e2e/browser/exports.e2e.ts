@@ -11,6 +11,8 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { openBrowser, type BrowserSession } from './harness';
 
 const ROOT = resolve(import.meta.dirname, '../..');
+// Its own cache, outside the shared install, removed after the file.
+const CACHE_DIR = join(tmpdir(), `tavik-vite-${process.pid}`);
 let server: ViteDevServer;
 let session: BrowserSession;
 let page: Page;
@@ -19,9 +21,9 @@ beforeAll(async () => {
   server = await createServer({
     root: ROOT,
     logLevel: 'error',
-    // Its own cache, outside the shared install, with the late-loaded libraries bundled up front so
-    // their first import does not make the server re-bundle and reload the page.
-    cacheDir: join(tmpdir(), `tavik-vite-${process.pid}`),
+    // The late-loaded libraries are bundled up front so their first import does not make the server
+    // re-bundle and reload the page.
+    cacheDir: CACHE_DIR,
     optimizeDeps: { include: ['jszip', 'jspdf', 'html-to-image'] },
     server: { port: 0, hmr: false },
   });
@@ -34,6 +36,7 @@ beforeAll(async () => {
 afterAll(async () => {
   await session?.close();
   await server?.close();
+  await rm(CACHE_DIR, { recursive: true, force: true });
 });
 
 /** Runs an async function body in the page, where `load(path)` imports one of its modules. */

@@ -10,10 +10,9 @@
 // BOARD_SCENARIOS=frames|gestures or a comma list of names from SCENARIOS and GESTURES (e.g. drag500,box).
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
-import { chromium } from 'playwright-core';
 import { it } from 'vitest';
-import { pageUrl, startPreviewServer, stopPreviewServer } from '../../e2e/browser/harness';
-import { freshProfile, launch, startDisplay } from '../../e2e/desktop/harness';
+import { openTestPage, withChromium } from '../chromiumPage';
+import { withDesktopProgram } from '../desktopProgram';
 
 interface Box {
   name: string;
@@ -106,46 +105,25 @@ async function measure(runtime: string, dpr: number, inPage: InPage): Promise<vo
   }
 }
 
-async function inChromium(driver: string): Promise<void> {
-  await startPreviewServer();
-  const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking'],
-  });
-  try {
+function inChromium(driver: string): Promise<void> {
+  return withChromium(async (browser) => {
     for (const dpr of RATIOS) {
-      const page = await browser.newPage({ viewport: { width: 1280, height: 800 }, deviceScaleFactor: dpr });
-      await page.addInitScript(() => {
-        (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { tavikTestHook: {} } };
-      });
-      await page.goto(pageUrl());
-      await page.waitForFunction(() => 'seedBox' in ((window as { __tavikTest?: object }).__tavikTest ?? {}));
+      const page = await openTestPage(browser, 'seedBox', dpr);
       await page.locator('.vellora-canvas').waitFor();
       await page.addScriptTag({ content: driver });
       await measure('Chromium', dpr, (body) => page.evaluate(`(async () => { ${body} })()`));
       await page.close();
     }
-  } finally {
-    await browser.close();
-    stopPreviewServer();
-  }
+  });
 }
 
 async function inDesktop(driver: string): Promise<void> {
   for (const dpr of RATIOS) {
-    // Room for a 1280 × 800 window at twice the pixels.
-    const display = await startDisplay(dpr === 1 ? '1920x1080' : '2800x1800');
-    const profile = await freshProfile();
-    const program = await launch({ display, profile, env: { GDK_SCALE: String(dpr) } });
-    try {
-      await program.startupWritten();
-      await measure('desktop', dpr, (body) => program.evaluate(`${driver}\n${body}`));
-    } finally {
-      await program.stop();
-      await profile.remove();
-      display.stop();
-    }
+    await withDesktopProgram(
+      (program) => measure('desktop', dpr, (body) => program.evaluate(`${driver}\n${body}`)),
+      // Room for a 1280 × 800 window at twice the pixels.
+      { screen: dpr === 1 ? '1920x1080' : '2800x1800', env: { GDK_SCALE: String(dpr) } },
+    );
   }
 }
 

@@ -5,10 +5,9 @@
 // Run: npx vitest run --config bench/cardview/vitest.config.ts
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
-import { chromium } from 'playwright-core';
 import { it } from 'vitest';
-import { pageUrl, startPreviewServer, stopPreviewServer } from '../../e2e/browser/harness';
-import { freshProfile, launch, startDisplay } from '../../e2e/desktop/harness';
+import { openTestPage, withChromium } from '../chromiumPage';
+import { withDesktopProgram } from '../desktopProgram';
 
 const ROOT = resolve(import.meta.dirname, '../..');
 const PLAIN_TARGET_MS = 4;
@@ -20,41 +19,17 @@ interface Figures {
   renders: Record<'plain' | 'split', { median: number; max: number }>;
 }
 
-async function inChromium(driver: string): Promise<Figures> {
-  await startPreviewServer();
-  const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking'],
-  });
-  try {
-    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-    await page.addInitScript(() => {
-      (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { tavikTestHook: {} } };
-    });
-    await page.goto(pageUrl());
-    await page.waitForFunction(() => 'timeCardMount' in ((window as { __tavikTest?: object }).__tavikTest ?? {}));
+function inChromium(driver: string): Promise<Figures> {
+  return withChromium(async (browser) => {
+    const page = await openTestPage(browser, 'timeCardMount');
     await page.locator('.vellora-canvas').waitFor();
     await page.addScriptTag({ content: driver });
     return (await page.evaluate('runCardViewBench()')) as Figures;
-  } finally {
-    await browser.close();
-    stopPreviewServer();
-  }
+  });
 }
 
-async function inDesktop(driver: string): Promise<Figures> {
-  const display = await startDisplay();
-  const profile = await freshProfile();
-  const program = await launch({ display, profile });
-  try {
-    await program.startupWritten();
-    return await program.evaluate<Figures>(`${driver}\nreturn await runCardViewBench();`);
-  } finally {
-    await program.stop();
-    await profile.remove();
-    display.stop();
-  }
+function inDesktop(driver: string): Promise<Figures> {
+  return withDesktopProgram((program) => program.evaluate<Figures>(`${driver}\nreturn await runCardViewBench();`));
 }
 
 function report(results: [string, Figures][]): string {

@@ -3,7 +3,7 @@
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { chromium, type Browser, type Page } from 'playwright-core';
-import { pageUrl, startPreviewServer, stopPreviewServer } from '../e2e/browser/harness';
+import { openTestSurface, startPreviewServer, stopPreviewServer } from '../e2e/browser/harness';
 
 /** Serves the build and starts the browser for `work`, and stops both once it has ended. */
 export async function withChromium<T>(work: (browser: Browser) => Promise<T>): Promise<T> {
@@ -24,12 +24,7 @@ export async function withChromium<T>(work: (browser: Browser) => Promise<T>): P
 /** Opens the page once the test surface offers `ready` (one of its calls). */
 export async function openTestPage(browser: Browser, ready: string, deviceScaleFactor = 1): Promise<Page> {
   const page = await browser.newPage({ viewport: { width: 1280, height: 800 }, deviceScaleFactor });
-  // The test surface is installed under the desktop host's test build, which this stands in for.
-  await page.addInitScript(() => {
-    (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { tavikTestHook: {} } };
-  });
-  await page.goto(pageUrl());
-  await page.waitForFunction((name) => name in ((window as { __tavikTest?: object }).__tavikTest ?? {}), ready);
+  await openTestSurface(page, ready);
   return page;
 }
 

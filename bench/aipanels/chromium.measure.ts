@@ -3,7 +3,7 @@
 // Run: npx vite build && npx vitest run --config bench/aipanels/vitest.config.ts
 // Targets: first piece painted within 1.2 x (first byte) + 16 ms, median and p95; p95 frame <= 16.7 ms.
 import { afterAll, beforeAll, it } from 'vitest';
-import { openPage, pageUrl, stopPreviewServer, type BrowserSession } from '../../e2e/browser/harness';
+import { openPage, openTestSurface, stopPreviewServer, type BrowserSession } from '../../e2e/browser/harness';
 import { measureFirstPiece, measureStream, placeBenchCard, startBenchEndpoint, type InPage } from './panelRuns';
 
 let endpoint: Awaited<ReturnType<typeof startBenchEndpoint>>;
@@ -15,11 +15,7 @@ const inPage: InPage = (body) =>
 beforeAll(async () => {
   endpoint = await startBenchEndpoint();
   session = await openPage();
-  await session.page.addInitScript(() => {
-    (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { tavikTestHook: {} } };
-  });
-  await session.page.goto(pageUrl());
-  await session.page.waitForFunction(() => 'aiPanels' in ((window as { __tavikTest?: object }).__tavikTest ?? {}));
+  await openTestSurface(session.page, 'aiPanels');
   await placeBenchCard(inPage);
 });
 

@@ -8,7 +8,7 @@ import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startFakeEndpoint, type FakeEndpoint } from '../../src/ai/testing/fakeEndpoint';
 import type { BoardReading, TestCardRow } from '../../src/app/startup/testSurface';
-import { openPage, pageUrl, stopPreviewServer, type BrowserSession } from './harness';
+import { openPage, openTestSurface, stopPreviewServer, type BrowserSession } from './harness';
 
 const OUT = resolve(import.meta.dirname, '../../test-results/ai-panels');
 const SPEECH = join(OUT, 'speech.wav');
@@ -86,11 +86,7 @@ beforeAll(async () => {
   ]);
   page = session.page;
   await page.context().grantPermissions(['clipboard-read', 'clipboard-write', 'microphone']);
-  await page.addInitScript(() => {
-    (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { tavikTestHook: {} } };
-  });
-  await page.goto(pageUrl());
-  await page.waitForFunction(() => 'aiPanels' in ((window as { __tavikTest?: object }).__tavikTest ?? {}));
+  await openTestSurface(page, 'aiPanels');
   await page.locator('.vellora-canvas').waitFor();
 });
 
@@ -369,11 +365,7 @@ describe('voice input', () => {
     const refusing = await openPage(['--use-fake-device-for-media-stream', '--deny-permission-prompts']);
     try {
       const other = refusing.page;
-      await other.addInitScript(() => {
-        (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { tavikTestHook: {} } };
-      });
-      await other.goto(pageUrl());
-      await other.waitForFunction(() => 'aiPanels' in ((window as { __tavikTest?: object }).__tavikTest ?? {}));
+      await openTestSurface(other, 'aiPanels');
       const outcome = await other.evaluate(async () => {
         const t = (window as never as { __tavikTest: Surface }).__tavikTest;
         await t.aiPanels.startVoice(null);

@@ -4,7 +4,7 @@ import { mkdir } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { openPage, pageUrl, stopPreviewServer, type BrowserSession } from './harness';
+import { openPage, openTestSurface, stopPreviewServer, type BrowserSession } from './harness';
 
 const SHOTS = resolve(import.meta.dirname, '../../test-results/board');
 
@@ -15,12 +15,7 @@ beforeAll(async () => {
   await mkdir(SHOTS, { recursive: true });
   session = await openPage();
   page = session.page;
-  // The page's test surface, which the desktop test build also installs.
-  await page.addInitScript(() => {
-    (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { tavikTestHook: {} } };
-  });
-  await page.goto(pageUrl());
-  await page.waitForFunction(() => 'seedBox' in ((window as { __tavikTest?: object }).__tavikTest ?? {}));
+  await openTestSurface(page, 'seedBox');
   await page.locator('.vellora-canvas').waitFor();
   await page.evaluate(() => {
     const t = (window as unknown as { __tavikTest: { seedBox(o: object): void } }).__tavikTest;

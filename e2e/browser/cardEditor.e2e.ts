@@ -2,7 +2,7 @@
 // checkpoint that stores the text, input-method compositions and dragging a selection out.
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { openPage, pageUrl, stopPreviewServer, type BrowserSession } from './harness';
+import { openPage, openTestSurface, stopPreviewServer, type BrowserSession } from './harness';
 
 let session: BrowserSession;
 let page: Page;
@@ -17,11 +17,7 @@ type Reading = {
 beforeAll(async () => {
   session = await openPage();
   page = session.page;
-  await page.addInitScript(() => {
-    (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { tavikTestHook: {} } };
-  });
-  await page.goto(pageUrl());
-  await page.waitForFunction(() => 'placeCards' in ((window as { __tavikTest?: object }).__tavikTest ?? {}));
+  await openTestSurface(page, 'placeCards');
   await page.locator('.vellora-canvas').waitFor();
 });
 

@@ -4,7 +4,7 @@ import { mkdir, writeFile } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { openPage, pageUrl, stopPreviewServer, type BrowserSession } from './harness';
+import { openPage, openTestSurface, stopPreviewServer, type BrowserSession } from './harness';
 import { CARD_LOOKS, PIXEL_TOLERANCE, pixelsOf, unmatchedShare, type CardLook } from '../cardLooks';
 
 const SHOTS = resolve(import.meta.dirname, '../../test-results/card-view');
@@ -23,11 +23,7 @@ beforeAll(async () => {
   await mkdir(SHOTS, { recursive: true });
   session = await openPage();
   page = session.page;
-  await page.addInitScript(() => {
-    (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { tavikTestHook: {} } };
-  });
-  await page.goto(pageUrl());
-  await page.waitForFunction(() => 'loadCards' in ((window as { __tavikTest?: object }).__tavikTest ?? {}));
+  await openTestSurface(page, 'loadCards');
   await page.locator('.vellora-canvas').waitFor();
   // The editor's style sheet arrives with its bundle soon after start; compare with it in force.
   await page.waitForFunction(() =>

@@ -105,3 +105,17 @@ export async function openBrowser(
     close: () => browser.close(),
   };
 }
+
+/** Installs the page's test surface for the page's next loads, as the desktop host's test build does. */
+export async function installTestSurface(page: Page): Promise<void> {
+  await page.addInitScript(() => {
+    (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { tavikTestHook: {} } };
+  });
+}
+
+/** Loads the build with the test surface installed and waits until the surface offers `ready`. */
+export async function openTestSurface(page: Page, ready: string): Promise<void> {
+  await installTestSurface(page);
+  await page.goto(pageUrl());
+  await page.waitForFunction((name) => name in ((window as { __tavikTest?: object }).__tavikTest ?? {}), ready);
+}

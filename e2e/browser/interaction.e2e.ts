@@ -3,7 +3,7 @@
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { BoardReading, TestBox, TestCardRow } from '../../src/app/startup/testSurface';
-import { openPage, pageUrl, stopPreviewServer, type BrowserSession } from './harness';
+import { openPage, openTestSurface, stopPreviewServer, type BrowserSession } from './harness';
 
 let session: BrowserSession;
 let page: Page;
@@ -18,11 +18,7 @@ type Surface = {
 beforeAll(async () => {
   session = await openPage();
   page = session.page;
-  await page.addInitScript(() => {
-    (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { tavikTestHook: {} } };
-  });
-  await page.goto(pageUrl());
-  await page.waitForFunction(() => 'placeCards' in ((window as { __tavikTest?: object }).__tavikTest ?? {}));
+  await openTestSurface(page, 'placeCards');
   await page.locator('.vellora-canvas').waitFor();
 });
 

@@ -5,7 +5,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { BoardReading, TestBox } from '../../src/app/startup/testSurface';
 import type { Card } from '../../src/store/types';
 import { cardFile, FAKE_DATA, fakeFile, startWithFakeHost } from './fakeHost';
-import { openPage, pageUrl, stopPreviewServer, type BrowserSession } from './harness';
+import { installTestSurface, openPage, pageUrl, stopPreviewServer, type BrowserSession } from './harness';
 
 let session: BrowserSession;
 let page: Page;
@@ -42,9 +42,7 @@ beforeAll(async () => {
   await page.setViewportSize({ width: 1280, height: 800 });
   page.setDefaultTimeout(8_000);
   page.on('pageerror', (e) => console.error('pageerror', e.message));
-  await page.addInitScript(() => {
-    (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { tavikTestHook: {} } };
-  });
+  await installTestSurface(page);
   await startWithFakeHost(page, {
     [`${FAKE_DATA}/${VERSIONED}.md`]: cardFile(VERSIONED, 'now text here'),
     [`${VERSION_DIR}/1000.md`]: cardFile(VERSIONED, 'old'),

@@ -28,3 +28,11 @@ export function bytesToBase64(bytes: Uint8Array): string {
   }
   return ascii.decode(out);
 }
+
+/** Standard base64 with padding to bytes; rejects text that is not base64. */
+export function base64ToBytes(text: string): Uint8Array<ArrayBuffer> {
+  const binary = atob(text);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}

@@ -7,7 +7,8 @@ import type { FileSystem } from '../platform/fileSystem';
 import type { DialogFilter } from '../platform/dialog';
 import { readBackupArchive } from './backupArchive';
 import { today } from './fileNames';
-import { b64ToBytes, CANCELLED, type SaveResult } from './saveBridge';
+import { base64ToBytes } from '../lib/base64';
+import { CANCELLED, type SaveResult } from './saveBridge';
 
 export const DESKTOP_ONLY = '備份 / 還原僅在桌面版可用';
 export const PRE_RESTORE_FAILED = '還原前自動備份失敗,已中止還原(原資料未動)';
@@ -134,7 +135,7 @@ export function createBackupOps(deps: BackupDeps) {
       const b64 = await deps.openFileDialogRead('選擇備份 .zip', BACKUP_FILTERS);
       if (b64 === null) return { ok: false, reason: CANCELLED };
       const stages = new StageClock();
-      const verdict = await readBackupArchive(b64ToBytes(b64));
+      const verdict = await readBackupArchive(base64ToBytes(b64));
       stages.mark('解壓檢查');
       if (!verdict.ok) return verdict;
       const { contents } = verdict;

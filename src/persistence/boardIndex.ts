@@ -1,4 +1,4 @@
-import { bytesToBase64 } from '../lib/base64';
+import { base64ToBytes, bytesToBase64 } from '../lib/base64';
 import type { Link, Placement, Section } from '../store/types';
 import { isPlainObject } from './values';
 
@@ -99,11 +99,10 @@ export function f32ToB64(vec: Float32Array): string {
 
 export function b64ToF32(text: string): Float32Array {
   if (!BASE64.test(text)) throw new Error('vecB64 is not base64');
-  const binary = atob(text);
-  if (binary.length % 4 !== 0) throw new Error('vecB64 byte count is not a multiple of 4');
-  const view = new DataView(new ArrayBuffer(binary.length));
-  for (let i = 0; i < binary.length; i++) view.setUint8(i, binary.charCodeAt(i));
-  const vec = new Float32Array(binary.length / 4);
+  const bytes = base64ToBytes(text);
+  if (bytes.length % 4 !== 0) throw new Error('vecB64 byte count is not a multiple of 4');
+  const view = new DataView(bytes.buffer);
+  const vec = new Float32Array(bytes.length / 4);
   for (let i = 0; i < vec.length; i++) vec[i] = view.getFloat32(i * 4, true);
   return vec;
 }

@@ -5,7 +5,8 @@ import { flushActiveEditor } from '../store/editingStore';
 import type { Card, Placement } from '../store/types';
 import { pictureCard } from './cardPicture';
 import { pickFilename, today } from './fileNames';
-import { b64ToBytes, saveFilesToFolder, saveSingleFile, type CountResult, type SaveResult } from './saveBridge';
+import { base64ToBytes } from '../lib/base64';
+import { saveFilesToFolder, saveSingleFile, type CountResult, type SaveResult } from './saveBridge';
 
 export const NO_CARDS_TO_EXPORT = '沒有卡片可匯出';
 
@@ -72,7 +73,7 @@ export async function exportCardsAsPng(ids?: readonly string[]): Promise<CountRe
   const [only] = targets;
   if (!only) return { ok: false, count: 0, reason: NO_CARDS_TO_EXPORT };
   if (targets.length === 1) {
-    const png = b64ToBytes(await pictureCard(only.card, only.placement));
+    const png = base64ToBytes(await pictureCard(only.card, only.placement));
     const saved = await saveSingleFile(
       png,
       `${pickFilename(only.card)}.png`,
@@ -125,7 +126,7 @@ export async function exportCardsAsPdf(ids?: readonly string[]): Promise<CountRe
   const { jsPDF } = await import('jspdf');
   const pdf = new jsPDF({ unit: 'mm', format: 'a4', orientation: 'portrait' });
   for (const [index, { card, placement }] of targets.entries()) {
-    const png = b64ToBytes(await pictureCard(card, placement));
+    const png = base64ToBytes(await pictureCard(card, placement));
     const { width, height } = pngSize(png);
     const { x, y, w, h } = pdfImageBox(width, height);
     if (index > 0) pdf.addPage('a4', 'portrait');

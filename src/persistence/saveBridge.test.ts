@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { pdfImageBox, uniqueEntryName } from './cardExports';
-import { bytesToBase64 } from '../lib/base64';
-import { b64ToBytes, saveFilesToFolder, saveSingleFile } from './saveBridge';
+import { base64ToBytes, bytesToBase64 } from '../lib/base64';
+import { saveFilesToFolder, saveSingleFile } from './saveBridge';
 
 /** A desktop host whose commands answer from the given table. */
 function host(answers: Record<string, (args: Record<string, unknown>) => unknown>) {
@@ -90,7 +90,7 @@ describe('saveFilesToFolder in the desktop host', () => {
 
 it('round-trips bytes through base64', () => {
   const bytes = new Uint8Array(70_000).map((_, i) => (i * 31) % 256);
-  expect(b64ToBytes(bytesToBase64(bytes))).toEqual(bytes);
+  expect(base64ToBytes(bytesToBase64(bytes))).toEqual(bytes);
   expect(bytesToBase64(new Uint8Array([0xfa, 0xfb]))).toBe('+vs=');
 });
 

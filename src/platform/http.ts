@@ -1,7 +1,7 @@
 // Requests made by the host's HTTP client, shaped like the browser's fetch. The host performs only
 // https requests, and plain http to localhost or 127.0.0.1; it follows redirects itself, checking
 // every hop. The body is pulled piece by piece while it streams.
-import { bytesToBase64 } from '../lib/base64';
+import { base64ToBytes, bytesToBase64 } from '../lib/base64';
 import { invoke } from './bridge';
 
 interface ResponseHead {
@@ -18,13 +18,6 @@ const NULL_BODY_STATUSES = new Set([101, 103, 204, 205, 304]);
 const abandoned = new FinalizationRegistry<number>((rid) => {
   void invoke('http.fetch_cancel', { rid }).catch(() => {});
 });
-
-function base64ToBytes(text: string): Uint8Array<ArrayBuffer> {
-  const binary = atob(text);
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; i += 1) bytes[i] = binary.charCodeAt(i);
-  return bytes;
-}
 
 function cancelled(signal: AbortSignal | null | undefined, error: unknown): unknown {
   return signal?.aborted ? signal.reason : error;

@@ -157,6 +157,8 @@ describe('card height and panes while editing', () => {
     const pane = root.locator('.vellora-source-body');
     const title = root.locator('.vellora-split-title');
     await pane.waitFor();
+    // The read-only card fits its height to its cells once they are laid out.
+    await expect.poll(async () => (await placed(id)).height).not.toBe(400);
     const readHeight = (await placed(id)).height;
     const readTitleH = (await title.boundingBox())!.height;
     const paneBox = (await pane.boundingBox())!;

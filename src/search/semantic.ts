@@ -7,6 +7,7 @@ import { CardMapFollower } from './cardMapDiff';
 import { EMBEDDING_DIMS, isUsableVector } from './messages';
 import { useSemanticStatus } from './semanticStatus';
 import { cardMdHash } from './textHash';
+import { VectorTable } from './vectorTable';
 import { embedText, ensureModelReady, workerGeneration } from './workerClient';
 
 export { useSemanticStatus } from './semanticStatus';
@@ -21,7 +22,9 @@ export const PERSIST_INTERVAL_MS = 5_000;
 const PASSAGE_UNITS = 2_000;
 
 /** In load order, then cards embedded for the first time; a card embedded again keeps its place. */
-const rows = new Map<string, EmbeddingRow>();
+const vectors = new VectorTable(EMBEDDING_DIMS);
+/** The hash of the text each card's vector was made from. */
+const rowHashes = new Map<string, string>();
 /** Cards whose embedding failed while the model worked, with the card object and worker it failed on. */
 const setAside = new Map<string, { card: Card; generation: number }>();
 
@@ -45,8 +48,7 @@ function isSetAside(card: Card): boolean {
 }
 
 function isStale(card: Card): boolean {
-  const row = rows.get(card.id);
-  return (!row || row.mdHash !== cardMdHash(card)) && !isSetAside(card);
+  return rowHashes.get(card.id) !== cardMdHash(card) && !isSetAside(card);
 }
 
 function pickNext(): Card | undefined {
@@ -60,6 +62,11 @@ function refreshQueueCount(): void {
   status().setQueueRemaining(stale);
 }
 
+function keepRow(row: EmbeddingRow): void {
+  vectors.set(row.cardId, row.vec);
+  rowHashes.set(row.cardId, row.mdHash);
+}
+
 function isStorable(row: EmbeddingRow): boolean {
   return row.vec.length === EMBEDDING_DIMS && isUsableVector(row.vec);
 }
@@ -67,18 +74,19 @@ function isStorable(row: EmbeddingRow): boolean {
 /** Start-up's first step: the stored rows, a later row for a card replacing an earlier one. */
 export async function loadEmbeddingCache(): Promise<void> {
   const loaded = await (await getStorageAdapter()).loadEmbeddings();
-  rows.clear();
+  vectors.clear();
+  rowHashes.clear();
   unusableIds = [];
   for (const row of loaded) {
     if (isStorable(row)) {
-      rows.set(row.cardId, row);
+      keepRow(row);
     } else {
       unusableIds.push(row.cardId);
       console.warn('[semantic] 略過無法使用的 embedding row', row.cardId);
     }
   }
   checkAllRows = true;
-  status().setEmbeddedCount(rows.size);
+  status().setEmbeddedCount(vectors.size);
 }
 
 async function persistPendingRows(): Promise<void> {
@@ -96,6 +104,7 @@ async function embedAndStore(card: Card, token: object): Promise<void> {
   let vec: Float32Array;
   try {
     vec = await embedText(`passage: ${cutUnits(card.md, PASSAGE_UNITS)}`);
+    if (vec.length !== EMBEDDING_DIMS) throw new Error(`向量有 ${vec.length} 維,不是 ${EMBEDDING_DIMS} 維`);
   } catch (error) {
     // Picked first on every turn, such a card would hold the queue up for good.
     if (status().modelError === null) setAside.set(card.id, { card, generation });
@@ -103,7 +112,7 @@ async function embedAndStore(card: Card, token: object): Promise<void> {
   }
   if (!useCardStore.getState().cards.has(card.id)) return;
   const row: EmbeddingRow = { cardId: card.id, vec, mdHash, generatedAt: Date.now() };
-  rows.set(card.id, row);
+  keepRow(row);
   if (runToken !== token) return;
   pendingRows.set(card.id, row);
   if (pendingRows.size >= PERSIST_BATCH || Date.now() - lastPersistAt >= PERSIST_INTERVAL_MS) {
@@ -144,7 +153,7 @@ async function runQueue(token: object): Promise<void> {
         break;
       }
     }
-    status().setEmbeddedCount(rows.size);
+    status().setEmbeddedCount(vectors.size);
     if (runToken === token) refreshQueueCount();
     await yieldToInterface();
   }
@@ -173,8 +182,9 @@ function wakeQueue(): void {
 
 function dropRows(gone: readonly string[]): void {
   if (gone.length === 0) return;
-  for (const id of gone) rows.delete(id);
-  status().setEmbeddedCount(rows.size);
+  vectors.delete(gone);
+  for (const id of gone) rowHashes.delete(id);
+  status().setEmbeddedCount(vectors.size);
   void getStorageAdapter()
     .then((adapter) => adapter.saveEmbeddings([], gone))
     .catch((error: unknown) => console.warn('[semantic] 刪除 embedding 失敗', error));
@@ -184,32 +194,28 @@ useCardStore.subscribe(({ cards }) => {
   const change = follower.follow(cards);
   if (!change) return;
   // A start that failed before filling the store prunes nothing; its fill checks every loaded row.
-  if (checkAllRows) dropRows([...new Set([...rows.keys(), ...unusableIds])].filter((id) => !cards.has(id)));
-  else dropRows(change.removed.map((card) => card.id).filter((id) => rows.has(id)));
+  if (checkAllRows) dropRows([...new Set([...vectors.keys(), ...unusableIds])].filter((id) => !cards.has(id)));
+  else dropRows(change.removed.map((card) => card.id).filter((id) => vectors.has(id)));
   checkAllRows = false;
   unusableIds = [];
   wakeQueue();
 });
 
-function dot(a: Float32Array, b: Float32Array): number {
-  const length = Math.min(a.length, b.length);
-  let sum = 0;
-  for (let i = 0; i < length; i++) sum += a[i]! * b[i]!;
-  return sum;
-}
-
 function rank(query: Float32Array, limit: number, skipId?: string): SemanticHit[] {
   const cards = useCardStore.getState().cards;
   // The best `limit` so far, best first; a tie goes after the rows met before it, as a stable sort would.
   const best: SemanticHit[] = [];
-  for (const row of rows.values()) {
-    if (row.cardId === skipId) continue;
-    const score = dot(query, row.vec);
+  if (limit <= 0) return best;
+  const scores = vectors.scores(query);
+  for (let slot = 0; slot < scores.length; slot++) {
+    const score = scores[slot]!;
     const last = best[limit - 1];
-    if ((last && score <= last.score) || limit <= 0 || !cards.has(row.cardId)) continue;
+    if (last && score <= last.score) continue;
+    const id = vectors.idAt(slot);
+    if (id === skipId || !cards.has(id)) continue;
     let at = best.length;
     while (at > 0 && best[at - 1]!.score < score) at--;
-    best.splice(at, 0, { id: row.cardId, score });
+    best.splice(at, 0, { id, score });
     if (best.length > limit) best.pop();
   }
   return best;
@@ -218,7 +224,7 @@ function rank(query: Float32Array, limit: number, skipId?: string): SemanticHit[
 /** Cards nearest in meaning to the query, best first; fails with the worker's failure text. */
 export async function searchSemantic(query: string, limit = 10): Promise<SemanticHit[]> {
   const trimmed = query.trim();
-  if (!trimmed || rows.size === 0) return [];
+  if (!trimmed || vectors.size === 0) return [];
   const vec = await embedText(`query: ${trimmed}`);
   if (!isUsableVector(vec)) return [];
   return rank(vec, limit);
@@ -226,6 +232,6 @@ export async function searchSemantic(query: string, limit = 10): Promise<Semanti
 
 /** The cards whose stored vectors lie nearest this card's; none when it has no row. */
 export function semanticNeighbors(cardId: string, limit = 5): SemanticHit[] {
-  const row = rows.get(cardId);
-  return row ? rank(row.vec, limit, cardId) : [];
+  const vec = vectors.get(cardId);
+  return vec ? rank(vec, limit, cardId) : [];
 }

@@ -34,7 +34,8 @@ export interface CardState {
   resizePlacement(cardId: string, width: number, height: number): void;
   setPlacementBox(cardId: string, x: number, y: number, width: number, height: number): void;
   batchMove(ids: readonly string[], dx: number, dy: number): void;
-  moveManyTo(moves: readonly PositionMove[]): void;
+  /** Moves the cards and, with `heights`, sets those cards' heights too, in one update. */
+  moveManyTo(moves: readonly PositionMove[], heights?: ReadonlyMap<string, number> | null): void;
   setCollapsed(cardId: string, collapsed: boolean): void;
   setMetadata(cardId: string, partial: Partial<CardMetadata>): void;
   setMetadataMany(entries: readonly MetadataEntry[]): void;
@@ -139,14 +140,15 @@ export const useCardStore = create<CardState>()((set) => ({
   // A card listed twice still moves once.
   batchMove: (ids, dx, dy) => set((s) => patchPlacements(s, new Set(ids), (p) => ({ ...p, x: p.x + dx, y: p.y + dy }))),
 
-  moveManyTo: (moves) =>
+  moveManyTo: (moves, heights) =>
     set((s) => {
       const target = new Map(moves.map((m) => [m.id, m]));
-      return patchPlacements(s, target.keys(), (p) => ({
-        ...p,
-        x: target.get(p.cardId)!.x,
-        y: target.get(p.cardId)!.y,
-      }));
+      const ids = heights ? new Set([...target.keys(), ...heights.keys()]) : target.keys();
+      return patchPlacements(s, ids, (p) => {
+        const to = target.get(p.cardId);
+        const height = heights?.get(p.cardId) ?? p.height;
+        return { ...p, x: to?.x ?? p.x, y: to?.y ?? p.y, height };
+      });
     }),
 
   setCollapsed: (cardId, collapsed) =>

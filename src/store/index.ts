@@ -52,6 +52,7 @@ export { FLASH_MS, type NewCardFlashState, useNewCardFlash } from './newCardFlas
 export { type LinkSelectionState, useLinkSelection } from './linkSelection';
 export { queryBounds, searchBounds, type StoredBox } from './spatialIndex';
 export { notePlacementDelta, consumePlacementDelta } from './placementDelta';
+export { holdHeightFit, holdHeightFits, takeHeldHeightFits } from './heightFitHold';
 export { CARD_REF_RE, extractWikilinkTargets, syncWikilinks, syncWikilinksNaming } from './wikilinks';
 export { writeAndSyncWikilinks } from './writePath';
 export { newBlankCardMd, newCardMd, newQuestionSetMd } from './cardTemplates';

@@ -10,6 +10,7 @@ import {
   type Placement,
 } from '../../store';
 import { makePlacement, makeSection } from '../../store/testFixtures';
+import { fitCardHeight } from '../../card/panes/paneHeights';
 import { placeCards, resetBoard } from '../boardFixture';
 import { useLinkDraft } from '../linkDraftStore';
 import { cardsInArea, hitCardAtPoint, inStackingOrder } from './geometry';
@@ -83,28 +84,39 @@ describe('nudging', () => {
 });
 
 describe('dragging placements', () => {
-  it('moves the set once per frame, ends a pending move and its rounding in one update, and records one step', () => {
+  it('moves the set and the height fits of the frame in one update per frame, ends a pending move, its fits and its rounding in one, and records one step', () => {
     const frames: FrameRequestCallback[] = [];
     vi.stubGlobal('requestAnimationFrame', (cb: FrameRequestCallback) => frames.push(cb));
     vi.stubGlobal('cancelAnimationFrame', () => undefined);
-    placeCards([makePlacement('a', 0, 0), makePlacement('b', 600, 0)]);
+    placeCards([makePlacement('a', 0, 0), makePlacement('b', 600, 0), makePlacement('c', 0, 900)]);
     let updates = 0;
     const stop = useCardStore.subscribe(() => updates++);
     const drag = startPlacementDrag({ grabbedId: 'a', ids: ['a', 'b'], pressX: 500, pressY: 500, snap: false })!;
     drag.move(502, 500);
     expect(drag.moved).toBe(false);
     for (const x of [510, 520.3, 530.6]) drag.move(x, 510.2);
+    fitCardHeight('c', 333);
     frames.splice(0).forEach((cb) => cb(0));
     expect(updates).toBe(1);
-    drag.move(540.4, 510.2);
-    drag.end();
+    expect(useCardStore.getState().placements.get('c')?.height).toBe(333);
+    // A fit alone still reaches the store in the next frame.
+    fitCardHeight('a', 222);
+    expect(updates).toBe(1);
+    frames.splice(0).forEach((cb) => cb(0));
     expect(updates).toBe(2);
+    drag.move(540.4, 510.2);
+    fitCardHeight('b', 444);
+    drag.end();
+    expect(updates).toBe(3);
+    fitCardHeight('c', 555);
+    expect(updates).toBe(4);
     stop();
     vi.unstubAllGlobals();
     const { placements } = useCardStore.getState();
-    expect([placements.get('a'), placements.get('b')].map((p) => [p?.x, p?.y])).toEqual([
-      [40, 10],
-      [640, 10],
+    expect(['a', 'b', 'c'].map((id) => placements.get(id)).map((p) => [p?.x, p?.y, p?.height])).toEqual([
+      [40, 10, 222],
+      [640, 10, 444],
+      [0, 900, 555],
     ]);
     expect(history()).toEqual([
       {

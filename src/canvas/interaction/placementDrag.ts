@@ -2,7 +2,7 @@
 // store update per frame, the board scrolling at the edges, and one undo step when the drag ends.
 
 import { pushHistory, type PlacementMove } from '../../history';
-import { useCardStore, useSectionStore } from '../../store';
+import { holdHeightFits, takeHeldHeightFits, useCardStore, useSectionStore } from '../../store';
 import type { Box } from '../../store/types';
 import { getVisibleBounds } from '../camera';
 import { currentCamera } from '../cameraStore';
@@ -38,16 +38,6 @@ export interface PlacementDrag {
 
 /** To a whole pixel, halves upwards. */
 const round = (v: number) => Math.floor(v + 0.5);
-
-/** Moves the given cards to whole pixels in one store change; nothing when all are whole already. */
-export function roundPlacements(ids: readonly string[]): void {
-  const { placements, moveManyTo } = useCardStore.getState();
-  const moves = ids.flatMap((id) => {
-    const p = placements.get(id);
-    return p && (!Number.isInteger(p.x) || !Number.isInteger(p.y)) ? [{ id, x: round(p.x), y: round(p.y) }] : [];
-  });
-  if (moves.length > 0) moveManyTo(moves);
-}
 
 function boundingBox(boxes: readonly Box[]): Box {
   const minX = Math.min(...boxes.map((b) => b.x));
@@ -93,41 +83,40 @@ export function startPlacementDrag(options: PlacementDragOptions): PlacementDrag
   let moved = false;
   let pointer = { x: options.pressX, y: options.pressY };
   let pan = { dx: 0, dy: 0 };
-  let applied = { dx: 0, dy: 0 };
+  let offset = { dx: 0, dy: 0 };
   let frame: number | null = null;
   let neighbours: Box[] | null = null;
   let autoPan: EdgeAutoPan | null = null;
+  let stopHoldingFits: (() => void) | null = null;
   let ended = false;
 
-  /** Moves the cards to follow the pointer; the last move, when `whole`, also rounds them. Answers whether it moved. */
-  const update = (whole = false): boolean => {
+  /** Moves the cards to follow the pointer, with the height fits held since the last write, in one update; the
+   * last move, when `whole`, also rounds them and keeps the last offset if the pointer's is not finite. */
+  const update = (whole = false) => {
     frame = null;
     const zoom = currentCamera().zoom;
     const ox = (pointer.x - options.pressX - pan.dx) / zoom;
     const oy = (pointer.y - options.pressY - pan.dy) / zoom;
-    if (!Number.isFinite(ox) || !Number.isFinite(oy)) return false;
-    let x = startBox.x + ox;
-    let y = startBox.y + oy;
-    if (options.snap) {
-      neighbours ??= snapNeighbours(new Set(ids));
-      const snapped = computeSnap({ ...startBox, x, y }, neighbours, SNAP_PX / zoom);
-      x = snapped.x;
-      y = snapped.y;
-      useSnapStore.getState().setGuides(snapped.guides);
-    }
-    const wanted = { dx: x - startBox.x, dy: y - startBox.y };
-    const store = useCardStore.getState();
-    if (whole)
-      store.moveManyTo(
-        ids.map((id) => ({ id, x: round(starts.get(id)!.x + wanted.dx), y: round(starts.get(id)!.y + wanted.dy) })),
-      );
-    else if (single !== null) store.movePlacement(single, x, y);
-    else store.batchMove(ids, wanted.dx - applied.dx, wanted.dy - applied.dy);
-    applied = wanted;
-    const cx = grabbedBox.x + grabbedBox.width / 2 + wanted.dx;
-    const cy = grabbedBox.y + grabbedBox.height / 2 + wanted.dy;
+    if (Number.isFinite(ox) && Number.isFinite(oy)) {
+      let x = startBox.x + ox;
+      let y = startBox.y + oy;
+      if (options.snap) {
+        neighbours ??= snapNeighbours(new Set(ids));
+        const snapped = computeSnap({ ...startBox, x, y }, neighbours, SNAP_PX / zoom);
+        x = snapped.x;
+        y = snapped.y;
+        useSnapStore.getState().setGuides(snapped.guides);
+      }
+      offset = { dx: x - startBox.x, dy: y - startBox.y };
+    } else if (!whole) return;
+    const at = whole ? round : (v: number) => v;
+    useCardStore.getState().moveManyTo(
+      ids.map((id) => ({ id, x: at(starts.get(id)!.x + offset.dx), y: at(starts.get(id)!.y + offset.dy) })),
+      takeHeldHeightFits(),
+    );
+    const cx = grabbedBox.x + grabbedBox.width / 2 + offset.dx;
+    const cy = grabbedBox.y + grabbedBox.height / 2 + offset.dy;
     useDropTarget.getState().set(sectionAtPoint(cx, cy, useSectionStore.getState().sections.values()));
-    return true;
   };
   const schedule = () => {
     frame ??= requestAnimationFrame(() => update());
@@ -141,6 +130,7 @@ export function startPlacementDrag(options: PlacementDragOptions): PlacementDrag
       moved = true;
       document.body.classList.add(DRAGGING_CLASS);
       options.onStart?.();
+      stopHoldingFits = holdHeightFits(schedule);
       autoPan = startEdgeAutoPan((dx, dy) => {
         pan = { dx: pan.dx + dx, dy: pan.dy + dy };
         schedule();
@@ -161,18 +151,15 @@ export function startPlacementDrag(options: PlacementDragOptions): PlacementDrag
       ended = true;
       autoPan?.stop();
       autoPan = null;
-      // A pending move and the rounding go to the store as one update.
-      let rounded = false;
-      if (frame !== null) {
-        cancelAnimationFrame(frame);
-        if (moved) rounded = update(true);
-        frame = null;
-      }
+      if (frame !== null) cancelAnimationFrame(frame);
+      frame = null;
+      stopHoldingFits?.();
+      // The last move, the rounding and the fits held since the last frame go to the store as one update.
+      if (moved) update(true);
       document.body.classList.remove(DRAGGING_CLASS);
       useSnapStore.getState().clear();
       useDropTarget.getState().set(null);
       if (!moved) return false;
-      if (!rounded) roundPlacements(ids);
       const now = useCardStore.getState().placements;
       const cards: PlacementMove[] = [];
       for (const [id, from] of starts) {

@@ -2,6 +2,7 @@
 // pane, the folded source bar, and the card's change when a pane is folded, resized or dragged.
 
 import { useCardStore } from '../../store/cardStore';
+import { holdHeightFit } from '../../store/heightFitHold';
 import { SOURCE_PANE_MAX_H } from '../../store/keptPrefs';
 import type { CardMetadata } from '../../store/types';
 import { useUiStore } from '../../store/uiStore';
@@ -75,11 +76,13 @@ export function zoomOf(element: Element): number {
   return Number.isFinite(ratio) && ratio > 0 ? ratio : 1;
 }
 
-/** Sets the card's placed height, keeping the width, when it differs by more than 1 px. */
+/** Sets the card's placed height, keeping the width, when it differs by more than 1 px; during a drag, with its
+ * next write. */
 export function fitCardHeight(cardId: string, height: number): void {
   const { placements, resizePlacement } = useCardStore.getState();
   const placement = placements.get(cardId);
-  if (placement && Math.abs(placement.height - height) > 1) resizePlacement(cardId, placement.width, height);
+  if (!placement || Math.abs(placement.height - height) <= 1 || holdHeightFit(cardId, height)) return;
+  resizePlacement(cardId, placement.width, height);
 }
 
 /** Folding the source shrinks the card by the open pane less its head bar; unfolding grows it back. */

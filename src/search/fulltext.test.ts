@@ -98,6 +98,31 @@ describe('relevance', () => {
     expect(hits[0]?.match).toEqual({ alpha: ['headings'], beta: ['headings'] });
   });
 
+  it('answers exactly what the search library itself ranks first, ties in the same order', () => {
+    const random = seededRandom(5);
+    const words = ['zettel', 'method', 'memory', '知識管理', '知道', 'review', 'graph'];
+    const pick = () => words[Math.floor(random() * words.length)] ?? 'zettel';
+    const index = new FulltextIndex();
+    const cards = Array.from({ length: 300 }, (_, i) =>
+      makeCard(`c${i}`, `# ${pick()} ${pick()} ${i % 50}\n## ${pick()}`, { luhmannId: `${i % 9}.${i % 4}a` }),
+    );
+    const library = index['index'];
+    const queries = ['z', 'm', 'zettel m', '知', '4', '4.3', '3 4a', 'grap', 'revew', 'Memory MEMORY 知識管理 3'];
+    const compare = (when: string) => {
+      for (const query of queries) {
+        const expected = library.search(query).map(({ id, score, terms, match }) => ({ id, score, terms, match }));
+        for (const limit of [1, 10, 400]) {
+          expect(index.search(query, limit), `${when}: ${query}, ${limit}`).toEqual(expected.slice(0, limit));
+        }
+      }
+    };
+    index.sync(new Map(cards.map((card) => [card.id, card])));
+    compare('built');
+    const edited = cards.slice(100).map((card, i) => (i % 3 ? card : { ...card, md: `# ${pick()} ${i}` }));
+    index.sync(new Map(edited.map((card) => [card.id, card])));
+    compare('after edits and removals');
+  });
+
   it('returns at most the limit, 10 by default', () => {
     load(...Array.from({ length: 14 }, (_, i) => makeCard(`c${i}`, `# topic ${i}`)));
     expect(ids('topic')).toHaveLength(10);

@@ -1,16 +1,12 @@
 // Full-text index over card headings (levels 1 to 3) and luhmannId. It lives in memory only, follows the
 // card store by subscription from module load, and is rebuilt at every start.
-import MiniSearch, { type SearchResult } from 'minisearch';
+import MiniSearch from 'minisearch';
 import { cutUnits } from '../lib/text';
 import { useCardStore, type Card } from '../store';
 import { CardMapFollower } from './cardMapDiff';
+import { topMatches, type TopMatch } from './topMatches';
 
-export interface FulltextHit {
-  readonly id: string;
-  readonly score: number;
-  readonly terms: string[];
-  readonly match: Record<string, string[]>;
-}
+export type FulltextHit = TopMatch;
 
 interface CardDocument {
   id: string;
@@ -18,6 +14,8 @@ interface CardDocument {
   luhmannId: string;
 }
 
+const FIELDS = ['headings', 'luhmannId'];
+const SEARCH_OPTIONS = { fields: FIELDS, fuzzy: 0.2 };
 const MAX_QUERY_UNITS = 1_000;
 const HEADING = /^#{1,3}\s+([\s\S]+)$/;
 const TERM_SEPARATOR = /[^\p{L}\p{N}]+/u;
@@ -60,10 +58,10 @@ export class FulltextIndex {
 
   private static create(): MiniSearch<CardDocument> {
     return new MiniSearch<CardDocument>({
-      fields: ['headings', 'luhmannId'],
-      storeFields: ['id'],
+      fields: FIELDS,
       tokenize,
-      searchOptions: { prefix: true, fuzzy: 0.2 },
+      // What the library's own search would use; queries go through topMatches, which matches it.
+      searchOptions: { prefix: true, fuzzy: SEARCH_OPTIONS.fuzzy },
     });
   }
 
@@ -86,10 +84,7 @@ export class FulltextIndex {
     // A pasted page must not freeze typing: fuzzy matching costs grow with every term and its length.
     const terms = new Set(tokenize(cutUnits(query.trim(), MAX_QUERY_UNITS)));
     if (terms.size === 0) return [];
-    return this.index
-      .search([...terms].join(' '))
-      .slice(0, limit)
-      .map((hit: SearchResult) => ({ id: String(hit.id), score: hit.score, terms: hit.terms, match: hit.match }));
+    return topMatches(this.index, [...terms], SEARCH_OPTIONS, limit);
   }
 }
 

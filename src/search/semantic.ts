@@ -1,5 +1,6 @@
 // Semantic search: the cache of embedding rows, the background queue that keeps it current once the
 // user has picked semantic search, and the searches over it.
+import { BestOf } from '../lib/bestOf';
 import { cutUnits } from '../lib/text';
 import { getStorageAdapter, type EmbeddingRow } from '../persistence';
 import { useCardStore, type Card } from '../store';
@@ -203,22 +204,16 @@ useCardStore.subscribe(({ cards }) => {
 
 function rank(query: Float32Array, limit: number, skipId?: string): SemanticHit[] {
   const cards = useCardStore.getState().cards;
-  // The best `limit` so far, best first; a tie goes after the rows met before it, as a stable sort would.
-  const best: SemanticHit[] = [];
-  if (limit <= 0) return best;
+  if (limit <= 0) return [];
+  const best = new BestOf<SemanticHit>(limit);
   const scores = vectors.scores(query);
   for (let slot = 0; slot < scores.length; slot++) {
     const score = scores[slot]!;
-    const last = best[limit - 1];
-    if (last && score <= last.score) continue;
+    if (!best.admits(score)) continue;
     const id = vectors.idAt(slot);
-    if (id === skipId || !cards.has(id)) continue;
-    let at = best.length;
-    while (at > 0 && best[at - 1]!.score < score) at--;
-    best.splice(at, 0, { id, score });
-    if (best.length > limit) best.pop();
+    if (id !== skipId && cards.has(id)) best.offer(score, { id, score });
   }
-  return best;
+  return best.items();
 }
 
 /** Cards nearest in meaning to the query, best first; fails with the worker's failure text. */

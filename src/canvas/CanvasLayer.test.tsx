@@ -193,3 +193,23 @@ describe('far cards at a steady zoom', () => {
     ).toEqual([[0, 0, 1280, 800]]);
   });
 });
+
+describe('a surface with nothing to show', () => {
+  it('is cleared once, then left untouched while the camera moves, until a card comes into view', async () => {
+    cleanup();
+    const { rerender } = render(<CanvasLayer allIds={[]} liveIds={NO_LIVE} size={SIZE} />);
+    await frames();
+    const main = contexts.get(document.querySelector('canvas')!)!;
+    expect(main.named('clearRect').map((c) => c.args)).toEqual([[0, 0, 1280, 800]]);
+    for (const x of [3, 7, 12]) {
+      main.calls.length = 0;
+      act(() => useCameraStore.setState({ x }));
+      await frames();
+      expect(main.calls).toEqual([]);
+    }
+    act(() => rerender(<CanvasLayer allIds={VISIBLE} liveIds={NO_LIVE} size={SIZE} />));
+    await frames();
+    expect(main.named('clearRect').map((c) => c.args)).toEqual([[0, 0, 1280, 800]]);
+    expect(main.named('drawImage').length + main.named('fillRect').length).toBeGreaterThan(0);
+  });
+});

@@ -1,5 +1,6 @@
 // Checks every style sheet of the page, including ones added later: colours only in the token file,
-// no variable used without a definition, every class named with the program's prefix.
+// no variable used without a definition, every class named with the program's prefix, no rule that makes inline
+// style writes restyle a subtree.
 import { readdirSync, readFileSync } from 'node:fs';
 import { join, relative } from 'node:path';
 import { describe, expect, it } from 'vitest';
@@ -116,6 +117,26 @@ function classNames(selector: string): string[] {
   return [...bare.matchAll(/\.([_a-zA-Z-][\w-]*)/g)].map((m) => m[1]!);
 }
 
+/**
+ * Whether a selector tests the inline style attribute of an element with another element further right. The
+ * world layer's inline transform changes on every camera step, and such a rule makes each of those writes
+ * restyle every matching element of every live card.
+ */
+function styleAttributeAbove(selector: string): boolean {
+  let depth = 0;
+  let compounds: string[] = [''];
+  const leftOfLast = () => compounds.filter(Boolean).slice(0, -1);
+  for (const char of `${selector},`) {
+    if (char === '(' || char === '[') depth++;
+    if (char === ')' || char === ']') depth--;
+    if (depth > 0 || !/[\s>+~,]/.test(char)) compounds[compounds.length - 1] += char;
+    else if (char !== ',') compounds.push('');
+    else if (leftOfLast().some((compound) => compound.includes('[style'))) return true;
+    else compounds = [''];
+  }
+  return false;
+}
+
 describe('style sheets', () => {
   it('include the token file and the component sheets', () => {
     expect(sheets.map((s) => s.file)).toContain(TOKEN_FILE);
@@ -177,6 +198,11 @@ describe('style sheets', () => {
     expect([value('--ko-font'), value('--ko-font-mono')]).toEqual([FONT_FAMILY, MONO_FAMILY]);
   });
 
+  it('never test the style attribute of an element above or before another', () => {
+    const found = sheets.flatMap((s) => s.selectors.filter(styleAttributeAbove).map((sel) => `${s.file}: ${sel}`));
+    expect(found).toEqual([]);
+  });
+
   it('catches the faults it is there for', () => {
     const bad = parseSheet(
       'x.css',
@@ -187,5 +213,15 @@ describe('style sheets', () => {
     expect(bad.declarations.flatMap((d) => colourLiterals(d.value))).toEqual(['#fff', 'rgba(', 'white']);
     expect(bad.selectors.flatMap(classNames)).toEqual(['card', 'vellora-x', 'is-on', 'vellora-y', 'inner', 'label']);
     expect(bad.declarations.map((d) => d.property)).toContain('outline');
+    expect(
+      [
+        '.a .q:not([style]) > .mark::after',
+        '.a [style] .b',
+        '.a [style]+.b',
+        '.a .li[style]:not(.x, .y)::before',
+        '.a .q:not([style])',
+        '.q[style], .b .c',
+      ].map(styleAttributeAbove),
+    ).toEqual([true, true, true, false, false, false]);
   });
 });

@@ -53,8 +53,12 @@ export function SplitCardBody({ card }: { card: Card }) {
     if (!element || !root || !title) return;
     const notes = element.querySelector<HTMLElement>('.vellora-split-notes');
     const pane = element.querySelector<HTMLElement>('.vellora-source-body, .vellora-qa-list');
-    if (notes) notes.scrollTop = getCardScroll(card.id);
-    if (pane) pane.scrollTop = getCardScroll(sourceScrollKey(card.id));
+    // Writing scrollTop forces a layout even when it stays 0: only a remembered scroll is restored, so a
+    // frame that mounts many cards lays out once, in its rendering.
+    const notesScroll = getCardScroll(card.id);
+    const paneScroll = getCardScroll(sourceScrollKey(card.id));
+    if (notes && notesScroll > 0) notes.scrollTop = notesScroll;
+    if (pane && paneScroll > 0) pane.scrollTop = paneScroll;
 
     // Fitted once the title is laid out, alongside every other card mounting in the same frame.
     return observeResize(title, () => {

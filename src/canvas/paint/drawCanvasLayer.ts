@@ -76,6 +76,8 @@ interface Shown {
 }
 
 const painted = new WeakMap<HTMLCanvasElement, PaintedFrame>();
+/** Surfaces whose whole backing store is clear. */
+const blank = new WeakSet<HTMLCanvasElement>();
 
 /**
  * Paints the surface; answers true while a cross-fade runs or scaled bitmaps stood in for cards, so the
@@ -129,22 +131,7 @@ export function drawCanvasLayer(canvas: HTMLCanvasElement, input: CanvasLayerInp
     };
     if (fresh.some(inKept) || linksCross(fresh, cam, kept)) scroll = null;
   }
-  if (scroll) {
-    moveFrame(ctx, canvas, scroll, dpr);
-    ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
-    ctx.save();
-    ctx.beginPath();
-    for (const strip of scroll.strips) ctx.rect(strip.x, strip.y, strip.w, strip.h);
-    ctx.clip();
-    for (const strip of scroll.strips) ctx.clearRect(strip.x, strip.y, strip.w, strip.h);
-  } else {
-    ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
-    ctx.clearRect(0, 0, w, h);
-  }
   const strips = scroll?.strips ?? null;
-
-  if (!liveReady) drawLinks(ctx, input.allIds, cam, w, h, fading ? 1 - weight : 0);
-
   const cardOf = lookupIn(cardMap);
   const p = pal();
   const drafts: ScreenBox[] = [];
@@ -161,14 +148,16 @@ export function drawCanvasLayer(canvas: HTMLCanvasElement, input: CanvasLayerInp
   let scaled = false;
   if (!fading) beginBitmapPaint([bitmapZoom, dpr, p, settings.fullCardZoom, settings.sourcePaneH]);
   const shown: Shown[] = [];
+  let anyCard = false;
   for (const id of inStackingOrder(input.allIds)) {
     const placement = placementOf(id);
     if (!placement) continue;
     const collapsed = isCollapsed(placement);
     const box = screenBoxOf(placement);
     if (!(box.x < w && box.y < h && box.x + box.w > 0 && box.y + box.h > 0)) continue;
-    if (strips && !strips.some((strip) => overlaps(box, strip, OUTLINE_REACH))) continue;
     if (isLive(id)) continue;
+    anyCard = true;
+    if (strips && !strips.some((strip) => overlaps(box, strip, OUTLINE_REACH))) continue;
     const card = cardOf(id);
     try {
       const opacity =
@@ -193,6 +182,38 @@ export function drawCanvasLayer(canvas: HTMLCanvasElement, input: CanvasLayerInp
       console.warn('[canvas] card not painted', id, error);
     }
   }
+
+  const selection = useSelectionStore.getState().selectedIds;
+  const draft = useLinkDraft.getState();
+  const hovered = draft.fromId !== null && draft.hoverTargetKind === 'card' ? draft.hoverTargetId : null;
+  // Nothing to paint on a surface known blank (an empty part of the board, or only live cards in view):
+  // leave it untouched, since every changed frame of the surface costs a copy of its whole backing store.
+  const paintsNothing =
+    !anyCard && (liveReady || input.allIds.length === 0) && selection.size === 0 && hovered === null;
+  if (paintsNothing) {
+    if (!blank.has(canvas)) {
+      ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+      ctx.clearRect(0, 0, w, h);
+      blank.add(canvas);
+    }
+    noteCanvasDrawMs(performance.now() - started);
+    return fading;
+  }
+  blank.delete(canvas);
+  if (scroll) {
+    moveFrame(ctx, canvas, scroll, dpr);
+    ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+    ctx.save();
+    ctx.beginPath();
+    for (const strip of scroll.strips) ctx.rect(strip.x, strip.y, strip.w, strip.h);
+    ctx.clip();
+    for (const strip of scroll.strips) ctx.clearRect(strip.x, strip.y, strip.w, strip.h);
+  } else {
+    ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+    ctx.clearRect(0, 0, w, h);
+  }
+
+  if (!liveReady) drawLinks(ctx, input.allIds, cam, w, h, fading ? 1 - weight : 0);
 
   // The body alone: fill, border and (in the wayfinding look) the content, at the box's place.
   const paintBody = (target: CanvasRenderingContext2D, item: Shown, at: ScreenBox, atZoom = zoom) => {
@@ -280,9 +301,6 @@ export function drawCanvasLayer(canvas: HTMLCanvasElement, input: CanvasLayerInp
     ctx.restore();
   }
 
-  const selection = useSelectionStore.getState().selectedIds;
-  const draft = useLinkDraft.getState();
-  const hovered = draft.fromId !== null && draft.hoverTargetKind === 'card' ? draft.hoverTargetId : null;
   if (selection.size > 0 || hovered !== null) {
     const colour = selectColor();
     const outline = (id: string, lineWidth: number, gap: number) => {

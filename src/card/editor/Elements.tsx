@@ -9,6 +9,7 @@ import {
   HIGHLIGHT_BG,
   HIGHLIGHT_MARK_STYLE,
   isAnsweredQuestion,
+  questionClass,
   isSafeUrl,
   openExternal,
   QaHead,
@@ -231,7 +232,7 @@ function renderBlock(props: RenderElementProps, editor: ReactEditor) {
       return (
         <div
           {...attributes}
-          className={answered ? 'vellora-edit-li vellora-question is-answered' : 'vellora-edit-li vellora-question'}
+          className={questionClass(answered, element.indent > 0)}
           data-empty={empty}
           style={indentStyle(element)}
         >

@@ -6,7 +6,7 @@ import { isSafeUrl, openExternal } from './links';
 import { mdToSlateReadonly } from './parse';
 import { QaHead } from './QaHead';
 import { QuestionHandle } from './QuestionHandle';
-import { computeNumberedIndex, isAnsweredQuestion, questionNumber } from './structure';
+import { computeNumberedIndex, isAnsweredQuestion, questionClass, questionNumber } from './structure';
 import { TableView } from './TableView';
 import type {
   BlockElement,
@@ -139,10 +139,7 @@ function preventDefault(event: MouseEvent) {
 function QuestionItem({ block, n }: { block: QuestionItemElement; n: number }) {
   const answered = isAnsweredQuestion(block);
   return (
-    <div
-      className={answered ? 'vellora-edit-li vellora-question is-answered' : 'vellora-edit-li vellora-question'}
-      style={indentStyle(block.indent)}
-    >
+    <div className={questionClass(answered, block.indent > 0)} style={indentStyle(block.indent)}>
       <span className="vellora-question-mark" aria-hidden="true" />
       {renderInline(block.children)}
       {n > 0 && <QuestionHandle n={n} />}

@@ -47,6 +47,7 @@ export {
   isQuestionSet,
   newQuestionSetMd,
   noteStatus,
+  questionClass,
   questionNumber,
   questionStats,
   type CardLayout,

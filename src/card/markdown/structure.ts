@@ -46,6 +46,15 @@ export function isAnsweredQuestion(block: QuestionItemElement): boolean {
   return block.children.some((child) => 'type' in child && child.type === 'card-ref');
 }
 
+/**
+ * The question item's classes. Nesting is a class rather than the presence of an inline style: a selector on
+ * `[style]` above the mark makes every inline-style write on the board (each camera step moves the world by
+ * one) restyle every question mark beneath it.
+ */
+export function questionClass(answered: boolean, nested: boolean): string {
+  return `vellora-edit-li vellora-question${answered ? ' is-answered' : ''}${nested ? ' is-nested' : ''}`;
+}
+
 function isUnindentedQuestion(node: MdNode | undefined): node is QuestionItemElement {
   return isQuestionItem(node) && !node.indent;
 }

@@ -1,4 +1,5 @@
-import { memo, useEffect, useState } from 'react';
+import { memo, useLayoutEffect, useRef } from 'react';
+import type { Camera } from './camera';
 import { useCameraStore } from './cameraStore';
 import { subscribeBoardLook } from '../card/palette/boardLook';
 import { pal } from '../card/palette/palette';
@@ -17,48 +18,83 @@ export function dotOpacity(base: number): number {
 /** Non-negative remainder. */
 const mod = (a: number, m: number) => ((a % m) + m) % m;
 
-/** The pattern is rebuilt only when the base zoom changes; between re-bases the grid is moved and scaled. */
-export const DotGridLayer = memo(function DotGridLayer({ size }: { size: { readonly w: number; readonly h: number } }) {
-  const camera = useCameraStore((s) => s);
-  const [base, setBase] = useState(camera.zoom);
-  const [, setLook] = useState(0);
-  useEffect(() => subscribeBoardLook(() => setLook((n) => n + 1)), []);
-  const ratio = camera.zoom / base;
-  const outside = ratio < REBASE_MIN || ratio > REBASE_MAX;
-  useEffect(() => {
-    if (outside) {
-      setBase(camera.zoom);
-      return;
-    }
-    if (camera.zoom === base) return;
-    const timer = setTimeout(() => setBase(camera.zoom), SETTLE_MS);
-    return () => clearTimeout(timer);
-  }, [camera.zoom, base, outside]);
+interface Size {
+  readonly w: number;
+  readonly h: number;
+}
 
-  const effectiveBase = outside ? camera.zoom : base;
-  const alpha = dotOpacity(effectiveBase);
-  if (alpha === 0 || size.w === 0) return null;
-  const baseStep = DOT_STEP * effectiveBase;
-  const s = camera.zoom / effectiveBase;
-  const step = baseStep * s;
-  const ox = mod(camera.x, step);
-  const oy = mod(camera.y, step);
-  const dot = `rgba(${pal().dotRgb}, ${alpha})`;
+/** The grid's style at a base zoom, moved and scaled to the camera; hidden where the dots fade out. */
+function gridStyle(camera: Camera, base: number, size: Size): Record<string, string> {
+  const alpha = dotOpacity(base);
+  if (alpha === 0 || size.w === 0) return { display: 'none' };
+  const baseStep = DOT_STEP * base;
+  const step = baseStep * (camera.zoom / base);
+  return {
+    display: '',
+    width: `${size.w / REBASE_MIN + 2 * baseStep}px`,
+    height: `${size.h / REBASE_MIN + 2 * baseStep}px`,
+    backgroundImage: `radial-gradient(circle, rgba(${pal().dotRgb}, ${alpha}) 1px, transparent 1.2px)`,
+    backgroundSize: `${baseStep}px ${baseStep}px`,
+    transform: `translate(${mod(camera.x, step) - step}px, ${mod(camera.y, step) - step}px) scale(${camera.zoom / base})`,
+  };
+}
+
+/**
+ * The pattern is rebuilt only when the base zoom changes; between re-bases the grid is moved and scaled. The
+ * element is written directly on each camera change, so a pan or zoom renders nothing.
+ */
+export const DotGridLayer = memo(function DotGridLayer({ size }: { size: Size }) {
+  const grid = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    const element = grid.current;
+    if (!element) return;
+    let base = useCameraStore.getState().zoom;
+    let zoom = base;
+    let settle: ReturnType<typeof setTimeout> | undefined;
+    // Only what changed is written: a pan moves the grid and leaves its pattern alone.
+    const written = new Map<string, string>();
+    const place = () => {
+      const camera = useCameraStore.getState();
+      const ratio = camera.zoom / base;
+      if (ratio < REBASE_MIN || ratio > REBASE_MAX) base = camera.zoom;
+      if (camera.zoom !== zoom) {
+        zoom = camera.zoom;
+        clearTimeout(settle);
+        // The pattern is rebuilt at the zoom where it comes to rest.
+        if (zoom !== base)
+          settle = setTimeout(() => {
+            base = zoom;
+            place();
+          }, SETTLE_MS);
+      }
+      for (const [property, value] of Object.entries(gridStyle(camera, base, size))) {
+        if (written.get(property) === value) continue;
+        written.set(property, value);
+        element.style.setProperty(
+          property.replace(/[A-Z]/g, (c) => `-${c.toLowerCase()}`),
+          value,
+        );
+      }
+    };
+    place();
+    const stops = [useCameraStore.subscribe(place), subscribeBoardLook(place)];
+    return () => {
+      clearTimeout(settle);
+      stops.forEach((stop) => stop());
+    };
+  }, [size]);
   return (
     <div
+      ref={grid}
       className="vellora-dot-grid"
       aria-hidden="true"
       style={{
         position: 'absolute',
         left: 0,
         top: 0,
-        width: size.w / REBASE_MIN + 2 * baseStep,
-        height: size.h / REBASE_MIN + 2 * baseStep,
+        display: 'none',
         pointerEvents: 'none',
-        backgroundImage: `radial-gradient(circle, ${dot} 1px, transparent 1.2px)`,
-        backgroundSize: `${baseStep}px ${baseStep}px`,
         transformOrigin: '0 0',
-        transform: `translate(${ox - step}px, ${oy - step}px) scale(${s})`,
         willChange: 'transform',
       }}
     />

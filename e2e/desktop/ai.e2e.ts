@@ -127,7 +127,7 @@ describe('the command-line tools through askAi', () => {
     [
       'claude streams its output',
       'claude-cli',
-      `printf '第一'; sleep 0.3; printf '段\\n'`,
+      `printf '第一'; until [ -e "$0.go" ]; do sleep 0.02; done; printf '段\\n'`,
       { answer: '第一段', pieces: ['第一', '段\n'] },
     ],
     [
@@ -152,7 +152,17 @@ describe('the command-line tools through askAi', () => {
     const name = `tool-${(runs += 1)}.sh`;
     await script(name, body);
     await ai(`ai.update(${J({ provider })}); return null;`);
-    expect(await run('askAi', name)).toMatchObject(expected);
+    const runName = `run-${(runs += 1)}`;
+    await start(runName, 'askAi', name);
+    // A gated script ($0 is its own path) writes its next piece only once the first has reached the page.
+    if (body.includes('$0.go')) {
+      await waitFor(
+        () => ai<string[]>(`return ai.pieces(${J(runName)});`),
+        (pieces) => pieces.length > 0,
+      );
+      await writeFile(join(profile.home, `${name}.go`), '');
+    }
+    expect(await settled(runName)).toMatchObject(expected);
   });
 
   it('reports a tool that cannot start its runtime', async () => {

@@ -73,9 +73,18 @@ beforeAll(async () => {
 
 describe('the command-line tool bridge in the real program', () => {
   it('streams the output whole and in order, then one done event before the call resolves with null', async () => {
-    // 答 is E7 AD 94: its bytes reach the host in two reads.
-    await writeScript('split.sh', `printf 'a\\347\\255'; sleep 0.2; printf '\\224b'`);
+    // 答 is E7 AD 94: its bytes reach the host in two reads, the second written only once the first has
+    // come through to the page.
+    await writeScript(
+      'split.sh',
+      `printf 'a\\347\\255'; while [ ! -e "$HOME/split.go" ]; do sleep 0.02; done; printf '\\224b'`,
+    );
     await startRun('split', 'split.sh');
+    await waitFor(
+      () => readRun('split'),
+      (run) => run.events.length > 0,
+    );
+    await writeFile(join(program.profile.home, 'split.go'), '');
     const run = await waitFor(() => readRun('split'), answered);
 
     expect(run).toEqual({

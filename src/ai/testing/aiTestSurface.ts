@@ -48,6 +48,8 @@ export const aiTestSurface = {
     );
   },
   stop: (name: string) => running.get(name)?.stop(),
+  /** The pieces a request has streamed so far, settled or not. */
+  pieces: (name: string) => [...(running.get(name)?.pieces ?? [])],
   /** Milliseconds from sending a chat request to its answer's first bytes, through the page's own HTTP path. */
   async firstByteMs(url: string, model: string): Promise<number> {
     const start = performance.now();

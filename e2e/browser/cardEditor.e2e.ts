@@ -49,7 +49,9 @@ async function editCard(rows: Row[]): Promise<void> {
   await card.waitFor();
   const box = await card.boundingBox();
   if (!box) throw new Error('no card box');
-  await page.mouse.dblclick(box.x + box.width / 2, box.y + box.height - 30);
+  // Just under the card's toolbar: a titled card fits its height to its text a frame or more after it shows,
+  // and its top stays where it is while its bottom moves.
+  await page.mouse.dblclick(box.x + box.width / 2, box.y + 50);
   await page.locator('[data-card-editor] [contenteditable="true"]').waitFor();
   await page.waitForFunction(() => document.activeElement?.closest('[data-card-editor]') != null);
   await page.keyboard.press('Control+End');

@@ -157,15 +157,21 @@ describe('settings dialog', () => {
       await page.click('.vellora-toolbar [aria-label="設定"]');
       expect(await dialog(page).getByRole('heading', { level: 2 }).allInnerTexts()).toEqual(['設定', 'AI 供應商']);
       expect(await page.evaluate(() => document.activeElement?.textContent)).toBe('新手上路');
-      for (let i = 0; i < 12; i++) {
-        await page.keyboard.press('Tab');
-        expect(await page.evaluate(() => document.activeElement?.closest('.vellora-toolbar') === null)).toBe(true);
+      // The board is hidden, not inert: what keeps the focus out of it must work both ways round.
+      expect(await page.locator('.vellora-canvas').getAttribute('aria-hidden')).toBe('true');
+      expect(await page.locator('.vellora-canvas :is(button, a[href], [tabindex="0"])').count()).toBeGreaterThan(0);
+      for (const key of [...Array<string>(3).fill('Shift+Tab'), ...Array<string>(12).fill('Tab')]) {
+        await page.keyboard.press(key);
+        expect(
+          await page.evaluate(() => document.activeElement?.closest('.vellora-toolbar, .vellora-canvas') ?? null),
+        ).toBeNull();
       }
       expect(await page.locator('.vellora-toast-stack').evaluate((el) => (el as HTMLElement).inert)).toBe(false);
       await page.keyboard.press('Escape');
       expect(await dialog(page).count()).toBe(0);
       expect(await page.evaluate(() => document.activeElement?.getAttribute('aria-label'))).toBe('設定');
       expect(await page.locator('.vellora-toolbar').evaluate((el) => (el as HTMLElement).inert)).toBe(false);
+      expect(await page.locator('.vellora-canvas').getAttribute('aria-hidden')).toBeNull();
     } finally {
       await page.close();
     }

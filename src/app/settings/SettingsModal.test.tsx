@@ -25,6 +25,9 @@ function renderRoot() {
   return render(
     <div id="vellora-canvas-root">
       <button type="button">opener</button>
+      <div className="vellora-canvas">
+        <button type="button">card</button>
+      </div>
       <SettingsModal />
       <AppDialogs />
     </div>,
@@ -43,19 +46,26 @@ const open = (tab: SettingsTab) => act(() => useUiStore.getState().setSettingsTa
 const heading = () => document.querySelector('.vellora-settings-header h2')?.textContent;
 
 describe('settings dialog', () => {
-  it('marks everything but itself, confirmations and toasts inert while open, and gives the focus back on close', () => {
+  it('makes everything but itself, confirmations and toasts unreachable while open, and gives the focus back on close', () => {
     renderRoot();
     const opener = screen.getByText('opener');
+    const board = document.querySelector<HTMLElement>('.vellora-canvas')!;
     opener.focus();
     open('ai');
     expect(heading()).toBe('AI 供應商');
     expect(document.activeElement?.textContent).toBe('新手上路');
     expect(opener.inert).toBe(true);
     expect((document.querySelector('.vellora-toast-stack') as HTMLElement).inert).toBe(false);
+    // The board is hidden from assistive technology, and a focus that reaches it goes back to the dialog.
+    expect([board.inert, board.getAttribute('aria-hidden')]).toEqual([false, 'true']);
+    screen.getByText('card').focus();
+    expect(document.activeElement?.closest('[role="dialog"]')).not.toBeNull();
     fireEvent.keyDown(window, { key: 'Escape' });
     expect(useUiStore.getState().settingsTab).toBeNull();
-    expect(opener.inert).toBe(false);
+    expect([opener.inert, board.hasAttribute('aria-hidden')]).toEqual([false, false]);
     expect(document.activeElement).toBe(opener);
+    screen.getByText('card').focus();
+    expect(document.activeElement?.textContent).toBe('card');
   });
 
   it('shows the shortcut table under an empty heading for a tab outside the list', () => {

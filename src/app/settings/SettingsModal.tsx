@@ -28,14 +28,51 @@ export const TABS: readonly TabInfo[] = [
 /** Layers that stay reachable while the dialog is open: its own overlay, confirmations and toasts. */
 const STAYS_LIVE = '.vellora-import-overlay, .vellora-confirm-overlay, .vellora-toast-stack';
 
-/** Makes everything beside the dialog unreachable; returns the undo. */
-function inertSiblings(overlay: HTMLElement): () => void {
-  const marked = [...(overlay.parentElement?.children ?? [])].filter(
-    (el): el is HTMLElement => el instanceof HTMLElement && !el.matches(STAYS_LIVE) && !el.inert,
+/**
+ * The board holds hundreds of elements once cards are shown, and an inert mark restyles every one of them on
+ * opening and again on closing. The overlay already takes every pointer press above it, so the board is only
+ * hidden from assistive technology, and a focus that lands in it is sent back to the live layers.
+ */
+const BOARD = '.vellora-canvas';
+
+const FOCUSABLE =
+  'a[href], button:not(:disabled), input:not(:disabled), select:not(:disabled), textarea:not(:disabled), [tabindex]:not([tabindex="-1"]), [contenteditable="true"]';
+
+/** Focusable elements of the layers that stay live, in document order. */
+function liveFocusables(root: Element): HTMLElement[] {
+  return [...root.querySelectorAll<HTMLElement>(`:is(${STAYS_LIVE}) :is(${FOCUSABLE})`)].filter((el) =>
+    el.checkVisibility(),
   );
+}
+
+/** Makes everything beside the dialog unreachable; returns the undo. */
+function holdModal(overlay: HTMLElement): () => void {
+  const root = overlay.parentElement;
+  const siblings = [...(root?.children ?? [])].filter(
+    (el): el is HTMLElement => el instanceof HTMLElement && !el.matches(STAYS_LIVE),
+  );
+  const marked = siblings.filter((el) => !el.matches(BOARD) && !el.inert);
+  const hidden = siblings.filter((el) => el.matches(BOARD) && !el.hasAttribute('aria-hidden'));
   for (const el of marked) el.inert = true;
+  for (const el of hidden) el.setAttribute('aria-hidden', 'true');
+
+  // Tab from the last live element, or Shift+Tab from the first, walks on into the board.
+  let backward = false;
+  const onKey = (e: KeyboardEvent) => {
+    if (e.key === 'Tab') backward = e.shiftKey;
+  };
+  const onFocus = (e: FocusEvent) => {
+    if (!hidden.some((el) => el.contains(e.target as Node))) return;
+    const live = root ? liveFocusables(root) : [];
+    (backward ? live.at(-1) : live[0])?.focus({ preventScroll: true });
+  };
+  document.addEventListener('keydown', onKey, true);
+  document.addEventListener('focusin', onFocus);
   return () => {
+    document.removeEventListener('keydown', onKey, true);
+    document.removeEventListener('focusin', onFocus);
     for (const el of marked) el.inert = false;
+    for (const el of hidden) el.removeAttribute('aria-hidden');
   };
 }
 
@@ -54,7 +91,7 @@ function SettingsDialog({ tab }: { tab: SettingsTab }) {
 
   useLayoutEffect(() => {
     const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    const release = inertSiblings(overlay.current!);
+    const release = holdModal(overlay.current!);
     nav.current?.querySelector<HTMLElement>('button')?.focus({ preventScroll: true });
     return () => {
       release();

@@ -37,26 +37,34 @@ function percentile(values: number[], p: number): number {
 const fmt = (ms: number) => `${ms.toFixed(2)} ms`;
 
 it('chooses the time machine card among 10,000 placed cards', () => {
-  const cards: Card[] = ids.map((id, i) => ({
+  const card = (id: string, i: number): Card => ({
     id,
     md: `# 卡 ${i}`,
     metadata: {},
     createdAt: 0,
     updatedAt: updatedAt[i]!,
-  }));
-  useCardStore.getState().hydrate(cards, placements);
-  // Both pools: a third of the cards untouched for 30 days, and a board touched within the month.
-  for (const [label, now] of [
-    ['stale pool', NOW],
-    ['oldest fifth', NOW - 60 * DAY],
+  });
+  const cards = ids.map(card);
+  // Cards kept only in the library leave the placed cards to be told apart from the rest.
+  const library = Array.from({ length: 500 }, (_, i) => card(`library-${i}`, i));
+  for (const [board, boardCards] of [
+    ['every card placed', cards],
+    ['500 more in the library only', [...cards, ...library]],
   ] as const) {
-    const times: number[] = [];
-    for (let i = 0; i < 200; i++) {
-      const t0 = performance.now();
-      pickTimeMachineCard(now, rand);
-      times.push(performance.now() - t0);
+    useCardStore.getState().hydrate(boardCards, placements);
+    // Both pools: a third of the cards untouched for 30 days, and a board touched within the month.
+    for (const [label, now] of [
+      ['stale pool', NOW],
+      ['oldest fifth', NOW - 60 * DAY],
+    ] as const) {
+      const times: number[] = [];
+      for (let i = 0; i < 200; i++) {
+        const t0 = performance.now();
+        pickTimeMachineCard(now, rand);
+        times.push(performance.now() - t0);
+      }
+      console.log(`pickTimeMachineCard, ${board}, ${label}: median ${fmt(median(times))} (target under 5 ms)`);
     }
-    console.log(`pickTimeMachineCard, ${label}: median ${fmt(median(times))} (target under 5 ms)`);
   }
 });
 

@@ -47,7 +47,11 @@ export class SnapshotMap<K, V> implements ReadonlyMap<K, V> {
   }
 
   forEach(callback: (value: V, key: K, map: ReadonlyMap<K, V>) => void, thisArg?: unknown): void {
-    for (const [k, v] of this.inner.entries()) callback.call(thisArg, v, k, this);
+    // The inner map's own walk is several times faster than its iterators; a callback returning false
+    // would stop it early, so its result is dropped.
+    this.inner.forEach((v, k) => {
+      callback.call(thisArg, v, k, this);
+    });
   }
 
   keys(): MapIterator<K> {

@@ -39,6 +39,11 @@ describe('pickTimeMachineCard', () => {
       expected: new Set(['c2', 'c5']),
     },
     { name: 'ties among the oldest keep the card store order', ages: [5, 9, 9, 2, 9], expected: new Set(['c1']) },
+    {
+      name: 'ties across the edge of the oldest fifth: the first in card store order',
+      ages: [9, 3, 9, 9, 1, 2, 4, 5, 6, 7],
+      expected: new Set(['c0', 'c2']),
+    },
     { name: 'exactly 720 hours counts as untouched', ages: [719, 720, 1], expected: new Set(['c1']) },
     { name: 'untouched cards only, never the recent ones', ages: [800, 1, 900, 2], expected: new Set(['c0', 'c2']) },
   ])('$name', ({ ages, expected }) => {

@@ -3,6 +3,7 @@ import { create } from 'zustand';
 import { jumpToCard } from '../../canvas/cameraFlights';
 import { firstLineTitle } from '../../card/markdown/titles';
 import { useCardStore } from '../../store/cardStore';
+import type { Card } from '../../store/types';
 import { appToast } from '../../lib/notify';
 
 export const STALE_MS = 720 * 60 * 60 * 1000;
@@ -36,20 +37,41 @@ export interface TimeMachineClock {
 
 const systemClock: TimeMachineClock = { now: () => Date.now(), random: () => Math.random() };
 
-interface Candidate {
-  id: string;
-  updatedAt: number;
+/** The `k`-th smallest of `values` (1-based), reordering them: a selection in linear time, not a sort. */
+function kthSmallest(values: Float64Array, k: number): number {
+  let lo = 0;
+  let hi = values.length - 1;
+  const target = k - 1;
+  while (lo < hi) {
+    const pivot = values[(lo + hi) >> 1]!;
+    let i = lo;
+    let j = hi;
+    while (i <= j) {
+      while (values[i]! < pivot) i++;
+      while (values[j]! > pivot) j--;
+      if (i <= j) {
+        const t = values[i]!;
+        values[i++] = values[j]!;
+        values[j--] = t;
+      }
+    }
+    if (target <= j) hi = j;
+    else if (target >= i) lo = i;
+    else break;
+  }
+  return values[target]!;
 }
 
-/** The pool to draw from: cards untouched for 30 days, else the oldest fifth (at least one). */
-function stalePool(candidates: Candidate[], now: number): Candidate[] {
+/** The pool to draw from, in the card store's order: cards untouched for 30 days, else the oldest fifth (at least one). */
+function stalePool(candidates: readonly Card[], now: number): Card[] {
   const stale = candidates.filter((c) => now - c.updatedAt >= STALE_MS);
   if (stale.length > 0) return stale;
   const k = Math.max(1, Math.ceil(candidates.length * FALLBACK_RATIO));
-  // The first k of a stable sort by age, without sorting the records: every card older than the k-th
-  // time, then cards of exactly that time in the card store's order.
-  const times = Float64Array.from(candidates, (c) => c.updatedAt).sort();
-  const limit = times[k - 1] ?? -Infinity;
+  // Every card older than the k-th time, then cards of exactly that time in the card store's order.
+  const limit = kthSmallest(
+    Float64Array.from(candidates, (c) => c.updatedAt),
+    k,
+  );
   const older = candidates.filter((c) => c.updatedAt < limit);
   for (const c of candidates) {
     if (older.length >= k) break;
@@ -58,22 +80,37 @@ function stalePool(candidates: Candidate[], now: number): Candidate[] {
   return older;
 }
 
+/** Placed cards in the card store's order. */
+function placedCards(): Card[] {
+  const { cards, placements } = useCardStore.getState();
+  const placed: Card[] = [];
+  // A placement always has its card in the store, so equal sizes mean every card is placed.
+  if (placements.size === cards.size) {
+    cards.forEach((card) => placed.push(card));
+    return placed;
+  }
+  // Native sets answer `has` far faster than the store's persistent maps over 10,000 cards.
+  const ids = new Set<string>();
+  placements.forEach((p) => ids.add(p.cardId));
+  cards.forEach((card) => {
+    if (ids.has(card.id)) placed.push(card);
+  });
+  return placed;
+}
+
 let lastPicked: string | null = null;
 
 /** The chosen placed card, or null when no card is placed; never the previous pick while the pool offers another. */
 export function pickTimeMachineCard(now = Date.now(), random: () => number = Math.random): string | null {
-  const { cards, placements } = useCardStore.getState();
-  // Native sets answer `has` far faster than the store's persistent maps over 10,000 cards.
-  const placed = new Set<string>();
-  for (const p of placements.values()) placed.add(p.cardId);
-  const candidates: Candidate[] = [];
-  for (const card of cards.values())
-    if (placed.has(card.id)) candidates.push({ id: card.id, updatedAt: card.updatedAt });
+  const candidates = placedCards();
   if (candidates.length === 0) return null;
-  let pool = stalePool(candidates, now);
-  if (pool.length > 1) pool = pool.filter((c) => c.id !== lastPicked);
-  const chosen = pool[Math.min(pool.length - 1, Math.floor(random() * pool.length))];
-  lastPicked = chosen?.id ?? null;
+  const pool = stalePool(candidates, now);
+  // Draw from the pool without the previous pick, when it holds another card.
+  const skipped = pool.length > 1 ? pool.findIndex((c) => c.id === lastPicked) : -1;
+  const size = skipped < 0 ? pool.length : pool.length - 1;
+  let index = Math.min(size - 1, Math.floor(random() * size));
+  if (skipped >= 0 && index >= skipped) index++;
+  lastPicked = pool[index]?.id ?? null;
   return lastPicked;
 }
 

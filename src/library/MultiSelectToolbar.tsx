@@ -5,7 +5,7 @@ import { visibleH } from '../canvas/linkGeometry';
 import { aiUnavailableHint, isAiReady } from '../ai/readiness';
 import { IconAi, IconMore, IconPalette, IconSection } from '../lib/icons';
 import { appToast } from '../lib/notify';
-import { useCardStore, useSelectionStore, useUiStore } from '../store';
+import { storedBoxOf, useCardStore, useSelectionStore, useUiStore } from '../store';
 import { ColorSwatchRow } from './ColorSwatchRow';
 import { alignTargets, distributeTargets, type Alignment, type Axis, type LayoutBox } from './layout';
 import { applyMoves, colourCards, copyNotes } from './selectionActions';
@@ -55,7 +55,9 @@ function layout(ids: readonly string[], how: Alignment | Axis): void {
   applyMoves(how === 'x' || how === 'y' ? distributeTargets(boxes, how) : alignTargets(boxes, how));
 }
 
-/** The selection's horizontal middle and top edge in world units, or null when none of it is placed. */
+/** The selection's horizontal middle and top edge in world units, or null when none of it is placed. Read from
+ * the spatial index, which follows the placements before any render: a drag or a box selection changes them
+ * every frame, and thousands of hashed store look-ups a frame would cost milliseconds. */
 function useSelectionTop(selected: ReadonlySet<string>): { x: number; y: number } | null {
   const placements = useCardStore((s) => s.placements);
   return useMemo(() => {
@@ -63,13 +65,14 @@ function useSelectionTop(selected: ReadonlySet<string>): { x: number; y: number 
     let minY = Infinity;
     let maxX = -Infinity;
     for (const id of selected) {
-      const p = placements.get(id);
-      if (!p) continue;
-      minX = Math.min(minX, p.x);
-      minY = Math.min(minY, p.y);
-      maxX = Math.max(maxX, p.x + p.width);
+      const box = storedBoxOf(id);
+      if (!box) continue;
+      minX = Math.min(minX, box.minX);
+      minY = Math.min(minY, box.minY);
+      maxX = Math.max(maxX, box.maxX);
     }
     return minX === Infinity ? null : { x: (minX + maxX) / 2, y: minY };
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the index follows the placements
   }, [selected, placements]);
 }
 

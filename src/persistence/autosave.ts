@@ -45,6 +45,9 @@ export function createAutosave(deps: AutosaveDeps) {
   let lastSaved: BoxSnapshot | null = null;
   let unsubscribe: (() => void) | null = null;
   let timer: ReturnType<typeof setTimeout> | null = null;
+  /** When the pending save is due, and when its timer fires (never later than that). */
+  let due = 0;
+  let firesAt = 0;
   let failing = false;
   /** Flushes run one after another; `waiting` is the next one, not yet started, that callers join. */
   let chain: Promise<unknown> = Promise.resolve();
@@ -55,10 +58,23 @@ export function createAutosave(deps: AutosaveDeps) {
     timer = null;
   }
 
+  /** Saves `ms` from now unless a later change moves that on. A change while the timer runs only moves the due
+   * time, which the timer honours when it fires, so a drag's store update every frame does not clear and set a
+   * timer every frame. */
   function arm(ms: number): void {
+    due = Date.now() + ms;
+    if (timer !== null && firesAt <= due) return;
+    cancelTimer();
+    wait(ms);
+  }
+
+  function wait(ms: number): void {
+    firesAt = Date.now() + ms;
     timer = setTimeout(() => {
       timer = null;
-      void requestFlush();
+      const left = due - Date.now();
+      if (left > 0) wait(left);
+      else void requestFlush();
     }, ms);
   }
 
@@ -116,10 +132,7 @@ export function createAutosave(deps: AutosaveDeps) {
     start(): void {
       if (unsubscribe) return;
       lastSaved = deps.snapshot();
-      unsubscribe = deps.subscribe(() => {
-        cancelTimer();
-        arm(SAVE_DEBOUNCE_MS);
-      });
+      unsubscribe = deps.subscribe(() => arm(SAVE_DEBOUNCE_MS));
     },
     stop(): void {
       unsubscribe?.();

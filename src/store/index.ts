@@ -50,7 +50,7 @@ export {
 export { type CardZOrderState, useCardZOrderStore } from './zOrderStore';
 export { FLASH_MS, type NewCardFlashState, useNewCardFlash } from './newCardFlash';
 export { type LinkSelectionState, useLinkSelection } from './linkSelection';
-export { queryBounds, searchBounds, type StoredBox } from './spatialIndex';
+export { queryBounds, searchBounds, storedBoxOf, type StoredBox } from './spatialIndex';
 export { notePlacementDelta, consumePlacementDelta } from './placementDelta';
 export { holdHeightFit, holdHeightFits, takeHeldHeightFits } from './heightFitHold';
 export { CARD_REF_RE, extractWikilinkTargets, syncWikilinks, syncWikilinksNaming } from './wikilinks';

@@ -69,8 +69,9 @@ function follow(next: ReadonlyMap<string, Placement>): void {
   const added: StoredBox[] = [];
   const delta = consumePlacementDelta();
   if (delta) {
-    // An id noted twice (by one action or by nested ones) must not be entered twice.
-    const changed = new Set(delta.filter((id) => old.get(id) !== next.get(id)));
+    // An id noted twice (by one action or by nested ones) must not be entered twice. Actions note only
+    // entries they changed or removed, so they are not compared again.
+    const changed = new Set(delta);
     if (moveLoose(changed, next)) return;
     settleLoose();
     for (const id of changed) replace(id, next.get(id), added);
@@ -106,6 +107,11 @@ export function searchBounds(bounds: Bounds): readonly StoredBox[] {
     }
   }
   return found;
+}
+
+/** The card's stored box, read without the store's hashed look-up; undefined when it has none. */
+export function storedBoxOf(cardId: string): StoredBox | undefined {
+  return loose.get(cardId) ?? entries.get(cardId);
 }
 
 /** Ids of the cards whose box intersects the world rectangle; touching edges count. */

@@ -128,6 +128,28 @@ describe('autosave', () => {
     expect(fs.read(`${DATA}/cards/a.md`)).toContain('one');
   });
 
+  it('saves a second after a change made while a retry is pending, and once after a change every frame stops', async () => {
+    const fs = new MemoryFileSystem();
+    const { stores } = await setup(fs);
+    fs.failOn('writeTextFile', `${DATA}/cards/a.md.tmp`, { times: 1, message: 'disk full' });
+    stores.putCard(testCard('a', 'one'));
+    await vi.advanceTimersByTimeAsync(1_000);
+    stores.putCard(testCard('a', 'two'));
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(fs.read(`${DATA}/cards/a.md`)).toContain('two');
+    for (let frame = 1; frame <= 120; frame++) {
+      stores.putPlacement(placement('b', frame));
+      await vi.advanceTimersByTimeAsync(16);
+    }
+    const savedX = () =>
+      (JSON.parse(fs.read(`${DATA}/index.json`)!).placements as Placement[]).find((p) => p.cardId === 'b')?.x;
+    await vi.advanceTimersByTimeAsync(999);
+    expect(savedX()).not.toBe(120);
+    await vi.advanceTimersByTimeAsync(1);
+    await vi.runAllTimersAsync();
+    expect(savedX()).toBe(120);
+  });
+
   it('runs a flush asked for during another after it, with every change made before the call', async () => {
     let release!: () => void;
     let active = 0;

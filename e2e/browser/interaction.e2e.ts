@@ -133,6 +133,10 @@ describe('the wheel on the board', () => {
     await setup([card('live-one', 100, 100)], { x: 0, y: 0, zoom: 1 });
     await page.mouse.click(300, 250);
     expect((await board()).editing).toBe('live-one');
+    // Once its editor has loaded, the card fits its one line and its bottom rises above the click: wheel just
+    // under its toolbar, inside the card at any height.
+    await page.locator('[data-card="live-one"] [data-card-editor]').waitFor();
+    await page.mouse.move(300, 150);
     await page.mouse.wheel(0, 120);
     await page.mouse.wheel(40, 12);
     await page.keyboard.down('Control');

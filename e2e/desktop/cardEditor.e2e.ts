@@ -59,11 +59,19 @@ describe('the editor writes typed text to the card file', () => {
   });
 
   it('at once on Ctrl+S', async () => {
+    // What the card holds as the key has been handled, read after the editor's own handler.
+    await program.evaluate(
+      `window.addEventListener('keydown', (e) => {
+         if (e.ctrlKey && e.key === 's') window.__heldAtCtrlS = window.__tavikTest.cardMd(${JSON.stringify(cardId)});
+       });
+       return null;`,
+    );
     await typeKeys(' saved words');
     await xdotool('key', 'ctrl+s');
-    // Well inside the five-second timer: only the key can have written it.
-    const file = await waitFor(cardFile, (t) => t.includes('saved words'), 2_000);
+    const file = await waitFor(cardFile, (t) => t.includes('saved words'));
     expect(file).toContain('saved words');
+    // Held by the card as soon as the key was handled, not only after the next tick of the five-second timer.
+    expect(await program.evaluate<string | null>('return window.__heldAtCtrlS ?? null;')).toContain('saved words');
   });
 
   it('not during a composition, whose text lands once and pairs nothing', async () => {
@@ -96,6 +104,11 @@ describe('the editor writes typed text to the card file', () => {
 
   it('when the window is closed right after typing', async () => {
     await typeKeys(' closing words');
+    // The web view takes keys one at a time: the last ones may still be on their way when xdotool returns.
+    await waitFor(
+      () => program.evaluate<string>(`return document.querySelector('[data-card-editor]')?.textContent ?? '';`),
+      (text) => text.includes('closing words'),
+    );
     await requestWindowClose(suite.display);
     await program.exited;
     expect(await cardFile()).toContain('closing words');

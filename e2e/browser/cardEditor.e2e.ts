@@ -175,9 +175,9 @@ describe('card height and panes while editing', () => {
     const editPane = editor.locator('.vellora-source-body');
     await editPane.waitFor();
     await expect.poll(() => editPane.evaluate((el) => el.scrollTop)).toBe(readScroll);
-    const editTitleH = await editor.evaluate((el) =>
-      parseFloat(getComputedStyle(el).getPropertyValue('--split-title-h')),
-    );
+    const editTitleH = await editor
+      .locator('[contenteditable="true"]')
+      .evaluate((el) => parseFloat(getComputedStyle(el).getPropertyValue('--split-title-h')));
     expect(Math.abs(editTitleH - readTitleH)).toBeLessThanOrEqual(1);
     expect(Math.abs((await placed(id)).height - readHeight)).toBeLessThanOrEqual(1);
 

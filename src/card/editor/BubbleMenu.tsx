@@ -77,12 +77,12 @@ export function BubbleMenu({ cardId }: { cardId: string }) {
         next = null;
       }
     }
-    setAnchor((prev) => (prev?.centre === next?.centre && prev?.top === next?.top ? prev : next));
-    if (!next) {
-      setBlockList(false);
-      setColourList(false);
-    }
-  }, [sel, focused, editor]);
+    // Set only what changed: this runs after every keystroke's render, and even an unchanged state update from
+    // here costs the whole page another commit.
+    if (anchor?.centre !== next?.centre || anchor?.top !== next?.top) setAnchor(next);
+    if (!next && blockList) setBlockList(false);
+    if (!next && colourList) setColourList(false);
+  }, [sel, focused, editor, anchor, blockList, colourList]);
 
   // Centred on its own width, which is known only once it is drawn and changes with the block label.
   useLayoutEffect(() => {

@@ -1,7 +1,7 @@
 // The structured editor of one card: parses the card's text once at mount, keeps the edited tree within the
 // card text's structure and writes it back at checkpoints.
 
-import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
+import { useCallback, useEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
 import { Editor, Transforms, type Descendant } from 'slate';
 import { Editable, ReactEditor, Slate, type RenderElementProps, type RenderLeafProps } from 'slate-react';
 import { mdToSlate, type BlockElement } from '../markdown';
@@ -28,6 +28,16 @@ interface LayoutFlags {
   isQa: boolean;
   isTitled: boolean;
   split: boolean;
+}
+
+function sameFlags(a: LayoutFlags, b: LayoutFlags): boolean {
+  return (
+    a.hasSource === b.hasSource &&
+    a.sourceCollapsed === b.sourceCollapsed &&
+    a.isQa === b.isQa &&
+    a.isTitled === b.isTitled &&
+    a.split === b.split
+  );
 }
 
 function layoutFlags(blocks: readonly Descendant[]): LayoutFlags {
@@ -132,21 +142,20 @@ const renderLeaf = (props: RenderLeafProps) => <RenderLeaf {...props} />;
 export function CardEditor({ card }: { card: Card }) {
   const [{ editor, setCallbacks }] = useState(createCardEditorSetup);
   const [initialValue] = useState<Descendant[]>(() => mdToSlate(card.md));
-  const [value, setValue] = useState<Descendant[]>(initialValue);
+  // The text lives in the editor and this ref, not in React state: a keystroke redraws only what the editor
+  // framework redraws for it, and this component only when the card's layout changes.
   const valueRef = useRef<Descendant[]>(initialValue);
-  useEffect(() => {
-    valueRef.current = value;
-  }, [value]);
+  const [flags, setFlags] = useState(() => layoutFlags(initialValue));
 
   const ime = useImeGuard(editor);
   const { markDirty, flushIfDirty } = useEditorCheckpoint(card.id, valueRef, ime);
   const menus = useEditorMenus(editor, setCallbacks);
   const { onValueChange } = menus;
-  const find = useEditorFind(value);
+  const find = useEditorFind(editor);
+  const findValueChange = find.onValueChange;
   useEditorAutoFocus(editor);
   useVoiceInsert(card.id, editor);
 
-  const flags = useMemo(() => layoutFlags(value), [value]);
   const wrapperRef = useRef<HTMLDivElement>(null);
   useEditorAutoFit(card.id, wrapperRef);
   useSplitPanes(card.id, wrapperRef, flags.split);
@@ -156,11 +165,13 @@ export function CardEditor({ card }: { card: Card }) {
     (next: Descendant[]) => {
       // The latest value must be what a checkpoint reads, also before the next render.
       valueRef.current = next;
-      setValue(next);
+      const nextFlags = layoutFlags(next);
+      setFlags((flags) => (sameFlags(flags, nextFlags) ? flags : nextFlags));
       markDirty();
       onValueChange();
+      findValueChange(next);
     },
-    [markDirty, onValueChange],
+    [markDirty, onValueChange, findValueChange],
   );
 
   const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {

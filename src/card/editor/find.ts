@@ -1,8 +1,8 @@
 // Find in card: every occurrence of a text in the card's text leaves, case-insensitively, and the
 // decorations that highlight them.
 
-import { useCallback, useEffect, useMemo, useState } from 'react';
-import { Node, Text, type BaseRange, type Descendant, type NodeEntry, type Range } from 'slate';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { Node, Text, type BaseRange, type Descendant, type Editor, type NodeEntry, type Range } from 'slate';
 
 /** Lower case that keeps every character's length, so offsets in the folded text are offsets in the original. */
 export function foldCase(text: string): string {
@@ -36,6 +36,8 @@ export interface EditorFind {
   matches: Range[];
   activeIndex: number;
   decorate(entry: NodeEntry): BaseRange[];
+  /** Follows the editor's text; the card's text is kept here only while the find bar is open. */
+  onValueChange(value: readonly Descendant[]): void;
   openFind(): void;
   closeFind(): void;
   next(): void;
@@ -46,8 +48,11 @@ export interface EditorFind {
 // on each keystroke.
 const NO_MATCHES: Range[] = [];
 
-export function useEditorFind(value: readonly Descendant[]): EditorFind {
+export function useEditorFind(editor: Editor): EditorFind {
   const [open, setOpen] = useState(false);
+  const [value, setValue] = useState<readonly Descendant[]>(editor.children);
+  const openRef = useRef(open);
+  openRef.current = open;
   const [query, setQuery] = useState('');
   const [activeIndex, setActiveIndex] = useState(0);
   const matches = useMemo(() => (open && query ? findMatches(value, query) : NO_MATCHES), [open, query, value]);
@@ -76,6 +81,10 @@ export function useEditorFind(value: readonly Descendant[]): EditorFind {
     [byPath, active],
   );
 
+  const onValueChange = useCallback((next: readonly Descendant[]) => {
+    if (openRef.current) setValue(next);
+  }, []);
+
   useEffect(() => {
     if (!open || count === 0) return;
     const frame = requestAnimationFrame(() =>
@@ -91,7 +100,11 @@ export function useEditorFind(value: readonly Descendant[]): EditorFind {
     matches,
     activeIndex,
     decorate,
-    openFind: () => setOpen(true),
+    onValueChange,
+    openFind: () => {
+      setValue(editor.children);
+      setOpen(true);
+    },
     closeFind: () => {
       setOpen(false);
       setQuery('');

@@ -39,9 +39,18 @@ export function useEditorMenus(
   latest.current = { slash, ref };
 
   useEffect(() => {
+    // A menu opened by a key is filtered by the change that key makes, before this hook draws again.
     setCallbacks({
-      onSlashTyped: (anchor, rect) => setSlash(opened(anchor, rect)),
-      onWikilinkOpen: (anchor, rect) => setRef(opened(anchor, rect)),
+      onSlashTyped: (anchor, rect) => {
+        const next = opened(anchor, rect);
+        latest.current = { ...latest.current, slash: next };
+        setSlash(next);
+      },
+      onWikilinkOpen: (anchor, rect) => {
+        const next = opened(anchor, rect);
+        latest.current = { ...latest.current, ref: next };
+        setRef(next);
+      },
     });
   }, [setCallbacks]);
 
@@ -54,8 +63,9 @@ export function useEditorMenus(
         ? state
         : { ...state, filter: result.filter, active: 0 };
     };
-    setSlash((s) => refilter(s, computeSlashFilter));
-    setRef((s) => refilter(s, computeRefFilter));
+    // Closed menus are the common case while typing: no state update, so nothing redraws for them.
+    if (latest.current.slash.open) setSlash((s) => refilter(s, computeSlashFilter));
+    if (latest.current.ref.open) setRef((s) => refilter(s, computeRefFilter));
   }, [editor]);
 
   const pickSlash = useCallback(

@@ -16,6 +16,12 @@ import {
 
 const PANE_BLOCK = '.vellora-source, .vellora-qa';
 
+// Whether a top-level block of the editor is the source or question pane, or its wrapper: the block and its own
+// children only, since a search of every block's subtree on each keystroke grows with the card.
+function isPaneBlock(block: Element): boolean {
+  return block.matches(PANE_BLOCK) || [...block.children].some((child) => child.matches(PANE_BLOCK));
+}
+
 /** The natural height of the edited card from its wrapper's layout; null when the card keeps its height. */
 export function editorNaturalHeight(cardId: string, wrapper: HTMLElement, maxHeight = AUTOFIT_MAX_H): number | null {
   const card = useCardStore.getState().cards.get(cardId);
@@ -31,9 +37,11 @@ export function editorNaturalHeight(cardId: string, wrapper: HTMLElement, maxHei
   let body: number;
   if (split) {
     const [title, ...rest] = [...editable.children];
-    const notes = rest.filter((block) => !block.matches(PANE_BLOCK) && !block.querySelector(PANE_BLOCK));
+    // The notes span from the first note block to the last: the blocks between are not read.
+    const isNote = (block: Element) => !isPaneBlock(block);
+    const notes = [rest.find(isNote), rest.findLast(isNote)].filter((block) => block !== undefined);
     const folded = wrapper.classList.contains('is-source-collapsed');
-    const bar = folded ? rest.find((block) => block.matches(PANE_BLOCK) || block.querySelector(PANE_BLOCK)) : null;
+    const bar = folded ? rest.find(isPaneBlock) : null;
     body = splitCardHeight(cardId, {
       titleH: title ? title.getBoundingClientRect().height / zoom : 0,
       notesH: blocksSpan(notes),

@@ -1,4 +1,5 @@
-// While a split card is edited: the title cell's height for the style sheet, and the pane's scroll place.
+// While a split card is edited: the title cell's height for the style sheet (on the editable element, which
+// it places), and the pane's scroll place.
 
 import { useLayoutEffect, type RefObject } from 'react';
 import { zoomOf } from './paneHeights';
@@ -14,7 +15,7 @@ export function useSplitPanes(cardId: string, wrapperRef: RefObject<HTMLElement 
     const publish = () => {
       const title = editable.firstElementChild;
       if (title)
-        wrapper.style.setProperty('--split-title-h', `${title.getBoundingClientRect().height / zoomOf(wrapper)}px`);
+        editable.style.setProperty('--split-title-h', `${title.getBoundingClientRect().height / zoomOf(wrapper)}px`);
     };
     publish();
     const resize = new ResizeObserver(publish);
@@ -35,7 +36,7 @@ export function useSplitPanes(cardId: string, wrapperRef: RefObject<HTMLElement 
       resize.disconnect();
       mutation.disconnect();
       wrapper.removeEventListener('scroll', remember, true);
-      wrapper.style.removeProperty('--split-title-h');
+      editable.style.removeProperty('--split-title-h');
     };
   }, [cardId, wrapperRef, enabled]);
 }

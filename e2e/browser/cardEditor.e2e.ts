@@ -358,7 +358,10 @@ describe('pasting hostile HTML', () => {
     });
     // The paste goes in a slice at a time, with frames drawn between the slices.
     const editor = page.locator('[data-card-editor] [contenteditable="true"]');
-    await expect.poll(() => editor.evaluate((e) => e.querySelectorAll('strong').length)).toBe(2_000);
+    // On a busy machine the whole paste has taken 18 s: the deadline only catches a hang.
+    await expect
+      .poll(() => editor.evaluate((e) => e.querySelectorAll('strong').length), { timeout: 60_000 })
+      .toBe(2_000);
     const { frames, longTasks } = await page.evaluate(() => {
       const w = window as unknown as { frames: number; longTasks: number[] };
       return { frames: w.frames, longTasks: w.longTasks };
@@ -372,7 +375,7 @@ describe('pasting hostile HTML', () => {
     expect(md.endsWith('😀\nlast')).toBe(true);
     expect(md).not.toContain('<script');
     console.log(`hostile paste: ${frames} frames drawn; tasks over 50 ms: ${JSON.stringify(longTasks)}`);
-  });
+  }, 90_000);
 });
 
 describe('dragging a block by its handle', () => {

@@ -1,4 +1,5 @@
 import { useLayoutEffect, type RefObject } from 'react';
+import { dueTimer } from '../lib/dueTimer';
 import type { Camera } from './camera';
 import { useCameraStore } from './cameraStore';
 
@@ -20,21 +21,20 @@ export function useWorldTransform(layer: RefObject<HTMLElement | null>): void {
   useLayoutEffect(() => {
     const element = layer.current;
     if (!element) return;
-    let idle: ReturnType<typeof setTimeout> | undefined;
+    const idle = dueTimer(() => {
+      element.style.willChange = '';
+    });
     const apply = (camera: Camera) => {
       element.style.transformOrigin = '0 0';
       element.style.transform = worldTransformCss(camera);
       element.style.willChange = 'transform';
-      clearTimeout(idle);
-      idle = setTimeout(() => {
-        element.style.willChange = '';
-      }, IDLE_MS);
+      idle.after(IDLE_MS);
     };
     apply(useCameraStore.getState());
     const unsubscribe = useCameraStore.subscribe(apply);
     return () => {
       unsubscribe();
-      clearTimeout(idle);
+      idle.cancel();
     };
   }, [layer]);
 }

@@ -3,6 +3,7 @@ import type { StorageAdapter } from './storageAdapter';
 import type { Toast } from './toast';
 import type { WriteBarrier } from './writeBarrier';
 import { messageOf } from './values';
+import { dueTimer } from '../lib/dueTimer';
 
 export const SAVE_DEBOUNCE_MS = 1_000;
 export const RETRY_DELAY_MS = 5_000;
@@ -44,39 +45,11 @@ export type Autosave = ReturnType<typeof createAutosave>;
 export function createAutosave(deps: AutosaveDeps) {
   let lastSaved: BoxSnapshot | null = null;
   let unsubscribe: (() => void) | null = null;
-  let timer: ReturnType<typeof setTimeout> | null = null;
-  /** When the pending save is due, and when its timer fires (never later than that). */
-  let due = 0;
-  let firesAt = 0;
+  const timer = dueTimer(() => void requestFlush());
   let failing = false;
   /** Flushes run one after another; `waiting` is the next one, not yet started, that callers join. */
   let chain: Promise<unknown> = Promise.resolve();
   let waiting: Promise<boolean> | null = null;
-
-  function cancelTimer(): void {
-    if (timer !== null) clearTimeout(timer);
-    timer = null;
-  }
-
-  /** Saves `ms` from now unless a later change moves that on. A change while the timer runs only moves the due
-   * time, which the timer honours when it fires, so a drag's store update every frame does not clear and set a
-   * timer every frame. */
-  function arm(ms: number): void {
-    due = Date.now() + ms;
-    if (timer !== null && firesAt <= due) return;
-    cancelTimer();
-    wait(ms);
-  }
-
-  function wait(ms: number): void {
-    firesAt = Date.now() + ms;
-    timer = setTimeout(() => {
-      timer = null;
-      const left = due - Date.now();
-      if (left > 0) wait(left);
-      else void requestFlush();
-    }, ms);
-  }
 
   async function flushOnce(): Promise<boolean> {
     if (deps.barrier.isSet()) return true;
@@ -102,7 +75,7 @@ export function createAutosave(deps: AutosaveDeps) {
           'error',
         );
       }
-      if (timer === null && unsubscribe !== null) arm(RETRY_DELAY_MS);
+      if (!timer.pending && unsubscribe !== null) timer.after(RETRY_DELAY_MS);
       return false;
     }
     lastSaved = current;
@@ -132,16 +105,16 @@ export function createAutosave(deps: AutosaveDeps) {
     start(): void {
       if (unsubscribe) return;
       lastSaved = deps.snapshot();
-      unsubscribe = deps.subscribe(() => arm(SAVE_DEBOUNCE_MS));
+      unsubscribe = deps.subscribe(() => timer.after(SAVE_DEBOUNCE_MS));
     },
     stop(): void {
       unsubscribe?.();
       unsubscribe = null;
-      cancelTimer();
+      timer.cancel();
     },
     /** Saves now; true when everything reached the disk. Failures are handled here, never raised. */
     flushNow(): Promise<boolean> {
-      cancelTimer();
+      timer.cancel();
       return requestFlush();
     },
   };

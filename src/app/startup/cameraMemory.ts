@@ -1,6 +1,7 @@
 import { MAX_ZOOM, MIN_ZOOM, type Camera } from '../../canvas/camera';
 import { useCameraStore } from '../../canvas/cameraStore';
 import { fitCameraToAllCards } from '../../canvas/visibleArea';
+import { dueTimer } from '../../lib/dueTimer';
 
 export const CAMERA_KEY = 'vellora.camera';
 export const CAMERA_MEMORY_DELAY_MS = 300;
@@ -32,20 +33,17 @@ export function restoreOrFitCamera(): 'restored' | 'fitted' {
 
 /** Remembers the camera a moment after it stops changing; answers the uninstall. */
 export function installCameraMemory(): () => void {
-  let timer: ReturnType<typeof setTimeout> | null = null;
-  const unsubscribe = useCameraStore.subscribe(({ x, y, zoom }) => {
-    if (timer !== null) clearTimeout(timer);
-    timer = setTimeout(() => {
-      timer = null;
-      try {
-        localStorage.setItem(CAMERA_KEY, JSON.stringify({ x, y, zoom }));
-      } catch {
-        // Losing the remembered view is harmless.
-      }
-    }, CAMERA_MEMORY_DELAY_MS);
+  const timer = dueTimer(() => {
+    const { x, y, zoom } = useCameraStore.getState();
+    try {
+      localStorage.setItem(CAMERA_KEY, JSON.stringify({ x, y, zoom }));
+    } catch {
+      // Losing the remembered view is harmless.
+    }
   });
+  const unsubscribe = useCameraStore.subscribe(() => timer.after(CAMERA_MEMORY_DELAY_MS));
   return () => {
     unsubscribe();
-    if (timer !== null) clearTimeout(timer);
+    timer.cancel();
   };
 }

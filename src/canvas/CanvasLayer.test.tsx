@@ -100,12 +100,20 @@ describe('the drawing surface repaints', () => {
 
 describe('far cards at a steady zoom', () => {
   const zoom = 0.1001;
-  const surface = () => document.querySelector('canvas')!;
-  const main = () => contexts.get(surface())!;
-  const sheetTexts = () => [...contexts].filter(([canvas]) => canvas !== surface()).flatMap(([, ctx]) => ctx.texts());
+  // The surface is a pair of stacked canvases; a pan shows the other one.
+  const layers = () => [...document.querySelectorAll('canvas')];
+  const surface = () => layers().find((canvas) => canvas.style.visibility !== 'hidden')!;
+  const recorded = () => layers().flatMap((canvas) => contexts.get(canvas) ?? []);
+  const main = () => ({
+    named: (name: string) => recorded().flatMap((ctx) => ctx.named(name)),
+    texts: () => recorded().flatMap((ctx) => ctx.texts()),
+    forget: () => recorded().forEach((ctx) => (ctx.calls.length = 0)),
+  });
+  const sheetTexts = () =>
+    [...contexts].filter(([canvas]) => !layers().includes(canvas)).flatMap(([, ctx]) => ctx.texts());
   const copies = () => main().named('drawImage');
   const step = async (change: () => void) => {
-    main().calls.length = 0;
+    main().forget();
     act(change);
     await frames();
   };
@@ -119,7 +127,7 @@ describe('far cards at a steady zoom', () => {
 
   it('stand in scaled while the zoom moves, then are painted once more at the zoom where it stops', async () => {
     takeCanvasDrawLog();
-    main().calls.length = 0;
+    main().forget();
     act(() => useCameraStore.setState({ zoom }));
     await frames();
     await frames();
@@ -140,9 +148,11 @@ describe('far cards at a steady zoom', () => {
 
   it('move the last paint on a pan and paint only the strip it uncovers, on whole pixels', async () => {
     await settleAt(0);
+    const shown = surface();
     await pan(3.3);
     const [moved, ...rest] = copies();
-    expect(moved!.args).toEqual([surface(), 3, 0]);
+    expect(moved!.args).toEqual([shown, 3, 0]);
+    expect(surface()).not.toBe(shown);
     expect(
       main()
         .named('clearRect')
@@ -151,8 +161,10 @@ describe('far cards at a steady zoom', () => {
     // Only 'a' touches the strip; it is painted from its kept bitmap.
     expect(rest.map((c) => c.args[5])).toEqual([3]);
     expect(main().texts()).toEqual([]);
+    const next = surface();
     await pan(-2.6);
-    expect(copies()[0]!.args).toEqual([surface(), -6, 0]);
+    expect(copies()[0]!.args).toEqual([next, -6, 0]);
+    expect(surface()).toBe(shown);
   });
 
   it('are painted once into kept bitmaps and copied whenever they are painted again, until one changes', async () => {
@@ -179,13 +191,13 @@ describe('far cards at a steady zoom', () => {
     await pan(0);
     await pan(2);
     expect(main().texts()).toEqual([]);
-    main().calls.length = 0;
+    main().forget();
     act(() => {
       rerender(<CanvasLayer allIds={VISIBLE} liveIds={NO_LIVE} size={SIZE} />);
       useCameraStore.setState({ x: 4, zoom });
     });
     await frames();
-    expect(copies().some((c) => c.args[0] === surface())).toBe(false);
+    expect(copies().some((c) => layers().includes(c.args[0] as HTMLCanvasElement))).toBe(false);
     expect(
       main()
         .named('clearRect')

@@ -1,4 +1,4 @@
-import { memo, useEffect, useLayoutEffect, useRef } from 'react';
+import { memo, useEffect, useLayoutEffect, useRef, type CSSProperties } from 'react';
 import { useCardStore } from '../store/cardStore';
 import { useEditingStore } from '../store/editingStore';
 import { useLinkSelection } from '../store/linkSelection';
@@ -27,6 +27,7 @@ export interface CanvasLayerProps {
  */
 export const CanvasLayer = memo(function CanvasLayer({ allIds, liveIds, size, focusMode = false }: CanvasLayerProps) {
   const canvas = useRef<HTMLCanvasElement>(null);
+  const spare = useRef<HTMLCanvasElement>(null);
   const tagFilter = useBoardSettings((s) => s.tagFilter);
   const input = useRef<CanvasLayerInput>({ allIds, liveIds, size, tagFilter });
   const request = useRef<() => void>(() => {});
@@ -53,7 +54,7 @@ export const CanvasLayer = memo(function CanvasLayer({ allIds, liveIds, size, fo
       }
       shown = now;
       paintedIds = ids;
-      forced = drawCanvasLayer(element, input.current, cameraOnly);
+      forced = drawCanvasLayer(element, input.current, cameraOnly, spare.current);
       if (forced) schedule();
     };
     const schedule = () => {
@@ -103,20 +104,21 @@ export const CanvasLayer = memo(function CanvasLayer({ allIds, liveIds, size, fo
     }
   }, [allIds, liveIds, size, tagFilter]);
 
+  const style: CSSProperties = {
+    position: 'absolute',
+    left: 0,
+    top: 0,
+    width: size.w,
+    height: size.h,
+    pointerEvents: 'none',
+    opacity: focusMode ? 0.55 : 1,
+    transition: focusMode ? 'opacity 240ms ease 350ms' : 'opacity 180ms ease',
+  };
+  // A pan paints the moved picture into the hidden one of the two and shows it.
   return (
-    <canvas
-      ref={canvas}
-      className="vellora-canvas-layer"
-      style={{
-        position: 'absolute',
-        left: 0,
-        top: 0,
-        width: size.w,
-        height: size.h,
-        pointerEvents: 'none',
-        opacity: focusMode ? 0.55 : 1,
-        transition: focusMode ? 'opacity 240ms ease 350ms' : 'opacity 180ms ease',
-      }}
-    />
+    <>
+      <canvas ref={canvas} className="vellora-canvas-layer" style={style} />
+      <canvas ref={spare} className="vellora-canvas-layer" style={style} />
+    </>
   );
 });

@@ -19,7 +19,15 @@ import { cardHeaderH } from './typography';
 import { HIDE_BELOW_W, drawCardWayfinding } from './wayfinding';
 import { beginBitmapPaint, keptCardBitmap, makeCardBitmap } from './cardBitmaps';
 import { useLinkStore } from '../../store/linkStore';
-import { OUTLINE_REACH, moveFrame, overlaps, scrollBetween, snapCamera, type PaintedFrame } from './scrollPaint';
+import {
+  OUTLINE_REACH,
+  moveFrame,
+  overlaps,
+  scrollBetween,
+  snapCamera,
+  type PaintedFrame,
+  type Scroll,
+} from './scrollPaint';
 import type { Card, Placement } from '../../store/types';
 import { inStackingOrder } from '../interaction/geometry';
 
@@ -76,23 +84,60 @@ interface Shown {
 }
 
 const painted = new WeakMap<HTMLCanvasElement, PaintedFrame>();
+/** The canvas of a pair that is shown; the first one until a pan swaps them. */
+const showing = new WeakMap<HTMLCanvasElement, HTMLCanvasElement>();
+
+/**
+ * Moves the shown picture for a pan. With a spare canvas the picture is copied into it, which is then shown in
+ * its place: a canvas copied onto itself is first copied whole, at a cost of several milliseconds a frame.
+ * Answers the context to paint the strips with, or null to keep painting on the shown canvas.
+ */
+function moveFrameInto(
+  canvas: HTMLCanvasElement,
+  shownCanvas: HTMLCanvasElement,
+  spare: HTMLCanvasElement | null,
+  scroll: Scroll,
+  { w, h, dpr }: { w: number; h: number; dpr: number },
+): CanvasRenderingContext2D | null {
+  const target = spare && (shownCanvas === canvas ? spare : canvas);
+  const ctx = target?.getContext('2d');
+  if (!target || !ctx) {
+    const own = shownCanvas.getContext('2d');
+    if (own) moveFrame(own, shownCanvas, scroll, dpr);
+    return null;
+  }
+  sizeBackingStore(target, w, h, dpr);
+  ctx.globalAlpha = 1;
+  moveFrame(ctx, shownCanvas, scroll, dpr);
+  target.style.visibility = '';
+  shownCanvas.style.visibility = 'hidden';
+  showing.set(canvas, target);
+  return ctx;
+}
+
 /** Surfaces whose whole backing store is clear. */
 const blank = new WeakSet<HTMLCanvasElement>();
 
 /**
  * Paints the surface; answers true while a cross-fade runs or scaled bitmaps stood in for cards, so the
- * caller paints again next frame. With
- * `cameraOnly` (nothing but the camera and the visible list changed since the last paint) a pan may move the
- * last paint and paint only the strips it uncovers.
+ * caller paints again next frame. With `cameraOnly` (nothing but the camera and the visible list changed since
+ * the last paint) a pan may move the last paint and paint only the strips it uncovers; with a `spare` canvas
+ * stacked on `canvas` the moved paint goes to whichever of the two is hidden, which is then shown.
  */
-export function drawCanvasLayer(canvas: HTMLCanvasElement, input: CanvasLayerInput, cameraOnly = false): boolean {
+export function drawCanvasLayer(
+  canvas: HTMLCanvasElement,
+  input: CanvasLayerInput,
+  cameraOnly = false,
+  spare: HTMLCanvasElement | null = null,
+): boolean {
   const { w, h } = input.size;
   if (w === 0) return false;
-  const ctx = canvas.getContext('2d');
+  const shownCanvas = showing.get(canvas) ?? canvas;
+  let ctx = shownCanvas.getContext('2d');
   if (!ctx) return false;
   const started = performance.now();
   const dpr = devicePixelRatioOf();
-  sizeBackingStore(canvas, w, h, dpr);
+  sizeBackingStore(shownCanvas, w, h, dpr);
   ctx.globalAlpha = 1;
 
   const exactCam = currentCamera();
@@ -201,7 +246,7 @@ export function drawCanvasLayer(canvas: HTMLCanvasElement, input: CanvasLayerInp
   }
   blank.delete(canvas);
   if (scroll) {
-    moveFrame(ctx, canvas, scroll, dpr);
+    ctx = moveFrameInto(canvas, shownCanvas, spare, scroll, { w, h, dpr }) ?? ctx;
     ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
     ctx.save();
     ctx.beginPath();

@@ -8,7 +8,7 @@ DEBIAN_PACKAGES=(
   # host build
   g++ cmake ninja-build pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev brotli nlohmann-json3-dev libcurl4-openssl-dev libsecret-1-dev
-  libgtest-dev clang-format clang-tidy
+  libegl-dev libgles-dev libgtest-dev clang-format clang-tidy
   # running and testing the desktop program; every text of the program is Traditional Chinese
   fonts-noto-cjk xvfb xauth x11-utils dbus-x11 gnome-keyring libgl1-mesa-dri python3
   # pictures of the real window (import): the board test's artifact and the README picture

@@ -12,6 +12,7 @@
 #include "platform/linux/glib_ptr.hpp"
 #include "platform/linux/launch_notices.hpp"
 #include "platform/linux/main_window.hpp"
+#include "platform/linux/rendering_probe.hpp"
 #include "platform/linux/script_bridge.hpp"
 #include "platform/linux/single_instance.hpp"
 
@@ -25,7 +26,7 @@ class GtkAppImpl : public GtkApp {
     // Before the window exists: once it can be seen, a termination request must already be a clean close.
     for (int signal : {SIGTERM, SIGINT}) g_unix_signal_add(signal, &GtkAppImpl::onTerminationSignal, this);
     createWebContext();
-    createMainWindow();
+    createMainWindow(chooseWebViewRendering());
     listenForLaunchNotices(lock_->listenFd(), [this] { setup_.onSecondLaunch(*this); });
   }
 
@@ -103,7 +104,7 @@ class GtkAppImpl : public GtkApp {
                                                 .onMessage = setup_.onMessage});
   }
 
-  void createMainWindow() {
+  void createMainWindow(WebViewRendering rendering) {
     WindowHooks hooks{
         .isAppUri = [this](std::string_view uri) { return isAppUri(uri); },
         .onExternalLink = setup_.onExternalLink,
@@ -115,8 +116,8 @@ class GtkAppImpl : public GtkApp {
               if (windows_.empty()) quit();
             },
     };
-    auto handle =
-        std::make_unique<GtkWindowHandle>(setup_.window, context_.get(), contentManager_.get(), std::move(hooks));
+    auto handle = std::make_unique<GtkWindowHandle>(setup_.window, context_.get(), contentManager_.get(), rendering,
+                                                    std::move(hooks));
     windows_.emplace(setup_.window.label, std::move(handle));
   }
 

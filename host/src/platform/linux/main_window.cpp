@@ -8,7 +8,7 @@
 namespace tavik::platform {
 
 GtkWindowHandle::GtkWindowHandle(const WindowSpec& spec, WebKitWebContext* context, WebKitUserContentManager* content,
-                                 WindowHooks hooks)
+                                 WebViewRendering rendering, WindowHooks hooks)
     : label_(spec.label), hooks_(std::move(hooks)), window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)) {
   gtk_window_set_title(GTK_WINDOW(window_), spec.title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(window_), spec.width, spec.height);
@@ -20,6 +20,9 @@ GtkWindowHandle::GtkWindowHandle(const WindowSpec& spec, WebKitWebContext* conte
   GObjectPtr<WebKitSettings> settings(webkit_settings_new_with_settings("javascript-can-open-windows-automatically",
                                                                         FALSE, "enable-developer-extras", FALSE,
                                                                         "enable-media-stream", TRUE, nullptr));
+  if (rendering == WebViewRendering::Software) {
+    webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
                                        "settings", settings.get(), nullptr));
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkWindowHandle::onDecidePolicy), this);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/host_platform.hpp"
+#include "platform/web_view_rendering.hpp"
 
 namespace tavik::platform {
 
@@ -25,9 +26,9 @@ struct WindowHooks {
 
 class GtkWindowHandle : public Window {
  public:
-  // Builds the window with its web view and shows it.
+  // Builds the window with its web view drawing in `rendering` mode and shows it.
   GtkWindowHandle(const WindowSpec& spec, WebKitWebContext* context, WebKitUserContentManager* content,
-                  WindowHooks hooks);
+                  WebViewRendering rendering, WindowHooks hooks);
   GtkWindowHandle(const GtkWindowHandle&) = delete;
   GtkWindowHandle& operator=(const GtkWindowHandle&) = delete;
 

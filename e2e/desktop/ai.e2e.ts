@@ -223,6 +223,7 @@ describe('the endpoint key in the keyring', () => {
     }
   }
 
+  // Three starts of the program: the deadline only catches a hang on a busy machine.
   it('stores the last of fast keystrokes, reads it after a restart, deletes it when cleared, and writes it to no file', async () => {
     await ai(`
       for (let i = 1; i <= ${KEY.length}; i++) ai.update({ openaiApiKey: ${J(KEY)}.slice(0, i) });
@@ -248,5 +249,5 @@ describe('the endpoint key in the keyring', () => {
     expect(await ai(`return await window.__TAVIK__.invoke('read_endpoint_key');`)).toBeNull();
     expect(await ai<{ key: string }>('return ai.keyState();')).toMatchObject({ key: '' });
     expect(filesHolding(KEY)).toEqual([]);
-  });
+  }, 180_000);
 });

@@ -62,7 +62,7 @@ beforeAll(async () => {
     (n) => n === 1,
     20_000,
   );
-  await program.evaluate('await window.__tavikTest.startupWritten(); return null;');
+  await program.startupWritten();
 });
 
 describe('the desktop program', () => {

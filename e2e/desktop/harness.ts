@@ -108,7 +108,8 @@ export interface RunningProgram {
   resizeWindow(width: number, height: number, label?: string): Promise<void>;
   /** Resolves once the page has painted (two frames after DOMContentLoaded). */
   firstPaint: Promise<void>;
-  /** Resolves once the page's start has finished writing to the data folder (welcome cards, log line). */
+  /** Resolves once the page's start has finished writing to the data folder (welcome cards, log line) and the
+   * board has replaced the loading screen. */
   startupWritten(): Promise<void>;
   /** SIGTERM, then SIGKILL when it has not ended after graceMs (then the exit names SIGKILL). */
   stop(graceMs?: number): Promise<Exit>;
@@ -234,9 +235,14 @@ export async function launch(options: LaunchOptions): Promise<RunningProgram> {
     startupWritten: async () => {
       await paintedOrEnded;
       // The test surface appears with the page's first render; its promise settles after the start's writes.
+      // The board replaces the loading screen on a render of its own, which a busy machine may draw after them.
       await hooks.request({
         eval: `while (!window.__tavikTest) await new Promise((r) => setTimeout(r, 20));
                await window.__tavikTest.startupWritten();
+               for (const until = Date.now() + 30_000; !document.querySelector('.vellora-canvas'); ) {
+                 if (Date.now() > until) throw new Error('no board after the start: ' + document.body.innerText.slice(0, 300));
+                 await new Promise((r) => setTimeout(r, 20));
+               }
                return null;`,
       });
     },

@@ -51,6 +51,8 @@ const barState = (program: RunningProgram) =>
     };`);
 
 describe('semantic search in the desktop program', () => {
+  // Two starts of the program and two model loads: a busy machine has taken over 60 s, so the deadline only
+  // catches a hang.
   it('fills embeddings.json from the first switch to 語意, and after a restart without the hub answers from the cache', async () => {
     const hub = await startFakeHub();
     const first = await start(undefined, hub.url);
@@ -94,7 +96,7 @@ describe('semantic search in the desktop program', () => {
       await second.stop();
       await profile.remove();
     }
-  });
+  }, 180_000);
 
   it("keeps the embedding worker inside the page's connect-src: a hub the policy does not name gets no request", async () => {
     const hub = await startFakeHub();

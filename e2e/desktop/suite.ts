@@ -8,7 +8,7 @@ export interface DesktopSuite {
   readonly display: Display;
   /** Launches the program on the display; it and its profile end with the file, or earlier through end(). */
   launch(options?: Omit<LaunchOptions, 'display'>): Promise<RunningProgram>;
-  /** Launches, then waits until the start has finished writing to the data folder. */
+  /** Launches, then waits until the start has finished writing to the data folder and shows the board. */
   start(options?: Omit<LaunchOptions, 'display'>): Promise<RunningProgram>;
   /** Stops every program launched so far and removes the profiles they ran in (for an afterEach). */
   end(): Promise<void>;

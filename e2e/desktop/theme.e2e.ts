@@ -15,6 +15,7 @@ const choose = (program: RunningProgram, pref: string) =>
   program.evaluate(`window.__tavikTest.setThemePref(${JSON.stringify(pref)});`);
 
 describe('the theme of the desktop program', () => {
+  // Two starts of the program: on a busy machine they have taken 46 s, so the deadline only catches a hang.
   it('draws its first frame in the stored theme and follows each new choice in the page and the window', async () => {
     const first = await start();
     // No stored choice and a light system: light from the first frame on, the window following the system.
@@ -53,5 +54,5 @@ describe('the theme of the desktop program', () => {
         pref,
       ).toBe(theme);
     }
-  });
+  }, 180_000);
 });

@@ -1,7 +1,7 @@
 // Every top-level block but the fixed title, the source block and the question set carries a handle on its
 // left: dragging it moves the block (with the items indented under it), a click opens the block action menu.
 
-import { useEffect, useRef, type PointerEvent, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type PointerEvent, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import type { Editor } from 'slate';
 import { ReactEditor } from 'slate-react';
@@ -13,7 +13,7 @@ import { isImeComposing } from './ime';
 
 const DRAG_SLOP = 4;
 
-function BlockHandle({ editor }: { editor: Editor }) {
+function BlockHandle({ editor, shown }: { editor: Editor; shown: boolean }) {
   const press = useRef<{ id: number; x: number; y: number; started: boolean } | null>(null);
 
   const onPointerDown = (e: PointerEvent<HTMLDivElement>) => {
@@ -84,7 +84,7 @@ function BlockHandle({ editor }: { editor: Editor }) {
       onPointerUp={onPointerUp}
       onPointerCancel={onPointerCancel}
     >
-      <IconGrip />
+      {shown && <IconGrip />}
     </div>
   );
 }
@@ -100,13 +100,21 @@ function wrapClass(
   return classes.join(' ');
 }
 
+// The handle is seen only while the pointer is over its block, so its icon is drawn only then: the icon's
+// elements were half of a long card's page nodes, which every keystroke's layout and commit walk over.
 function HandledBlock({ editor, children }: { editor: Editor; children: ReactNode }) {
   const self = useRef<HTMLDivElement>(null);
   const groupEls = useBlockDnd((s) => s.groupEls);
   const target = useBlockDnd((s) => s.dropTarget);
+  const [hovered, setHovered] = useState(false);
   return (
-    <div ref={self} className={wrapClass(self.current, groupEls, target)}>
-      <BlockHandle editor={editor} />
+    <div
+      ref={self}
+      className={wrapClass(self.current, groupEls, target)}
+      onPointerEnter={() => setHovered(true)}
+      onPointerLeave={() => setHovered(false)}
+    >
+      <BlockHandle editor={editor} shown={hovered} />
       {children}
     </div>
   );

@@ -1,7 +1,7 @@
 // The card editor object: the framework's editor with its page binding and history, auto-pairing, Markdown
 // shortcuts, then the card's own rules (void and inline kinds, menu triggers, normalisation, breaks, paste).
 
-import { createEditor, Node, Range, Text, Transforms, type Point } from 'slate';
+import { createEditor, Editor, Node, Range, Text, Transforms, type Point } from 'slate';
 import { withHistory } from 'slate-history';
 import { ReactEditor, withReact } from 'slate-react';
 import type { HistoryEditor } from 'slate-history';
@@ -23,6 +23,9 @@ export interface CardEditorCallbacks {
 }
 
 const VOID_TYPES = new Set(['table', 'card-ref', 'divider']);
+// The card's blocks are drawn in nested groups of this many, so that a keystroke redraws the group that holds
+// its block instead of visiting every block of a long card.
+const BLOCKS_PER_CHUNK = 8;
 const INLINE_TYPES = new Set(['card-ref', 'link']);
 
 /** Where the caret is on the page. The typed text is not drawn yet, so the page's own caret is read first. */
@@ -89,6 +92,7 @@ export function createCardEditor(callbacks: CardEditorCallbacks): CardSlateEdito
   const editor = withMarkdownShortcuts(withAutoPair(withHistory(withReact(createEditor()))));
   const { isVoid, isInline, insertText, normalizeNode, insertData, insertSoftBreak } = editor;
 
+  editor.getChunkSize = (node) => (Editor.isEditor(node) ? BLOCKS_PER_CHUNK : null);
   editor.isVoid = (el) => VOID_TYPES.has(el.type) || isVoid(el);
   editor.isInline = (el) => INLINE_TYPES.has(el.type) || isInline(el);
 

@@ -85,6 +85,23 @@ describe('typing in a card', () => {
     await page.keyboard.press('Control+s');
     expect(await cardMd(BLANK.id)).toBe('# t\n\nx');
   });
+
+  it('starts editing from Enter on a selected card with the caret at the end of the notes, above the source', async () => {
+    const id = 'enter-card';
+    const md = '# 標題\n- 筆記\n<details open data-tavik="source">\n<summary>原文</summary>\n\n原文一行\n\n</details>';
+    await page.keyboard.press('Escape');
+    await surface('placeCards', [{ id, md, box: { x: 100, y: 100, width: 480, height: 400 } }]);
+    await surface('setCamera', 0, 0, 1);
+    const toolbar = page.locator(`[data-card="${id}"] [data-card-toolbar]`);
+    const bar = (await toolbar.boundingBox())!;
+    await page.mouse.click(bar.x + bar.width / 2, bar.y + bar.height / 2);
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.activeElement?.closest('[data-card-editor]') != null);
+    await expect.poll(async () => (await board()).editing).toBe(id);
+    await page.keyboard.type('尾');
+    await page.keyboard.press('Control+s');
+    expect((await cardMd(id))?.split('\n')).toContain('- 筆記尾');
+  });
 });
 
 describe('keys in a toggle summary', () => {

@@ -69,6 +69,8 @@ export function useEditorAutoFocus(editor: CardSlateEditor): void {
   useEffect(() => {
     const frame = requestAnimationFrame(() =>
       safely(() => {
+        // Focusing selects the start of a card that has no selection yet, so ask before it.
+        const hadSelection = editor.selection !== null;
         ReactEditor.focus(editor);
         const editing = useEditingStore.getState();
         const point = editing.consumeEnterPoint();
@@ -95,7 +97,7 @@ export function useEditorAutoFocus(editor: CardSlateEditor): void {
           Transforms.select(editor, Editor.end(editor, [0]));
           return;
         }
-        if (!editor.selection) {
+        if (!hadSelection) {
           const s = (editor.children as BlockElement[]).findIndex(
             (b) => b.type === 'source' || b.type === 'question-set',
           );

@@ -7,7 +7,8 @@
 // Needs the page build and tavik-test (scripts/build-host.sh).
 // Run: npx vitest run --config bench/board/vitest.config.ts
 // Parts of it, for a quicker look: BOARD_BENCH=chromium|desktop (one runtime), BOARD_DPR=1|2 (one ratio),
-// BOARD_SCENARIOS=frames|gestures or a comma list of names from SCENARIOS and GESTURES (e.g. drag500,box).
+// BOARD_SCENARIOS=frames|gestures|bare or a comma list of names from SCENARIOS, GESTURES and BARE (e.g.
+// drag500,box).
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
 import { it } from 'vitest';
@@ -47,6 +48,14 @@ const GESTURE_LABELS: Record<(typeof GESTURES)[number], string> = {
   box: 'box selection',
 };
 const GESTURE_BOX = '10,000 cards';
+// What the real program's web view manages with no app at all, after the board has run: a bare page that
+// idles, redraws a full-window canvas, or moves a full-window layer with a CSS transform.
+const BARE = ['idle', 'canvas', 'transform'] as const;
+const BARE_LABELS: Record<(typeof BARE)[number], string> = {
+  idle: 'bare page: idle frames',
+  canvas: 'bare page: full-window canvas, 300 rectangles',
+  transform: 'bare page: full-window layer of 300 boxes moved by a transform',
+};
 
 /** The scenarios BOARD_SCENARIOS picks (all when unset). */
 function picked<T extends string>(all: readonly T[], group: string): T[] {
@@ -56,8 +65,11 @@ function picked<T extends string>(all: readonly T[], group: string): T[] {
 }
 const RUN_SCENARIOS = picked(SCENARIOS, 'frames');
 const RUN_GESTURES = picked(GESTURES, 'gestures');
+const RUN_BARE = picked(BARE, 'bare');
 /** The boxes the picked scenarios need: every box for the frame scenarios, the gesture box alone otherwise. */
-const RUN_BOXES = BOXES.filter((box) => RUN_SCENARIOS.length > 0 || box.name === GESTURE_BOX);
+const RUN_BOXES = BOXES.filter(
+  (box) => RUN_SCENARIOS.length > 0 || (RUN_GESTURES.length > 0 && box.name === GESTURE_BOX),
+);
 const ROOT = resolve(import.meta.dirname, '../..');
 
 interface Figures {
@@ -83,6 +95,7 @@ interface Row extends Figures {
 
 const rows: Row[] = [];
 const gestureRows: Row[] = [];
+const bareRows: Pick<Row, 'runtime' | 'dpr' | 'scenario' | 'frames' | 'p50' | 'p95' | 'p99' | 'workP95'>[] = [];
 const geometry = (box: Box) => ({ ...box, rows: Math.max(1, Math.ceil(box.count / box.columns)) });
 const call = (scenario: string, box: Box) =>
   `return await runBoardScenario(${JSON.stringify(scenario)}, ${JSON.stringify(geometry(box))});`;
@@ -120,7 +133,15 @@ function inChromium(driver: string): Promise<void> {
 async function inDesktop(driver: string): Promise<void> {
   for (const dpr of RATIOS) {
     await withDesktopProgram(
-      (program) => measure('desktop', dpr, (body) => program.evaluate(`${driver}\n${body}`)),
+      async (program) => {
+        const inPage = (body: string) => program.evaluate(`${driver}\n${body}`);
+        await measure('desktop', dpr, inPage);
+        // Last: the bare page replaces the app's document.
+        for (const kind of RUN_BARE) {
+          const figures = (await inPage(`return await runBarePage(${JSON.stringify(kind)});`)) as Figures;
+          bareRows.push({ runtime: 'desktop', dpr, scenario: BARE_LABELS[kind], ...figures });
+        }
+      },
       // Room for a 1280 × 800 window at twice the pixels.
       { screen: dpr === 1 ? '1920x1080' : '2800x1800', env: { GDK_SCALE: String(dpr) } },
     );
@@ -136,6 +157,23 @@ function report(): string {
     lines.push(
       `| ${r.runtime} | ${r.dpr} | ${r.box} | ${r.scenario} | ${r.p50} / ${r.p95} / ${r.p99} | ${r.workP95} | ${r.over50} | ${r.maxLive} | ${r.maxNew} | ${r.drawP95} / ${r.drawMean} |`,
     );
+  }
+  if (bareRows.length > 0) {
+    lines.push(
+      '',
+      'What the web view does without the app, in the same run (the floor under every figure above):',
+      '',
+      '| runtime | dpr | bare page | interval p50 / p95 / p99 ms | work p95 ms | empty board pan at 0.1, interval p95 ms |',
+      '|---|---|---|---|---|---|',
+    );
+    for (const r of bareRows) {
+      const empty = rows.find(
+        (e) => e.box === 'empty board' && e.runtime === r.runtime && e.dpr === r.dpr && e.scenario === LABELS.pan01,
+      );
+      lines.push(
+        `| ${r.runtime} | ${r.dpr} | ${r.scenario} | ${r.p50} / ${r.p95} / ${r.p99} | ${r.workP95} | ${empty?.p95 ?? '-'} |`,
+      );
+    }
   }
   lines.push(
     '',
@@ -182,6 +220,6 @@ it('measures the board', async () => {
   await writeFile(join(ROOT, 'bench/board/results/latest.md'), text + '\n');
   await writeFile(
     join(ROOT, 'bench/board/results/latest.json'),
-    JSON.stringify({ frames: rows, gestures: gestureRows }, null, 2),
+    JSON.stringify({ frames: rows, gestures: gestureRows, bare: bareRows }, null, 2),
   );
 });

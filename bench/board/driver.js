@@ -44,41 +44,22 @@ async function runBoardScenario(scenario, box) {
   });
   if (world) observer.observe(world, { childList: true });
 
-  const intervals = [];
-  const work = [];
   let maxUpdates = 0;
   let maxLive = 0;
   let maxNew = 0;
-  const channel = new MessageChannel();
-  let pendingStart = null;
-  channel.port1.onmessage = () => {
-    if (pendingStart !== null) work.push(performance.now() - pendingStart);
-    pendingStart = null;
-  };
-
-  const run = (durationMs, step) =>
-    new Promise((done) => {
-      let first = null;
-      let last = null;
-      const tick = (ts) => {
-        const began = performance.now();
-        if (first === null) first = ts;
-        if (last !== null) intervals.push(ts - last);
-        last = ts;
-        const live = document.querySelectorAll('[data-card]').length;
-        maxLive = Math.max(maxLive, live);
-        maxNew = Math.max(maxNew, added);
-        maxUpdates = Math.max(maxUpdates, t.takeCardStoreUpdates());
-        added = 0;
-        const elapsed = ts - first;
-        if (elapsed >= durationMs) return done();
-        step(elapsed / durationMs, elapsed);
-        pendingStart = began;
-        channel.port2.postMessage(0);
-        requestAnimationFrame(tick);
-      };
-      requestAnimationFrame(tick);
+  const intervals = [];
+  const work = [];
+  const run = async (durationMs, step) => {
+    const timed = await timeFrames(durationMs, step, () => {
+      const live = document.querySelectorAll('[data-card]').length;
+      maxLive = Math.max(maxLive, live);
+      maxNew = Math.max(maxNew, added);
+      maxUpdates = Math.max(maxUpdates, t.takeCardStoreUpdates());
+      added = 0;
     });
+    intervals.push(...timed.intervals);
+    work.push(...timed.work);
+  };
 
   const swing = (p) => Math.sin(p * Math.PI * 4); // two passes back and forth
   if (scenario === 'pan01' || scenario === 'pan005') {
@@ -121,12 +102,6 @@ async function runBoardScenario(scenario, box) {
   observer.disconnect();
   await frame();
   const draws = t.takeDrawLog();
-  const pct = (list, q) => {
-    if (list.length === 0) return 0;
-    const sorted = [...list].sort((a, b) => a - b);
-    return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
-  };
-  const round = (v) => Math.round(v * 100) / 100;
   return {
     frames: intervals.length,
     p50: round(pct(intervals, 0.5)),
@@ -185,4 +160,114 @@ async function runBoardScenario(scenario, box) {
     pointer('pointerdown', best.el, from.x, from.y);
     return { target: best.el, from, last: from, count };
   }
+}
+
+/** The q-quantile of a list of times (0 for none). */
+function pct(list, q) {
+  if (list.length === 0) return 0;
+  const sorted = [...list].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+}
+
+function round(v) {
+  return Math.round(v * 100) / 100;
+}
+
+/**
+ * Runs step(progress, elapsed) in each animation frame for durationMs and answers the frame intervals and the
+ * work of each frame: from the frame's first callback to the first task after its rendering. The first callback
+ * is a mark asked for before the step, so the frame callbacks the step asks for (the board's paint among them)
+ * run after it and count.
+ */
+function timeFrames(durationMs, step, perFrame = () => {}) {
+  const intervals = [];
+  const work = [];
+  const channel = new MessageChannel();
+  let pendingStart = null;
+  let marked = null;
+  const mark = () => (marked = performance.now());
+  channel.port1.onmessage = () => {
+    if (pendingStart !== null) work.push(performance.now() - pendingStart);
+    pendingStart = null;
+  };
+  return new Promise((done) => {
+    let first = null;
+    let last = null;
+    const tick = (ts) => {
+      const began = marked ?? performance.now();
+      marked = null;
+      if (first === null) first = ts;
+      if (last !== null) intervals.push(ts - last);
+      last = ts;
+      perFrame();
+      const elapsed = ts - first;
+      if (elapsed >= durationMs) {
+        channel.port1.close();
+        return done({ intervals, work });
+      }
+      requestAnimationFrame(mark);
+      step(elapsed / durationMs, elapsed);
+      pendingStart = began;
+      channel.port2.postMessage(0);
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  });
+}
+
+/**
+ * What the web view does with no app at all: the document is replaced by a bare page (so run this last), then
+ * for two seconds each frame does nothing, redraws a full-window canvas with 300 rectangles, or moves a
+ * full-window layer with a CSS transform.
+ */
+// eslint-disable-next-line @typescript-eslint/no-unused-vars
+async function runBarePage(kind) {
+  if (!document.querySelector('[data-bare-page]')) {
+    document.documentElement.replaceChildren(document.createElement('head'), document.createElement('body'));
+    document.body.setAttribute('data-bare-page', '');
+    document.body.style.cssText = 'margin:0;overflow:hidden;background:#f4f1ea';
+  }
+  document.body.replaceChildren();
+  const W = window.innerWidth;
+  const H = window.innerHeight;
+  const dpr = window.devicePixelRatio;
+  let step = () => {};
+  if (kind === 'canvas') {
+    const canvas = document.createElement('canvas');
+    canvas.width = Math.round(W * dpr);
+    canvas.height = Math.round(H * dpr);
+    canvas.style.cssText = `display:block;width:${W}px;height:${H}px`;
+    document.body.append(canvas);
+    const ctx = canvas.getContext('2d');
+    ctx.scale(dpr, dpr);
+    step = (p) => {
+      ctx.fillStyle = '#f4f1ea';
+      ctx.fillRect(0, 0, W, H);
+      ctx.fillStyle = '#fffdf8';
+      for (let i = 0; i < 300; i++) {
+        const x = ((i % 20) * 66 + p * 400) % W;
+        const y = Math.floor(i / 20) * 53;
+        ctx.fillRect(x, y, 48, 32);
+      }
+    };
+  } else if (kind === 'transform') {
+    const layer = document.createElement('div');
+    layer.style.cssText = `position:absolute;left:0;top:0;width:${W}px;height:${H}px;background:#f4f1ea`;
+    for (let i = 0; i < 300; i++) {
+      const card = document.createElement('div');
+      card.style.cssText = `position:absolute;left:${(i % 20) * 66}px;top:${Math.floor(i / 20) * 53}px;width:48px;height:32px;background:#fffdf8`;
+      layer.append(card);
+    }
+    document.body.append(layer);
+    step = (p) => (layer.style.transform = `translate(${Math.round(Math.sin(p * Math.PI * 4) * 200)}px, 0)`);
+  }
+  await timeFrames(300, () => {});
+  const { intervals, work } = await timeFrames(2000, step);
+  return {
+    frames: intervals.length,
+    p50: round(pct(intervals, 0.5)),
+    p95: round(pct(intervals, 0.95)),
+    p99: round(pct(intervals, 0.99)),
+    workP95: round(pct(work, 0.95)),
+  };
 }

@@ -2,6 +2,7 @@
 // card in the middle, the save mark, the assistant, the menu and the link handle on the right.
 
 import type { MouseEvent, PointerEvent, ReactNode } from 'react';
+import { useAiSettings } from '../../ai/aiSettings';
 import { isAiReady } from '../../ai/readiness';
 import { useLinkDraft } from '../../canvas/linkDraftStore';
 import {
@@ -15,7 +16,6 @@ import {
 } from '../../lib/icons';
 import { useCardMenuStore } from '../../store/cardMenuStore';
 import { useCardStore } from '../../store/cardStore';
-import { isCollapsed, type Placement } from '../../store/types';
 import { useUiStore } from '../../store/uiStore';
 import { useVoiceStore } from '../../voice/voiceStore';
 import { SaveIndicator } from './SaveIndicator';
@@ -82,13 +82,13 @@ function VoiceButton({ cardId }: { cardId: string }) {
 
 export interface CardHeaderToolbarProps {
   readonly cardId: string;
-  readonly placement: Placement;
+  readonly collapsed: boolean;
   readonly centerSlot?: ReactNode;
 }
 
-export function CardHeaderToolbar({ cardId, placement, centerSlot }: CardHeaderToolbarProps) {
-  const collapsed = isCollapsed(placement);
-  const aiReady = isAiReady();
+export function CardHeaderToolbar({ cardId, collapsed, centerSlot }: CardHeaderToolbarProps) {
+  // Read through the settings store, so the button follows a change of them without another reason to render.
+  const aiReady = useAiSettings(() => isAiReady());
 
   const toggleCollapsed = () => useCardStore.getState().setCollapsed(cardId, !collapsed);
   const openFullscreen = () => useUiStore.getState().setFullscreenCardId(cardId);
@@ -108,7 +108,8 @@ export function CardHeaderToolbar({ cardId, placement, centerSlot }: CardHeaderT
     event.stopPropagation();
     if (event.button !== 0) return;
     event.preventDefault();
-    const p = useCardStore.getState().placements.get(cardId) ?? placement;
+    const p = useCardStore.getState().placements.get(cardId);
+    if (!p) return;
     useLinkDraft.getState().start(cardId, 'card', p.x + p.width / 2, p.y + p.height / 2);
   };
 

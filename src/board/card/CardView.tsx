@@ -5,6 +5,7 @@ import {
   memo,
   Suspense,
   useEffect,
+  useMemo,
   useRef,
   type AnimationEvent,
   type CSSProperties,
@@ -79,11 +80,15 @@ export const CardView = memo(function CardView({ cardId }: { cardId: string }) {
   useCollapseAnimation(root, collapsed, renderHeight);
   useFocusReturn(root, isEditing);
 
-  if (!card || !placement) return null;
+  const shown = useMemo(() => card && shownOf(card), [card]);
+  const dimmed = useMemo(
+    () => !!card && tagFilter !== null && !extractCardTags(card).includes(tagFilter),
+    [card, tagFilter],
+  );
 
-  const status = noteStatus(card.md);
-  const questions = questionStats(card.md);
-  const dimmed = tagFilter !== null && !extractCardTags(card).includes(tagFilter);
+  if (!card || !placement || !shown) return null;
+
+  const { status, questions, title, layout } = shown;
   const fill = cardFillStyle(card.metadata.color, status === 'draft');
   const sourcePaneH = card.metadata.sourcePaneH;
   const style: CSSProperties & Record<`--${string}`, string | number> = {
@@ -106,8 +111,6 @@ export const CardView = memo(function CardView({ cardId }: { cardId: string }) {
   if (isNew) classes.push('is-new');
   if (drag.isDragging) classes.push('is-dragging');
   if (status === 'draft' && !fill.surface2) classes.push('is-draft');
-  const title = firstLineTitle(card.md);
-  const layout = cardLayout(card);
 
   const onDoubleClick = (event: MouseEvent<HTMLDivElement>) => {
     event.stopPropagation();
@@ -147,15 +150,60 @@ export const CardView = memo(function CardView({ cardId }: { cardId: string }) {
       onKeyDown={onKeyDown}
       onAnimationEnd={onAnimationEnd}
     >
+      <CardContent
+        cardId={cardId}
+        card={card}
+        shown={shown}
+        collapsed={collapsed}
+        isEditing={isEditing}
+        backlinkCount={backlinkCount}
+        resize={resize.handlers}
+      />
+    </div>
+  );
+});
+
+/** What a card shows that follows from its text alone: worked out again only when the card changes. */
+interface ShownText {
+  readonly status: ReturnType<typeof noteStatus>;
+  readonly questions: { readonly total: number; readonly answered: number };
+  readonly title: string;
+  readonly layout: ReturnType<typeof cardLayout>;
+}
+
+function shownOf(card: Card): ShownText {
+  return {
+    status: noteStatus(card.md),
+    questions: questionStats(card.md),
+    title: firstLineTitle(card.md),
+    layout: cardLayout(card),
+  };
+}
+
+interface CardContentProps {
+  readonly cardId: string;
+  readonly card: Card;
+  readonly shown: ShownText;
+  readonly collapsed: boolean;
+  readonly isEditing: boolean;
+  readonly backlinkCount: number;
+  readonly resize: CardResizeHandlers;
+}
+
+/** Everything inside the card's frame; a card that only moves does not render it again. */
+const CardContent = memo(function CardContent(props: CardContentProps) {
+  const { cardId, card, shown, collapsed, isEditing, backlinkCount, resize } = props;
+  return (
+    <>
       <CardHeaderToolbar
         cardId={cardId}
-        placement={placement}
-        centerSlot={collapsed ? <CollapsedTitle title={title} /> : null}
+        collapsed={collapsed}
+        centerSlot={collapsed ? <CollapsedTitle title={shown.title} /> : null}
       />
-      {!collapsed && !isEditing && <Badges cardId={cardId} card={card} backlinkCount={backlinkCount} />}
+      {!collapsed && !isEditing && <Badges cardId={cardId} shown={shown} backlinkCount={backlinkCount} />}
       {!collapsed && <CardBody card={card} isEditing={isEditing} />}
       {!collapsed && <ResizeHandles cardId={cardId} resize={resize} />}
-    </div>
+    </>
   );
 });
 
@@ -178,9 +226,9 @@ function CardBody({ card, isEditing }: { card: Card; isEditing: boolean }) {
   );
 }
 
-function Badges({ cardId, card, backlinkCount }: { cardId: string; card: Card; backlinkCount: number }) {
-  const status = noteStatus(card.md);
-  const { total, answered } = questionStats(card.md);
+function Badges({ cardId, shown, backlinkCount }: { cardId: string; shown: ShownText; backlinkCount: number }) {
+  const { status } = shown;
+  const { total, answered } = shown.questions;
   const openBacklinks = (event: MouseEvent) => {
     event.stopPropagation();
     const ui = useUiStore.getState();

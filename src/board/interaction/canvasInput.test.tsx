@@ -123,9 +123,9 @@ describe('resizing a live card', () => {
     return (
       <div
         data-testid="handle"
-        onPointerDown={r.makeResizeDown('s')}
-        onPointerMove={r.onResizeMove}
-        onPointerUp={r.onResizeUp}
+        onPointerDown={r.handlers.makeResizeDown('s')}
+        onPointerMove={r.handlers.onResizeMove}
+        onPointerUp={r.handlers.onResizeUp}
       />
     );
   }

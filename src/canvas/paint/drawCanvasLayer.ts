@@ -348,21 +348,19 @@ export function drawCanvasLayer(
 
   if (selection.size > 0 || hovered !== null) {
     const colour = selectColor();
-    const outline = (id: string, lineWidth: number, gap: number) => {
-      const placement = placementOf(id);
-      if (!placement || isLive(id)) return;
-      const x = placement.x * zoom + cam.x;
-      const y = placement.y * zoom + cam.y;
-      const bw = placement.width * zoom;
-      const bh = (isCollapsed(placement) ? COLLAPSED_H : placement.height) * zoom;
-      if (!(x < w && y < h && x + bw > 0 && y + bh > 0)) return;
+    const outline = ({ x, y, w: bw, h: bh }: ScreenBox, lineWidth: number, gap: number) => {
       ctx.strokeStyle = colour;
       ctx.lineWidth = lineWidth;
-      const out = gap;
-      ctx.strokeRect(x - out, y - out, bw + 2 * out, bh + 2 * out);
+      ctx.strokeRect(x - gap, y - gap, bw + 2 * gap, bh + 2 * gap);
     };
-    for (const id of selection) outline(id, 2, 1.5);
-    if (hovered !== null) outline(hovered, 3, 3);
+    // The painted cards are the visible ones that are not live: a selection of thousands is looked up
+    // no further than them.
+    for (const item of shown) if (selection.has(item.id)) outline(item.box, 2, 1.5);
+    const hoveredAt = hovered !== null && !isLive(hovered) ? placementOf(hovered) : undefined;
+    if (hoveredAt) {
+      const box = screenBoxOf(hoveredAt);
+      if (box.x < w && box.y < h && box.x + box.w > 0 && box.y + box.h > 0) outline(box, 3, 3);
+    }
   }
 
   if (scroll) ctx.restore();

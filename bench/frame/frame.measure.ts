@@ -110,8 +110,11 @@ async function takeTimes(page: Page): Promise<number[]> {
   });
 }
 
-/** Input to next frame of each control, over the board of these files. */
-async function measureControls(files: Record<string, string>): Promise<Map<string, number[]>> {
+/** One control's inputs, each timed apart so the figures can be split by step. */
+type Step = [label: string, act: () => Promise<void>];
+
+/** Input to next frame of each control's steps, over the board of these files. */
+async function measureControls(files: Record<string, string>): Promise<Map<string, Map<string, number[]>>> {
   const session = await openPage();
   try {
     const { page } = session;
@@ -120,35 +123,39 @@ async function measureControls(files: Record<string, string>): Promise<Map<strin
     await page.locator('.vellora-toolbar').waitFor({ timeout: 60_000 });
     await installProbe(page);
 
-    const actions: Record<string, () => Promise<void>> = {
-      'time machine notice': () => page.click('.vellora-toolbar-btn[title="隨機翻出一張很久沒動過的卡"]'),
-      'overflow menu (open, close)': async () => {
-        await page.setViewportSize({ width: 340, height: 800 });
-        await page.click('[aria-label="更多"]');
-        await page.click('[aria-label="更多"]');
-        await page.setViewportSize({ width: 1280, height: 800 });
-      },
-      'settings dialog (open, switch tab, close)': async () => {
-        await page.click('.vellora-toolbar [aria-label="設定"]');
-        await page.click('.vellora-settings-nav-item:has-text("快捷鍵")');
-        await page.keyboard.press('Escape');
-      },
-      'zoom buttons': async () => {
-        await page.click('[aria-label="放大"]');
-        await page.click('[aria-label="縮小"]');
-      },
-      'hotkey Ctrl+=': () => page.keyboard.press('Control+='),
+    const narrow = () => page.setViewportSize({ width: 340, height: 800 });
+    const wide = () => page.setViewportSize({ width: 1280, height: 800 });
+    const more = () => page.click('[aria-label="更多"]');
+    const controls: Record<string, Step[]> = {
+      'time machine notice': [['', () => page.click('.vellora-toolbar-btn[title="隨機翻出一張很久沒動過的卡"]')]],
+      'overflow menu (open, close)': [
+        ['open', async () => (await narrow(), await more())],
+        ['close', async () => (await more(), await wide())],
+      ],
+      'settings dialog (open, switch tab, close)': [
+        ['open', () => page.click('.vellora-toolbar [aria-label="設定"]')],
+        ['switch tab', () => page.click('.vellora-settings-nav-item:has-text("快捷鍵")')],
+        ['close', () => page.keyboard.press('Escape')],
+      ],
+      'zoom buttons': [
+        ['in', () => page.click('[aria-label="放大"]')],
+        ['out', () => page.click('[aria-label="縮小"]')],
+      ],
+      'hotkey Ctrl+=': [['', () => page.keyboard.press('Control+=')]],
     };
-    const results = new Map<string, number[]>();
-    for (const [name, act] of Object.entries(actions)) {
+    const results = new Map<string, Map<string, number[]>>();
+    for (const [name, steps] of Object.entries(controls)) {
+      const bySteps = new Map(steps.map(([label]) => [label, [] as number[]]));
       for (let i = 0; i < RUNS; i++) {
-        await act();
-        // Each input is timed on its own: the camera flight of the one before has ended.
-        await page.waitForTimeout(SETTLE_MS);
+        for (const [label, act] of steps) {
+          await act();
+          // Each input is timed on its own: the camera flight of the one before has ended.
+          await page.waitForTimeout(SETTLE_MS);
+          bySteps.get(label)!.push(...(await takeTimes(page)));
+        }
       }
-      const times = await takeTimes(page);
-      expect(times.length).toBeGreaterThanOrEqual(RUNS);
-      results.set(name, times);
+      expect([...bySteps.values()].flat().length).toBeGreaterThanOrEqual(RUNS);
+      results.set(name, bySteps);
     }
     return results;
   } finally {
@@ -169,11 +176,18 @@ it('answers every control within a frame on a board of 10,000 placed cards', asy
     [`${FAKE_DATA}/cards/${ids[0]}.md`]: cardFile(ids[0]!, '# 卡片'),
   });
   const full = await measureControls(files);
-  for (const [name, times] of full) {
-    const base = baseline.get(name) ?? [];
+  const figures = (times: number[]) => `p50 ${fmt(percentile(times, 50))}, p95 ${fmt(percentile(times, 95))}`;
+  for (const [name, steps] of full) {
+    const base = baseline.get(name);
+    const times = [...steps.values()].flat();
+    const baseTimes = [...(base?.values() ?? [])].flat();
     console.log(
-      `${name}: input to next frame p50 ${fmt(percentile(times, 50))}, p95 ${fmt(percentile(times, 95))} over ${times.length} inputs ` +
-        `(one card: p50 ${fmt(percentile(base, 50))}, p95 ${fmt(percentile(base, 95))}; target p95 within 16.7 ms)`,
+      `${name}: input to next frame ${figures(times)} over ${times.length} inputs ` +
+        `(one card: ${figures(baseTimes)}; target p95 within 16.7 ms)`,
     );
+    if (steps.size < 2) continue;
+    for (const [label, stepTimes] of steps) {
+      console.log(`  ${label}: ${figures(stepTimes)} (one card: ${figures(base?.get(label) ?? [])})`);
+    }
   }
 });

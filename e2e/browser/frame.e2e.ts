@@ -157,8 +157,10 @@ describe('settings dialog', () => {
       await page.click('.vellora-toolbar [aria-label="設定"]');
       expect(await dialog(page).getByRole('heading', { level: 2 }).allInnerTexts()).toEqual(['設定', 'AI 供應商']);
       expect(await page.evaluate(() => document.activeElement?.textContent)).toBe('新手上路');
-      // The board is hidden, not inert: what keeps the focus out of it must work both ways round.
-      expect(await page.locator('.vellora-canvas').getAttribute('aria-hidden')).toBe('true');
+      // The board and the toolbar are hidden, not inert: what keeps the focus out must work both ways round.
+      for (const layer of ['.vellora-canvas', '.vellora-toolbar']) {
+        expect(await page.locator(layer).getAttribute('aria-hidden')).toBe('true');
+      }
       expect(await page.locator('.vellora-canvas :is(button, a[href], [tabindex="0"])').count()).toBeGreaterThan(0);
       for (const key of [...Array<string>(3).fill('Shift+Tab'), ...Array<string>(12).fill('Tab')]) {
         await page.keyboard.press(key);
@@ -171,7 +173,9 @@ describe('settings dialog', () => {
       expect(await dialog(page).count()).toBe(0);
       expect(await page.evaluate(() => document.activeElement?.getAttribute('aria-label'))).toBe('設定');
       expect(await page.locator('.vellora-toolbar').evaluate((el) => (el as HTMLElement).inert)).toBe(false);
-      expect(await page.locator('.vellora-canvas').getAttribute('aria-hidden')).toBeNull();
+      for (const layer of ['.vellora-canvas', '.vellora-toolbar']) {
+        expect(await page.locator(layer).getAttribute('aria-hidden')).toBeNull();
+      }
     } finally {
       await page.close();
     }

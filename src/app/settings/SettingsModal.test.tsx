@@ -25,6 +25,9 @@ function renderRoot() {
   return render(
     <div id="vellora-canvas-root">
       <button type="button">opener</button>
+      <div className="vellora-fullscreen" style={{ position: 'fixed', zIndex: 5000 }}>
+        <button type="button">above</button>
+      </div>
       <div className="vellora-canvas">
         <button type="button">card</button>
       </div>
@@ -54,15 +57,24 @@ describe('settings dialog', () => {
     open('ai');
     expect(heading()).toBe('AI 供應商');
     expect(document.activeElement?.textContent).toBe('新手上路');
-    expect(opener.inert).toBe(true);
+    const above = document.querySelector<HTMLElement>('.vellora-fullscreen')!;
+    // Only a layer drawn above the overlay is inert; the overlay covers the rest, which are hidden from
+    // assistive technology, and a focus that reaches one of them goes back to the dialog.
+    expect(above.inert).toBe(true);
     expect((document.querySelector('.vellora-toast-stack') as HTMLElement).inert).toBe(false);
-    // The board is hidden from assistive technology, and a focus that reaches it goes back to the dialog.
-    expect([board.inert, board.getAttribute('aria-hidden')]).toEqual([false, 'true']);
-    screen.getByText('card').focus();
-    expect(document.activeElement?.closest('[role="dialog"]')).not.toBeNull();
+    for (const covered of [opener, board])
+      expect([covered.inert, covered.getAttribute('aria-hidden')]).toEqual([false, 'true']);
+    for (const name of ['card', 'opener']) {
+      screen.getByText(name).focus();
+      expect(document.activeElement?.closest('[role="dialog"]')).not.toBeNull();
+    }
     fireEvent.keyDown(window, { key: 'Escape' });
     expect(useUiStore.getState().settingsTab).toBeNull();
-    expect([opener.inert, board.hasAttribute('aria-hidden')]).toEqual([false, false]);
+    expect([above.inert, opener.hasAttribute('aria-hidden'), board.hasAttribute('aria-hidden')]).toEqual([
+      false,
+      false,
+      false,
+    ]);
     expect(document.activeElement).toBe(opener);
     screen.getByText('card').focus();
     expect(document.activeElement?.textContent).toBe('card');

@@ -28,13 +28,6 @@ export const TABS: readonly TabInfo[] = [
 /** Layers that stay reachable while the dialog is open: its own overlay, confirmations and toasts. */
 const STAYS_LIVE = '.vellora-import-overlay, .vellora-confirm-overlay, .vellora-toast-stack';
 
-/**
- * The board holds hundreds of elements once cards are shown, and an inert mark restyles every one of them on
- * opening and again on closing. The overlay already takes every pointer press above it, so the board is only
- * hidden from assistive technology, and a focus that lands in it is sent back to the live layers.
- */
-const BOARD = '.vellora-canvas';
-
 const FOCUSABLE =
   'a[href], button:not(:disabled), input:not(:disabled), select:not(:disabled), textarea:not(:disabled), [tabindex]:not([tabindex="-1"]), [contenteditable="true"]';
 
@@ -45,24 +38,36 @@ function liveFocusables(root: Element): HTMLElement[] {
   );
 }
 
-/** Makes everything beside the dialog unreachable; returns the undo. */
+/** The layer's z-index; zero where it has none. */
+const stackLevel = (el: Element) => Number.parseInt(getComputedStyle(el).zIndex, 10) || 0;
+
+/**
+ * Makes everything beside the dialog unreachable; returns the undo.
+ *
+ * An inert mark restyles the whole marked subtree on opening and again on closing: hundreds of elements for a
+ * board of shown cards, dozens for the toolbar. The overlay already takes every pointer press on what it
+ * covers, so those layers are only hidden from assistive technology, and a focus that lands in one is sent
+ * back to the live layers. A layer drawn above the overlay is marked inert, as the overlay cannot cover it.
+ */
 function holdModal(overlay: HTMLElement): () => void {
   const root = overlay.parentElement;
   const siblings = [...(root?.children ?? [])].filter(
     (el): el is HTMLElement => el instanceof HTMLElement && !el.matches(STAYS_LIVE),
   );
-  const marked = siblings.filter((el) => !el.matches(BOARD) && !el.inert);
-  const hidden = siblings.filter((el) => el.matches(BOARD) && !el.hasAttribute('aria-hidden'));
+  const overlayLevel = stackLevel(overlay);
+  const covered = siblings.filter((el) => stackLevel(el) <= overlayLevel);
+  const marked = siblings.filter((el) => !covered.includes(el) && !el.inert);
+  const hidden = covered.filter((el) => !el.hasAttribute('aria-hidden'));
   for (const el of marked) el.inert = true;
   for (const el of hidden) el.setAttribute('aria-hidden', 'true');
 
-  // Tab from the last live element, or Shift+Tab from the first, walks on into the board.
+  // Tab from the last live element, or Shift+Tab from the first, walks on into the covered layers.
   let backward = false;
   const onKey = (e: KeyboardEvent) => {
     if (e.key === 'Tab') backward = e.shiftKey;
   };
   const onFocus = (e: FocusEvent) => {
-    if (!hidden.some((el) => el.contains(e.target as Node))) return;
+    if (!covered.some((el) => el.contains(e.target as Node))) return;
     const live = root ? liveFocusables(root) : [];
     (backward ? live.at(-1) : live[0])?.focus({ preventScroll: true });
   };

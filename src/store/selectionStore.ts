@@ -4,6 +4,8 @@ export interface SelectionState {
   readonly selectedIds: ReadonlySet<string>;
   toggle(id: string): void;
   set(ids: Iterable<string>): void;
+  /** Takes `ids` itself as the selection, without a copy: the caller must not change it afterwards. */
+  adopt(ids: ReadonlySet<string>): void;
   clear(): void;
 }
 
@@ -26,5 +28,6 @@ export const useSelectionStore = create<SelectionState>()((set) => ({
       const selectedIds = new Set(ids);
       return sameSet(selectedIds, s.selectedIds) ? s : { selectedIds };
     }),
+  adopt: (ids) => set((s) => (sameSet(ids, s.selectedIds) ? s : { selectedIds: ids })),
   clear: () => set((s) => (s.selectedIds.size === 0 ? s : { selectedIds: new Set() })),
 }));

@@ -42,8 +42,11 @@ export interface BoxSelect {
   onContainerPointerUp(e: PointerEvent<HTMLElement>): void;
 }
 
-function sameSet(a: ReadonlySet<string>, b: ReadonlySet<string>): boolean {
-  return a.size === b.size && [...a].every((id) => b.has(id));
+/** `ids` holds no id twice. */
+function sameIds(ids: readonly string[], set: ReadonlySet<string>): boolean {
+  if (ids.length !== set.size) return false;
+  for (const id of ids) if (!set.has(id)) return false;
+  return true;
 }
 
 export function useBoxSelect(): BoxSelect {
@@ -65,10 +68,12 @@ export function useBoxSelect(): BoxSelect {
     const a = screenToWorld(rect.x, rect.y, camera);
     const b = screenToWorld(rect.x + rect.w, rect.y + rect.h, camera);
     const found = cardsInArea({ minX: a.x, minY: a.y, maxX: b.x, maxY: b.y });
-    const ids = new Set(g.base ? [...g.base, ...found] : found);
-    if (sameSet(ids, g.lastIds)) return;
+    // Over thousands of cards a set is built only when the box holds other cards than last frame.
+    const next = g.base ? [...new Set([...g.base, ...found])] : found;
+    if (sameIds(next, g.lastIds)) return;
+    const ids = new Set(next);
     g.lastIds = ids;
-    useSelectionStore.getState().set(ids);
+    useSelectionStore.getState().adopt(ids);
   };
 
   const schedule = (g: BoxGesture) => {

@@ -15,6 +15,7 @@ import {
 } from '../../store';
 import { makeLink, makePlacement } from '../../store/testFixtures';
 import { handleCanvasKey } from './useCanvasKeyboard';
+import { useBoxSelect } from './useBoxSelect';
 import { CARD_RESIZE_LIMITS, useCardResize } from './useCardResize';
 
 const history = () => useHistoryStore.getState().past;
@@ -172,5 +173,81 @@ describe('resizing a live card', () => {
     drag(0.3);
     expect(card().metadata.manualHeight).toBe(false);
     expect(history()).toEqual([]);
+  });
+});
+
+describe('selecting by box', () => {
+  function Board() {
+    const b = useBoxSelect();
+    return (
+      <div
+        data-testid="board"
+        onPointerDown={b.onPointerDownEmpty}
+        onPointerMove={b.onContainerPointerMove}
+        onPointerUp={b.onContainerPointerUp}
+      />
+    );
+  }
+  /** Presses at the first point, moves through the rest a frame apart and releases at the last. */
+  const sweep = (points: [number, number][], shiftKey = false) => {
+    const board = document.querySelector('[data-testid="board"]')!;
+    const [[x0, y0], ...rest] = points as [[number, number], ...[number, number][]];
+    const at = (x: number, y: number) => ({ button: 0, pointerId: 1, clientX: x, clientY: y, shiftKey });
+    act(() => void fireEvent.pointerDown(board, at(x0, y0)));
+    for (const [x, y] of rest) {
+      act(() => {
+        fireEvent.pointerMove(board, at(x, y));
+        vi.advanceTimersByTime(20);
+      });
+    }
+    const [x, y] = rest.at(-1) ?? [x0, y0];
+    act(() => void fireEvent.pointerUp(board, at(x, y)));
+  };
+  const selected = () => [...useSelectionStore.getState().selectedIds].sort();
+
+  it.each([
+    [
+      'replaces the selection with the cards the box touches as it grows and shrinks',
+      [
+        [150, 50],
+        [250, 50],
+        [90, 90],
+      ],
+      false,
+      ['a'],
+    ],
+    [
+      'adds them to the selection with Shift',
+      [
+        [150, 50],
+        [90, 90],
+      ],
+      true,
+      ['a', 'c'],
+    ],
+    [
+      'leaves the selection as it was while the box meets no card',
+      [
+        [150, 150],
+        [190, 190],
+      ],
+      false,
+      ['c'],
+    ],
+    [
+      'clears the selection on a press that does not move',
+      [
+        [150, 150],
+        [151, 151],
+      ],
+      false,
+      [],
+    ],
+  ] as const)('%s', (_name, points, shiftKey, expected) => {
+    placeCards([makePlacement('a', 0, 0, 100, 100), makePlacement('b', 200, 0, 100, 100), makePlacement('c', 0, 400)]);
+    useSelectionStore.getState().set(['c']);
+    render(<Board />);
+    sweep(points as unknown as [number, number][], shiftKey);
+    expect(selected()).toEqual(expected);
   });
 });

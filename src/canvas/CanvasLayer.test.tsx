@@ -146,6 +146,36 @@ describe('far cards at a steady zoom', () => {
     expect(takeCanvasDrawLog()).toHaveLength(0);
   });
 
+  it('while the zoom moves, make a few bitmaps a paint: older ones of a nearby zoom stand in, else the body alone', async () => {
+    cleanup();
+    const ids = Array.from({ length: 50 }, (_, i) => `g${i}`);
+    act(() =>
+      useCardStore.getState().hydrate(
+        ids.map((id) => makeCard(id, `卡${id}`)),
+        ids.map((id, i) => makePlacement(id, (i % 10) * 520, Math.floor(i / 10) * 360)),
+      ),
+    );
+    render(<CanvasLayer allIds={ids} liveIds={NO_LIVE} size={SIZE} />);
+    const paintAt = async (zoom: number) => {
+      const before = sheetTexts().length;
+      main().forget();
+      act(() => useCameraStore.setState({ x: 0, y: 0, zoom }));
+      await frames();
+      expect(takeCanvasDrawLog()).toHaveLength(2);
+      return {
+        made: sheetTexts().length - before,
+        copies: copies().length,
+        bodies: main().named('fillRect').length,
+        texts: main().texts().length,
+      };
+    };
+    // Each step paints twice: while the zoom moves, then once more at the zoom where it rests, with all 50 made.
+    // No bitmap yet: 40 are made, the other 10 cards show their body alone.
+    expect(await paintAt(0.1001)).toEqual({ made: 40 + 50, copies: 40 + 50, bodies: 10, texts: 0 });
+    // The next rung: 40 new bitmaps, and those made where the zoom rested stand in for the other 10.
+    expect(await paintAt(0.12)).toEqual({ made: 40 + 50, copies: 50 + 50, bodies: 0, texts: 0 });
+  });
+
   it('move the last paint on a pan and paint only the strip it uncovers, on whole pixels', async () => {
     await settleAt(0);
     const shown = surface();

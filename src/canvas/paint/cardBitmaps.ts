@@ -1,6 +1,7 @@
-// Small cards' painted looks kept as bitmaps while the zoom holds still: a pan over a thousand far cards
-// then copies each card's pixels instead of laying out and drawing its title, bars and badges again. The
-// bitmaps share a few large sheets, since making a canvas and its context costs far more than a copy.
+// Small cards' painted looks kept as bitmaps: a pan over a thousand far cards then copies each card's pixels
+// instead of laying out and drawing its title, bars and badges again, and while the zoom moves a card's latest
+// bitmap, made at a nearby zoom, stands in scaled until one at the new zoom is made. The bitmaps share a few
+// large sheets, since making a canvas and its context costs far more than a copy.
 
 import type { Card } from '../../store/types';
 
@@ -18,6 +19,8 @@ export interface CardBitmap {
   readonly y: number;
   readonly w: number;
   readonly h: number;
+  /** The zoom it was painted at. */
+  readonly zoom: number;
 }
 
 interface Entry {
@@ -38,7 +41,8 @@ let sheetIndex = 0;
 let rowX = 0;
 let rowY = 0;
 let rowH = 0;
-let madeThisPaint = 0;
+/** New bitmaps this paint may still make. */
+let budgetLeft = 0;
 
 function clearAll(): void {
   entries = new Map();
@@ -47,11 +51,11 @@ function clearAll(): void {
 }
 
 /**
- * Starts a paint whose bitmaps are good for everything in `inputs` (zoom, pixel ratio, palette, settings):
- * bitmaps made under other inputs are dropped.
+ * Starts a paint whose bitmaps are good for everything in `inputs` (pixel ratio, palette, settings): bitmaps
+ * made under other inputs are dropped. At most `budget` bitmaps may be made in it.
  */
-export function beginBitmapPaint(inputs: readonly unknown[]): void {
-  madeThisPaint = 0;
+export function beginBitmapPaint(inputs: readonly unknown[], budget = NEW_BITMAPS_PER_PAINT): void {
+  budgetLeft = budget;
   if (inputs.length === generation.length && inputs.every((v, i) => v === generation[i])) return;
   generation = inputs;
   clearAll();
@@ -72,17 +76,21 @@ function sheetAt(index: number): Sheet | null {
   return sheet;
 }
 
-/** A free cell of w × h device pixels; when every sheet is full, all bitmaps are dropped and packing starts over. */
+/**
+ * A free cell of w × h device pixels. The sheets are filled in turn; when every one is full, packing starts
+ * over on the one filled longest ago and the bitmaps on it are dropped, so that the latest ones stay.
+ */
 function allocate(w: number, h: number): { sheet: Sheet; x: number; y: number } | null {
   if (rowX + w > SHEET_SIDE) {
     rowY += rowH;
     rowX = rowH = 0;
   }
   if (rowY + h > SHEET_SIDE) {
-    sheetIndex++;
+    sheetIndex = (sheetIndex + 1) % MAX_SHEETS;
     rowX = rowY = rowH = 0;
+    const reused = sheets[sheetIndex]?.canvas;
+    if (reused) for (const [card, entry] of entries) if (entry.bitmap.sheet === reused) entries.delete(card);
   }
-  if (sheetIndex >= MAX_SHEETS) clearAll();
   const sheet = sheetAt(sheetIndex);
   if (!sheet) return null;
   const cell = { sheet, x: rowX, y: rowY };
@@ -91,29 +99,40 @@ function allocate(w: number, h: number): { sheet: Sheet; x: number; y: number } 
   return cell;
 }
 
-/** The card's bitmap for `key` (what else its look depends on), if one is kept. */
-export function keptCardBitmap(card: Card, key: string): CardBitmap | null {
+/**
+ * The card's bitmap for `key` (what else its look depends on), if one is kept, made at `zoom` or, with `reach`
+ * above 1, at a zoom at most that factor away. A card keeps only its latest bitmap.
+ */
+export function keptCardBitmap(card: Card, key: string, zoom: number, reach = 1): CardBitmap | null {
   const found = entries.get(card);
-  return found?.key === key ? found.bitmap : null;
+  if (found?.key !== key) return null;
+  const ratio = found.bitmap.zoom / zoom;
+  return ratio <= reach && ratio >= 1 / reach ? found.bitmap : null;
+}
+
+/** Whether a new bitmap may still be made in this paint. */
+export function mayMakeBitmap(): boolean {
+  return budgetLeft > 0;
 }
 
 /**
- * Makes the card's bitmap for `key` unless it is kept or none may be made now: `paint` paints into a cell
- * of `w` × `h` device pixels whose top left corner is `(x, y)` in the context's pixel-ratio units.
+ * Makes the card's bitmap for `key` at `zoom` unless it is kept or none may be made now: `paint` paints into a
+ * cell of `w` × `h` device pixels whose top left corner is `(x, y)` in the context's pixel-ratio units.
  */
 export function makeCardBitmap(
   card: Card,
   key: string,
+  zoom: number,
   w: number,
   h: number,
   dpr: number,
   paint: (ctx: CanvasRenderingContext2D, x: number, y: number) => void,
 ): void {
-  if (entries.get(card)?.key === key) return;
-  if (madeThisPaint >= NEW_BITMAPS_PER_PAINT || w > MAX_BITMAP_SIDE || h > MAX_BITMAP_SIDE || w < 1 || h < 1) return;
+  if (keptCardBitmap(card, key, zoom)) return;
+  if (!mayMakeBitmap() || w > MAX_BITMAP_SIDE || h > MAX_BITMAP_SIDE || w < 1 || h < 1) return;
   const cell = allocate(w, h);
   if (!cell) return;
-  madeThisPaint++;
+  budgetLeft--;
   const { ctx, canvas } = cell.sheet;
   ctx.save();
   ctx.setTransform(1, 0, 0, 1, 0, 0);
@@ -127,5 +146,5 @@ export function makeCardBitmap(
   } finally {
     ctx.restore();
   }
-  entries.set(card, { key, bitmap: { sheet: canvas, x: cell.x, y: cell.y, w, h } });
+  entries.set(card, { key, bitmap: { sheet: canvas, x: cell.x, y: cell.y, w, h, zoom } });
 }

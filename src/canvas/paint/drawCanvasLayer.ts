@@ -17,7 +17,7 @@ import { cardBgFill, pal, selectColor } from '../../card/palette/palette';
 import { lookupIn } from './lookup';
 import { cardHeaderH } from './typography';
 import { HIDE_BELOW_W, drawCardWayfinding } from './wayfinding';
-import { beginBitmapPaint, keptCardBitmap, makeCardBitmap } from './cardBitmaps';
+import { NEW_BITMAPS_PER_PAINT, beginBitmapPaint, keptCardBitmap, makeCardBitmap, mayMakeBitmap } from './cardBitmaps';
 import { useLinkStore } from '../../store/linkStore';
 import {
   OUTLINE_REACH,
@@ -68,6 +68,11 @@ const ZOOM_STEP = 1.4;
 export function zoomStep(zoom: number): number {
   return ZOOM_STEP ** Math.round(Math.log(zoom) / Math.log(ZOOM_STEP));
 }
+
+/** While the zoom moves, a card's bitmap from a rung this far off still stands in until its own is made. */
+const STAND_IN_REACH = ZOOM_STEP ** 2;
+/** New bitmaps per paint while the zoom moves: a sweep then spreads their making over its frames. */
+const MOVING_BITMAPS_PER_PAINT = 40;
 
 /** A visible card that is not live, with what its paint needs. */
 interface Shown {
@@ -184,14 +189,18 @@ export function drawCanvasLayer(
   const paneHOf = (card: Card) => sourcePaneHOf(card.metadata, settings.sourcePaneH);
   const inboundCounts = useLinkStore.getState().inboundCountByCardId;
   // While the zoom holds still, cards' bitmaps are made at that zoom and land pixel for pixel. While it
-  // moves they are made at the nearest of a ladder of zooms and scaled, and the surface paints once more
-  // when it stops.
+  // moves they are made at the nearest of a ladder of zooms and scaled, a few each frame, with those of
+  // nearby rungs standing in meanwhile; the surface paints once more when it stops.
   const steady = zoom === lastZoom && !fading;
   lastZoom = zoom;
   const bitmapZoom = steady ? zoom : zoomStep(zoom);
   const scale = zoom / bitmapZoom;
+  const reach = steady ? 1 : STAND_IN_REACH;
   let scaled = false;
-  if (!fading) beginBitmapPaint([bitmapZoom, dpr, p, settings.fullCardZoom, settings.sourcePaneH]);
+  if (!fading) {
+    const budget = steady ? NEW_BITMAPS_PER_PAINT : MOVING_BITMAPS_PER_PAINT;
+    beginBitmapPaint([dpr, p, settings.fullCardZoom, settings.sourcePaneH], budget);
+  }
   const shown: Shown[] = [];
   let anyCard = false;
   for (const id of inStackingOrder(input.allIds)) {
@@ -275,14 +284,27 @@ export function drawCanvasLayer(
     }
   };
   // Missing bitmaps are all made before the first is copied: a sheet drawn on between copies from it would be
-  // copied whole each time.
-  for (const item of shown) {
-    if (item.bitmapKey === null || !item.card) continue;
+  // copied whole each time. Cards with nothing to stand in for them come first.
+  const toMake = shown.filter(
+    (item) => item.bitmapKey !== null && item.card && !keptCardBitmap(item.card, item.bitmapKey, bitmapZoom),
+  );
+  if (!steady) {
+    const standsIn = (item: Shown) => !!item.card && !!keptCardBitmap(item.card, item.bitmapKey!, bitmapZoom, reach);
+    toMake.sort((a, b) => Number(standsIn(a)) - Number(standsIn(b)));
+  }
+  for (const item of toMake) {
+    if (!mayMakeBitmap()) break;
     const bw = item.box.w / scale;
     const bh = item.box.h / scale;
     try {
-      makeCardBitmap(item.card, item.bitmapKey, Math.ceil(bw * dpr), Math.ceil(bh * dpr), dpr, (t, x, y) =>
-        paintBody(t, item, { x, y, w: bw, h: bh }, bitmapZoom),
+      makeCardBitmap(
+        item.card!,
+        item.bitmapKey!,
+        bitmapZoom,
+        Math.ceil(bw * dpr),
+        Math.ceil(bh * dpr),
+        dpr,
+        (t, x, y) => paintBody(t, item, { x, y, w: bw, h: bh }, bitmapZoom),
       );
     } catch (error) {
       console.warn('[canvas] card not painted', item.id, error);
@@ -293,11 +315,19 @@ export function drawCanvasLayer(
     const { card, box, opacity } = item;
     const outlined = box.w > 3 && box.h > 3;
     try {
-      const bitmap = item.bitmapKey !== null && card ? keptCardBitmap(card, item.bitmapKey) : null;
-      if (bitmap && scale !== 1) {
+      const bitmap = item.bitmapKey !== null && card ? keptCardBitmap(card, item.bitmapKey, bitmapZoom, reach) : null;
+      if (bitmap && bitmap.zoom !== zoom) {
         scaled = true;
         const { sheet, x, y, w: sw, h: sh } = bitmap;
-        ctx.drawImage(sheet, x, y, sw, sh, box.x, box.y, (sw / dpr) * scale, (sh / dpr) * scale);
+        const by = zoom / bitmap.zoom;
+        ctx.drawImage(sheet, x, y, sw, sh, box.x, box.y, (sw / dpr) * by, (sh / dpr) * by);
+        if (item.draft && outlined) drafts.push(box);
+        continue;
+      }
+      if (!bitmap && item.bitmapKey !== null && !steady) {
+        // Its bitmap is still to be made: a moving zoom shows its body alone for a frame or two.
+        scaled = true;
+        paintBody(ctx, { ...item, wayfinding: false }, box);
         if (item.draft && outlined) drafts.push(box);
         continue;
       }

@@ -6,12 +6,18 @@ async function runEditorBench() {
   const t = window.__tavikTest;
   const CARD = 'bench-editor-card';
   const SMALL = 'bench-editor-small';
+  const EMPTY = 'bench-editor-empty';
   const frame = () => new Promise((r) => requestAnimationFrame(r));
   const round = (x) => Math.round(x * 100) / 100;
   const quantile = (xs, q) => {
     const s = [...xs].sort((a, b) => a - b);
     return s[Math.min(s.length - 1, Math.floor(q * s.length))];
   };
+  const summary = (xs) => ({
+    p50: round(quantile(xs, 0.5)),
+    p95: round(quantile(xs, 0.95)),
+    max: round(Math.max(...xs)),
+  });
   // The rendering work of the next frame: from its animation callbacks to the first task after its paint.
   const nextFrameWork = () =>
     new Promise((r) =>
@@ -41,10 +47,12 @@ async function runEditorBench() {
     [
       { id: CARD, md: blocks.join('\n\n'), metadata: {}, createdAt: 1, updatedAt: 1 },
       { id: SMALL, md: '# 短卡片\n\n一行字', metadata: {}, createdAt: 1, updatedAt: 1 },
+      { id: EMPTY, md: '', metadata: {}, createdAt: 1, updatedAt: 1 },
     ],
     [
       { cardId: CARD, x: 0, y: 0, width: 480, height: 600 },
       { cardId: SMALL, x: 520, y: 0, width: 480, height: 320 },
+      { cardId: EMPTY, x: 520, y: 360, width: 320, height: 200 },
     ],
   );
   t.setCamera(100, 60, 1);
@@ -62,6 +70,18 @@ async function runEditorBench() {
     while (editable()) await frame();
     for (let i = 0; i < 10; i++) await frame();
   };
+
+  // The floor under the typing figures: the next frame's work with nothing changed, with only a caret blinking
+  // in an empty editor, and after one character changed in a small element outside the editor.
+  const frameWorkFor = async (ms, change = () => {}) => {
+    const times = [];
+    for (const until = performance.now() + ms; performance.now() < until;) {
+      change();
+      times.push(await nextFrameWork());
+    }
+    return summary(times);
+  };
+  const idleFloor = await frameWorkFor(500);
 
   const bundleBefore = bundleFetched();
   const firstOpen = await open();
@@ -101,7 +121,7 @@ async function runEditorBench() {
   const typeAll = async () => {
     const times = [];
     for (let i = 0; i < 30; i++) for (const ch of typed) times.push(await typeKey(ch));
-    return { p50: round(quantile(times, 0.5)), p95: round(quantile(times, 0.95)), max: round(Math.max(...times)) };
+    return summary(times);
   };
   const typing = await typeAll();
 
@@ -115,6 +135,19 @@ async function runEditorBench() {
     checkpoints.push(performance.now() - started);
   }
   const stored = t.cardMd(CARD) ?? '';
+  const plain = document.createElement('div');
+  plain.style.cssText = 'position: fixed; left: 8px; bottom: 8px; z-index: 9999; font: 12px sans-serif';
+  document.body.append(plain);
+  let changes = 0;
+  const plainFloor = await frameWorkFor(1000, () => {
+    plain.textContent = `${changes++ % 10}`;
+    void plain.offsetHeight;
+  });
+  plain.remove();
+  await close();
+  await open(EMPTY);
+  // Two blinks at least.
+  const caretFloor = await frameWorkFor(1500);
   await close();
   await open(SMALL);
   const baseline = await typeAll();
@@ -125,6 +158,7 @@ async function runEditorBench() {
     typedStored: stored.includes(typed.repeat(30) + '字'.repeat(20)),
     typing,
     baseline,
+    floor: { idle: idleFloor, caret: caretFloor, plain: plainFloor },
     checkpoint: { p50: round(quantile(checkpoints, 0.5)), max: round(Math.max(...checkpoints)) },
     firstOpen: round(firstOpen),
     bundleAlreadyFetched: bundleBefore,

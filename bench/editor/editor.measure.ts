@@ -1,6 +1,7 @@
 // The card editor on a card of 5,000 words in headless Chromium and in the real desktop program: the work from
 // a key to its painted frame (p95), the checkpoint's cost (serialise and hand to the write path), and the time
-// to open the editor the first time (its bundle loaded on demand, unless the page preloaded it) and again.
+// to open the editor the first time (its bundle loaded on demand, unless the page preloaded it) and again; beside
+// them the floor of the same run: the next frame's work with no key at all.
 // Needs the page build and tavik-test (scripts/build-host.sh).
 // Run: npx vitest run --config bench/editor/vitest.config.ts   (EDITOR_BENCH=chromium for Chromium only)
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
@@ -13,12 +14,21 @@ const ROOT = resolve(import.meta.dirname, '../..');
 const TYPING_P95_TARGET_MS = 16;
 const CHECKPOINT_TARGET_MS = 8;
 
+interface Spread {
+  p50: number;
+  p95: number;
+  max: number;
+}
+
 interface Figures {
   words: number;
   typedStored: boolean;
-  typing: { p50: number; p95: number; max: number };
+  typing: Spread;
   /** The same keys in a card of one short line. */
-  baseline: { p50: number; p95: number; max: number };
+  baseline: Spread;
+  /** The next frame's work with no key: an idle page, a caret blinking in an empty editor, one character changed
+   * in a small element outside the editor while the long card is edited. */
+  floor: { idle: Spread; caret: Spread; plain: Spread };
   checkpoint: { p50: number; max: number };
   firstOpen: number;
   bundleAlreadyFetched: boolean;
@@ -38,6 +48,7 @@ function inDesktop(driver: string): Promise<Figures> {
   return withDesktopProgram((program) => program.evaluate<Figures>(`${driver}\nreturn await runEditorBench();`));
 }
 
+const spread = (s: Spread) => `${s.p50} / ${s.p95} / ${s.max}`;
 const verdict = (value: number, target: number) =>
   `${value} ms (target < ${target}: ${value < target ? 'met' : 'NOT met'})`;
 
@@ -48,8 +59,16 @@ function report(results: [string, Figures][]): string {
   ];
   for (const [runtime, f] of results) {
     lines.push(
-      `| ${runtime} | ${f.words} | ${f.typing.p50} / ${f.typing.p95} / ${f.typing.max} | ${f.baseline.p50} / ${f.baseline.p95} / ${f.baseline.max} | ${f.checkpoint.p50} / ${f.checkpoint.max} | ${f.firstOpen} | ${f.bundleAlreadyFetched ? 'preloaded' : 'loaded on open'} | ${f.secondOpen} |`,
+      `| ${runtime} | ${f.words} | ${spread(f.typing)} | ${spread(f.baseline)} | ${f.checkpoint.p50} / ${f.checkpoint.max} | ${f.firstOpen} | ${f.bundleAlreadyFetched ? 'preloaded' : 'loaded on open'} | ${f.secondOpen} |`,
     );
+  }
+  lines.push(
+    '',
+    "| runtime | floor, next frame's work p50 / p95 / max ms: idle page | caret blinking in an empty editor | one character changed outside the editor |",
+    '|---|---|---|---|',
+  );
+  for (const [runtime, { floor }] of results) {
+    lines.push(`| ${runtime} | ${spread(floor.idle)} | ${spread(floor.caret)} | ${spread(floor.plain)} |`);
   }
   lines.push('');
   for (const [runtime, f] of results) {

@@ -46,6 +46,20 @@ describe('the dot grid', () => {
     expect(renders).not.toHaveBeenCalled();
   });
 
+  it.each([
+    [1, 'translate(-14px, -5px) scale(1)'],
+    [2, 'translate(-13.5px, -5px) scale(1)'],
+  ])('moves its pattern by whole device pixels at a pixel ratio of %i', (dpr, transform) => {
+    vi.stubGlobal('devicePixelRatio', dpr);
+    try {
+      const { grid } = mount();
+      act(() => useCameraStore.setState({ x: 30.3, y: -5.2 }));
+      expect(grid.style.transform).toBe(transform);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
   it('is hidden where the dots have faded out', () => {
     const { grid } = mount();
     act(() => useCameraStore.setState({ zoom: 0.1 }));

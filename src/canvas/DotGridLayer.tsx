@@ -18,13 +18,19 @@ export function dotOpacity(base: number): number {
 /** Non-negative remainder. */
 const mod = (a: number, m: number) => ((a % m) + m) % m;
 
+/**
+ * An offset on whole device pixels. A pattern moved by a fraction of a pixel is resampled wherever it is drawn,
+ * which costs a frame drawn on the CPU several milliseconds at 100 %.
+ */
+const snap = (offset: number, dpr: number) => Math.round(offset * dpr) / dpr;
+
 interface Size {
   readonly w: number;
   readonly h: number;
 }
 
 /** The grid's style at a base zoom, moved and scaled to the camera; hidden where the dots fade out. */
-function gridStyle(camera: Camera, base: number, size: Size): Record<string, string> {
+function gridStyle(camera: Camera, base: number, size: Size, dpr: number): Record<string, string> {
   const alpha = dotOpacity(base);
   if (alpha === 0 || size.w === 0) return { display: 'none' };
   const baseStep = DOT_STEP * base;
@@ -35,7 +41,7 @@ function gridStyle(camera: Camera, base: number, size: Size): Record<string, str
     height: `${size.h / REBASE_MIN + 2 * baseStep}px`,
     backgroundImage: `radial-gradient(circle, rgba(${pal().dotRgb}, ${alpha}) 1px, transparent 1.2px)`,
     backgroundSize: `${baseStep}px ${baseStep}px`,
-    transform: `translate(${mod(camera.x, step) - step}px, ${mod(camera.y, step) - step}px) scale(${camera.zoom / base})`,
+    transform: `translate(${snap(mod(camera.x, step) - step, dpr)}px, ${snap(mod(camera.y, step) - step, dpr)}px) scale(${camera.zoom / base})`,
   };
 }
 
@@ -67,7 +73,7 @@ export const DotGridLayer = memo(function DotGridLayer({ size }: { size: Size })
             place();
           }, SETTLE_MS);
       }
-      for (const [property, value] of Object.entries(gridStyle(camera, base, size))) {
+      for (const [property, value] of Object.entries(gridStyle(camera, base, size, window.devicePixelRatio || 1))) {
         if (written.get(property) === value) continue;
         written.set(property, value);
         element.style.setProperty(

@@ -12,6 +12,7 @@ import {
   fitAllCardsAnimated,
   fitSelectionAnimated,
   jumpToCard,
+  reducedMotion,
   smoothZoomBy,
   zoomAroundCenter,
   zoomTo,
@@ -21,9 +22,19 @@ import { useCameraStore } from './cameraStore';
 
 const FRAME_MS = 16;
 
+// The system's setting, seen through live query lists as a browser hands them out.
+const motionSetting = { reduce: false };
 function setReducedMotion(on: boolean): void {
+  motionSetting.reduce = on;
+}
+function stubMotionQuery(): void {
   vi.spyOn(window, 'matchMedia').mockImplementation(
-    (query: string) => ({ matches: on && query === '(prefers-reduced-motion: reduce)' }) as MediaQueryList,
+    (query: string) =>
+      ({
+        get matches() {
+          return motionSetting.reduce && query === '(prefers-reduced-motion: reduce)';
+        },
+      }) as MediaQueryList,
   );
 }
 
@@ -39,6 +50,7 @@ function runFrames(limit = 200): Camera[] {
 beforeEach(() => {
   vi.useFakeTimers();
   resetBoard();
+  stubMotionQuery();
   setReducedMotion(false);
 });
 afterEach(() => {
@@ -133,6 +145,17 @@ describe('animateCameraTo', () => {
     setReducedMotion(false);
     animateCameraTo({ x: 1, y: 2, zoom: 0.5 }, { duration: 0 });
     expect(cameraNow()).toEqual({ x: 1, y: 2, zoom: 0.5 });
+  });
+
+  it('follows a change of the motion setting without asking for a new query each time', () => {
+    reducedMotion();
+    const queries = vi.mocked(window.matchMedia);
+    queries.mockClear();
+    for (const reduce of [true, false, true]) {
+      setReducedMotion(reduce);
+      expect(reducedMotion()).toBe(reduce);
+    }
+    expect(queries).not.toHaveBeenCalled();
   });
 
   it('never flies to a non-finite camera', () => {

@@ -30,8 +30,16 @@ interface SmoothZoom {
 let flightFrame: number | null = null;
 let smooth: SmoothZoom | null = null;
 
+// One query list, kept: its `matches` follows the system setting, and asking `matchMedia` anew on every
+// paint and tier decision costs a style-query parse each time.
+let reducedMotionQuery: MediaQueryList | null | undefined;
+
 export function reducedMotion(): boolean {
-  return typeof window !== 'undefined' && !!window.matchMedia?.('(prefers-reduced-motion: reduce)').matches;
+  if (reducedMotionQuery === undefined) {
+    if (typeof window === 'undefined') return false;
+    reducedMotionQuery = window.matchMedia?.('(prefers-reduced-motion: reduce)') ?? null;
+  }
+  return !!reducedMotionQuery?.matches;
 }
 
 // cubic-bezier(.32, .72, 0, 1): starts fast, settles slowly.

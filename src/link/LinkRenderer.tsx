@@ -1,7 +1,7 @@
 // Links as vector paths in the world layer, beside the live cards: hoverable, clickable and with a
 // context menu. Drawn only while the live tier is active; the draft of a link being drawn always is.
 
-import { memo, useEffect, useState, type MouseEvent } from 'react';
+import { memo, type MouseEvent } from 'react';
 import { useLinkDraft } from '../canvas/linkDraftStore';
 import { useCardStore } from '../store/cardStore';
 import { useEditingStore } from '../store/editingStore';
@@ -26,27 +26,13 @@ interface DrawnLink {
   readonly fromId: string;
 }
 
-/** Bumps once per animation frame after any change of the cards or sections. */
-function useGeometryFrame(): number {
-  const [frame, setFrame] = useState(0);
-  useEffect(() => {
-    let pending: number | null = null;
-    const bump = () => {
-      if (pending === null)
-        pending = requestAnimationFrame(() => {
-          pending = null;
-          setFrame((n) => n + 1);
-        });
-    };
-    const a = useCardStore.subscribe(bump);
-    const b = useSectionStore.subscribe(bump);
-    return () => {
-      a();
-      b();
-      if (pending !== null) cancelAnimationFrame(pending);
-    };
-  }, []);
-  return frame;
+/**
+ * Re-renders on any move of a card or section, in the same React pass as the cards themselves: a drag
+ * writes the store inside its frame, and the link ends must follow in that frame, not the next.
+ */
+function useNodeGeometry(): void {
+  useCardStore((s) => s.placements);
+  useSectionStore((s) => s.sections);
 }
 
 function drawnLinks(visibleCardIds: readonly string[]): DrawnLink[] {
@@ -72,7 +58,7 @@ function drawnLinks(visibleCardIds: readonly string[]): DrawnLink[] {
 }
 
 export const LinkRenderer = memo(function LinkRenderer({ visibleCardIds, highTier, onContextMenu }: LinkRendererProps) {
-  useGeometryFrame();
+  useNodeGeometry();
   useLinkStore((s) => s.links);
   const linkIdsByNodeId = useLinkStore((s) => s.linkIdsByNodeId);
   const selected = useLinkSelection((s) => s.selectedLinkId);

@@ -30,6 +30,7 @@ export default defineConfig({
   test: {
     include: ['src/**/*.test.ts', 'src/**/*.test.tsx', 'bench/**/*.test.ts'],
     environment: 'node',
+    setupFiles: ['vitest.setup.ts'],
     // Several suites run side by side on a busy machine; heavy cases (huge cards, thousands of
     // entries, fresh module graphs) can take many times their quiet-machine time.
     testTimeout: 30_000,

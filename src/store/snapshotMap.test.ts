@@ -31,6 +31,55 @@ describe('SnapshotMap', () => {
     expect(Object.prototype.toString.call(m)).toBe('[object SnapshotMap]');
   });
 
+  it('answers get and has as its entries say after each kind of change, and so does a draft while it changes', () => {
+    type Step = ['set', string, number] | ['delete', string];
+    const cases: Step[][] = [
+      [['set', 'a', 5]],
+      [['delete', 'a']],
+      [['set', 'z', 7]],
+      [
+        ['delete', 'a'],
+        ['set', 'a', 8],
+      ],
+      [
+        ['set', 'b', 3],
+        ['delete', 'b'],
+      ],
+      [['delete', 'missing']],
+    ];
+    const start = SnapshotMap.unordered([
+      ['a', 1],
+      ['b', 2],
+    ]);
+    for (const steps of cases) {
+      const model = new Map(start);
+      const next = start.batch((draft) => {
+        for (const step of steps) {
+          if (step[0] === 'set') {
+            draft.set(step[1], step[2]);
+            model.set(step[1], step[2]);
+          } else {
+            draft.delete(step[1]);
+            model.delete(step[1]);
+          }
+          for (const key of ['a', 'b', 'z', 'missing'])
+            expect([draft.get(key), draft.has(key)]).toEqual([model.get(key), model.has(key)]);
+        }
+      });
+      const oneByOne = steps.reduce(
+        (m, step) => (step[0] === 'set' ? m.set(step[1], step[2]) : m.delete(step[1])),
+        start,
+      );
+      for (const snapshot of [next, oneByOne, next.set('b', 2).set('b', 6).delete('b')]) {
+        const expected =
+          snapshot === next || snapshot === oneByOne ? model : new Map([...model].filter(([k]) => k !== 'b'));
+        for (const key of ['a', 'b', 'z', 'missing'])
+          expect([snapshot.get(key), snapshot.has(key)]).toEqual([expected.get(key), expected.has(key)]);
+        expect(new Map(snapshot)).toEqual(expected);
+      }
+    }
+  });
+
   it('leaves the older snapshot as it was', () => {
     const before = SnapshotMap.ordered([['a', 1]]);
     const after = before.set('a', 2).set('b', 3);

@@ -1,5 +1,7 @@
 import { Map as HashMap, OrderedMap } from 'immutable';
 
+const REMOVED: unique symbol = Symbol('removed');
+
 /**
  * A read-only map snapshot whose changed copies share structure with it. Copying a 10,000-entry Map on
  * every action costs milliseconds; a changed copy of this one costs microseconds, while subscribers
@@ -9,11 +11,18 @@ export class SnapshotMap<K, V> implements ReadonlyMap<K, V> {
   /**
    * @param step the snapshot this one was made from and the keys set or deleted on the way, so that a
    *   follower of successive snapshots need not compare all entries. Only the parent's inner map is kept,
-   *   never the parent itself, so snapshots do not chain up their whole history.
+   *   never the parent itself, so snapshots do not chain up their whole history. `written` holds what that
+   *   step set (or removed) in a plain map: the entries just changed are the ones read most right after
+   *   (a drag writes and then reads the same cards every frame), and a plain map answers them far faster
+   *   than a walk of the shared tree.
    */
   private constructor(
     private readonly inner: HashMap<K, V>,
-    private readonly step?: { readonly from: HashMap<K, V>; readonly keys: readonly K[] },
+    private readonly step?: {
+      readonly from: HashMap<K, V>;
+      readonly keys: readonly K[];
+      readonly written: ReadonlyMap<K, V | typeof REMOVED>;
+    },
   ) {}
 
   /** Iterates in insertion order; a changed entry keeps its place, a re-added one goes to the end. */
@@ -39,11 +48,15 @@ export class SnapshotMap<K, V> implements ReadonlyMap<K, V> {
   }
 
   get(key: K): V | undefined {
-    return this.inner.get(key);
+    const written = this.step?.written.get(key);
+    if (written === undefined) return this.inner.get(key);
+    return written === REMOVED ? undefined : written;
   }
 
   has(key: K): boolean {
-    return this.inner.has(key);
+    const written = this.step?.written.get(key);
+    if (written === undefined) return this.inner.has(key);
+    return written !== REMOVED;
   }
 
   forEach(callback: (value: V, key: K, map: ReadonlyMap<K, V>) => void, thisArg?: unknown): void {
@@ -76,25 +89,32 @@ export class SnapshotMap<K, V> implements ReadonlyMap<K, V> {
 
   /** The same snapshot when the value is already there, else a changed copy. */
   set(key: K, value: V): SnapshotMap<K, V> {
-    return this.wrap(this.inner.set(key, value), [key]);
+    return this.wrap(this.inner.set(key, value), [key], new Map([[key, value]]));
   }
 
   delete(key: K): SnapshotMap<K, V> {
-    return this.wrap(this.inner.delete(key), [key]);
+    return this.wrap(this.inner.delete(key), [key], new Map([[key, REMOVED]]));
   }
 
   /** Several changes in one copy; the same snapshot when they change nothing. */
   batch(change: (draft: Draft<K, V>) => void): SnapshotMap<K, V> {
     const keys: K[] = [];
+    const written = new Map<K, V | typeof REMOVED>();
+    // The draft is this snapshot plus what the change has written so far, so reads need not walk the tree.
+    const read = (key: K): V | undefined => {
+      const value = written.get(key);
+      if (value === undefined) return this.get(key);
+      return value === REMOVED ? undefined : value;
+    };
     const next = this.inner.withMutations((m) => {
       change({
-        get: (key) => m.get(key),
-        has: (key) => m.has(key),
-        set: (key, value) => (keys.push(key), m.set(key, value)),
-        delete: (key) => (keys.push(key), m.delete(key)),
+        get: read,
+        has: (key) => (written.has(key) ? written.get(key) !== REMOVED : this.has(key)),
+        set: (key, value) => (keys.push(key), written.set(key, value), m.set(key, value)),
+        delete: (key) => (keys.push(key), written.set(key, REMOVED), m.delete(key)),
       });
     });
-    return this.wrap(next, keys);
+    return this.wrap(next, keys, written);
   }
 
   /**
@@ -107,8 +127,12 @@ export class SnapshotMap<K, V> implements ReadonlyMap<K, V> {
     return this.step.keys;
   }
 
-  private wrap(next: HashMap<K, V>, keys: readonly K[]): SnapshotMap<K, V> {
-    return next === this.inner ? this : new SnapshotMap(next, { from: this.inner, keys });
+  private wrap(
+    next: HashMap<K, V>,
+    keys: readonly K[],
+    written: ReadonlyMap<K, V | typeof REMOVED>,
+  ): SnapshotMap<K, V> {
+    return next === this.inner ? this : new SnapshotMap(next, { from: this.inner, keys, written });
   }
 }
 

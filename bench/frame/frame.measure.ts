@@ -110,8 +110,29 @@ async function takeTimes(page: Page): Promise<number[]> {
   });
 }
 
+const nextFrame = (page: Page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(done)));
+
+/**
+ * Clicks a control as a user's pointer does: it already rests over the control, presses, and lets go a frame
+ * later. A harness click sends the press and the release together and checks its target on the press, so the
+ * timed click would carry the press's work and the harness's own. Throws if the pointer would miss the control.
+ */
+async function clickAsUser(page: Page, selector: string): Promise<void> {
+  const target = page.locator(selector);
+  const box = await target.boundingBox();
+  if (!box) throw new Error(`${selector} is not shown`);
+  const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
+  const hit = await target.evaluate((el, [px, py]) => el.contains(document.elementFromPoint(px!, py!)), [x, y]);
+  if (!hit) throw new Error(`a click at the middle of ${selector} lands on something else`);
+  await page.mouse.move(x, y);
+  await nextFrame(page);
+  await page.mouse.down();
+  await nextFrame(page);
+  await page.mouse.up();
+}
+
 /** One control's inputs, each timed apart so the figures can be split by step. */
-type Step = [label: string, act: () => Promise<void>];
+type Step = [label: string, act: () => Promise<void>, landed?: () => Promise<boolean>];
 
 /** Input to next frame of each control's steps, over the board of these files. */
 async function measureControls(files: Record<string, string>): Promise<Map<string, Map<string, number[]>>> {
@@ -125,21 +146,36 @@ async function measureControls(files: Record<string, string>): Promise<Map<strin
 
     const narrow = () => page.setViewportSize({ width: 340, height: 800 });
     const wide = () => page.setViewportSize({ width: 1280, height: 800 });
-    const more = () => page.click('[aria-label="更多"]');
+    const click = (selector: string) => () => clickAsUser(page, selector);
+    const more = click('[aria-label="更多"]');
+    const settings = page.locator('[role="dialog"]');
+    const shownTab = async () => {
+      const tab = settings.locator('[aria-current="page"]');
+      return (await tab.count()) === 1 ? tab.textContent() : null;
+    };
+    const menuShown = async () => (await page.locator('[role="menu"]').count()) === 1;
     const controls: Record<string, Step[]> = {
-      'time machine notice': [['', () => page.click('.vellora-toolbar-btn[title="隨機翻出一張很久沒動過的卡"]')]],
+      'time machine notice': [['', click('.vellora-toolbar-btn[title="隨機翻出一張很久沒動過的卡"]')]],
       'overflow menu (open, close)': [
-        ['open', async () => (await narrow(), await more())],
-        ['close', async () => (await more(), await wide())],
+        ['open', async () => (await narrow(), await more()), menuShown],
+        ['close', async () => (await more(), await wide()), async () => !(await menuShown())],
       ],
       'settings dialog (open, switch tab, close)': [
-        ['open', () => page.click('.vellora-toolbar [aria-label="設定"]')],
-        ['switch tab', () => page.click('.vellora-settings-nav-item:has-text("快捷鍵")')],
-        ['close', () => page.keyboard.press('Escape')],
+        [
+          'open',
+          click('.vellora-toolbar [aria-label="設定"]'),
+          async () => (await shownTab())?.includes('快捷鍵') === false,
+        ],
+        [
+          'switch tab',
+          click('.vellora-settings-nav-item:has-text("快捷鍵")'),
+          async () => (await shownTab())?.includes('快捷鍵') === true,
+        ],
+        ['close', () => page.keyboard.press('Escape'), async () => (await settings.count()) === 0],
       ],
       'zoom buttons': [
-        ['in', () => page.click('[aria-label="放大"]')],
-        ['out', () => page.click('[aria-label="縮小"]')],
+        ['in', click('[aria-label="放大"]')],
+        ['out', click('[aria-label="縮小"]')],
       ],
       'hotkey Ctrl+=': [['', () => page.keyboard.press('Control+=')]],
     };
@@ -147,10 +183,11 @@ async function measureControls(files: Record<string, string>): Promise<Map<strin
     for (const [name, steps] of Object.entries(controls)) {
       const bySteps = new Map(steps.map(([label]) => [label, [] as number[]]));
       for (let i = 0; i < RUNS; i++) {
-        for (const [label, act] of steps) {
+        for (const [label, act, landed] of steps) {
           await act();
           // Each input is timed on its own: the camera flight of the one before has ended.
           await page.waitForTimeout(SETTLE_MS);
+          if (landed && !(await landed())) throw new Error(`${name}: the ${label} did not take effect`);
           bySteps.get(label)!.push(...(await takeTimes(page)));
         }
       }

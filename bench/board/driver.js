@@ -103,11 +103,7 @@ async function runBoardScenario(scenario, box) {
   await frame();
   const draws = t.takeDrawLog();
   return {
-    frames: intervals.length,
-    p50: round(pct(intervals, 0.5)),
-    p95: round(pct(intervals, 0.95)),
-    p99: round(pct(intervals, 0.99)),
-    workP95: round(pct(work, 0.95)),
+    ...frameFigures(intervals, work),
     over50: intervals.filter((v) => v > 50).length,
     maxLive,
     maxNew,
@@ -171,6 +167,17 @@ function pct(list, q) {
 
 function round(v) {
   return Math.round(v * 100) / 100;
+}
+
+/** The interval percentiles and the p95 work of a run of frames. */
+function frameFigures(intervals, work) {
+  return {
+    frames: intervals.length,
+    p50: round(pct(intervals, 0.5)),
+    p95: round(pct(intervals, 0.95)),
+    p99: round(pct(intervals, 0.99)),
+    workP95: round(pct(work, 0.95)),
+  };
 }
 
 /**
@@ -263,11 +270,5 @@ async function runBarePage(kind) {
   }
   await timeFrames(300, () => {});
   const { intervals, work } = await timeFrames(2000, step);
-  return {
-    frames: intervals.length,
-    p50: round(pct(intervals, 0.5)),
-    p95: round(pct(intervals, 0.95)),
-    p99: round(pct(intervals, 0.99)),
-    workP95: round(pct(work, 0.95)),
-  };
+  return frameFigures(intervals, work);
 }

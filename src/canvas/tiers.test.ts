@@ -171,12 +171,11 @@ describe('mount budget', () => {
     }
     tiers.reportMountFrame(2, 1, 16.7); // cheap but not all of it used: stays
     budgets.push(tiers.currentMountBudget());
-    // 10 ms of 16.7: over the 8 ms a frame's work should take
     for (let i = 0; i < 7; i++) {
-      tiers.reportMountFrame(10, 1, 16.7);
+      tiers.reportMountFrame(15, 1, 16.7);
       budgets.push(tiers.currentMountBudget());
     }
-    tiers.reportMountFrame(6.5, 1, 16.7); // between a third and half of the frame: stays
+    tiers.reportMountFrame(10, 1, 16.7); // between half and 85 %: stays
     budgets.push(tiers.currentMountBudget());
     expect(budgets).toEqual([3, 4, 5, 6, 6, 6, 6, 5, 4, 3, 2, 1, 1, 1, 1]);
   });

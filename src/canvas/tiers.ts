@@ -15,12 +15,6 @@ export const ENTER_BUFFER_PX = 200;
 export const EXIT_BUFFER_PX = 600;
 export const MOUNT_BUDGET_MIN = 1;
 export const MOUNT_BUDGET_MAX = 6;
-/**
- * Shares of a frame: a frame whose work took less than the first may mount one card more next time, one that took
- * more than the second one card fewer. The second is about the 8 ms a frame's work should stay under.
- */
-const MOUNT_GROW_BELOW = 0.3;
-const MOUNT_SHRINK_ABOVE = 0.5;
 export const FADE_MS = 200;
 export const EMA_ALPHA = 0.2;
 export const START_FRAME_MS = 16.7;
@@ -151,9 +145,8 @@ export function computeFoveaIds(input: FoveaInput): FoveaResult {
 
 /** Grows the budget after a cheap frame that used all of it; shrinks it after an expensive one. */
 export function reportMountFrame(cost: number, mounted: number, frame: number): void {
-  if (cost < MOUNT_GROW_BELOW * frame && mounted >= mountBudget)
-    mountBudget = Math.min(MOUNT_BUDGET_MAX, mountBudget + 1);
-  else if (cost > MOUNT_SHRINK_ABOVE * frame) mountBudget = Math.max(MOUNT_BUDGET_MIN, mountBudget - 1);
+  if (cost < 0.5 * frame && mounted >= mountBudget) mountBudget = Math.min(MOUNT_BUDGET_MAX, mountBudget + 1);
+  else if (cost > 0.85 * frame) mountBudget = Math.max(MOUNT_BUDGET_MIN, mountBudget - 1);
 }
 
 export function currentMountBudget(): number {

@@ -197,16 +197,49 @@ describe('far cards at a steady zoom', () => {
     expect(surface()).toBe(shown);
   });
 
+  it('paint only the boxes of cards whose outline changed, on whole pixels, where they are or after a pan', async () => {
+    await settleAt(0);
+    const shown = surface();
+    await step(() => useSelectionStore.getState().set(['c']));
+    // 'c' spans 60.06 to 108.11 across and 0 to 32.03 down; its outline reaches 4 px further.
+    expect(copies().some((c) => layers().includes(c.args[0] as HTMLCanvasElement))).toBe(false);
+    expect(surface()).toBe(shown);
+    expect(
+      main()
+        .named('clearRect')
+        .map((c) => c.args),
+    ).toEqual([[56, 0, 57, 37]]);
+    expect(main().named('strokeRect')).toHaveLength(1);
+    await step(() => {
+      useCameraStore.setState({ x: 3.3, zoom });
+      useSelectionStore.getState().set([]);
+    });
+    expect(copies()[0]!.args).toEqual([shown, 3, 0]);
+    expect(
+      main()
+        .named('clearRect')
+        .map((c) => c.args),
+    ).toEqual([
+      [0, 0, 3, 800],
+      [59, 0, 57, 37],
+    ]);
+    expect(main().named('strokeRect')).toHaveLength(0);
+  });
+
   it('are painted once into kept bitmaps and copied whenever they are painted again, until one changes', async () => {
     const before = sheetTexts().length;
     await settleAt(0);
     // once at the ladder's rung while the zoom moved, once at the zoom where it stopped
     expect(sheetTexts().slice(before).sort()).toEqual(['丙', '丙', '甲', '甲']);
     const made = sheetTexts().length;
-    for (const id of ['c', 'a']) {
+    // Selecting 'c' paints it again, then selecting 'a' instead paints both.
+    for (const [id, painted] of [
+      ['c', [Math.round(600 * zoom)]],
+      ['a', [0, Math.round(600 * zoom)]],
+    ] as const) {
       await step(() => useSelectionStore.getState().set([id]));
       expect(main().texts()).toEqual([]);
-      expect(copies().map((c) => c.args[5])).toEqual([0, Math.round(600 * zoom)]);
+      expect(copies().map((c) => c.args[5])).toEqual(painted);
       expect(sheetTexts()).toHaveLength(made);
     }
     await step(() => useCardStore.getState().updateMd('c', '丁'));

@@ -13,6 +13,11 @@ import { drawCanvasLayer, type CanvasLayerInput } from './paint/drawCanvasLayer'
 import { paintSourcesDiffer, readPaintSources, type PaintSources } from './paint/paintSources';
 import { useSectionStore } from '../store/sectionStore';
 
+/** The cards among `ids` selected in one set and not the other. */
+function selectionChanges(ids: readonly string[], a: ReadonlySet<string>, b: ReadonlySet<string>): string[] {
+  return a === b ? [] : ids.filter((id) => a.has(id) !== b.has(id));
+}
+
 export interface CanvasLayerProps {
   allIds: readonly string[];
   liveIds: ReadonlySet<string>;
@@ -47,14 +52,17 @@ export const CanvasLayer = memo(function CanvasLayer({ allIds, liveIds, size, fo
       const now = readPaintSources();
       const ids = input.current.allIds;
       let cameraOnly = false;
+      let outlined: readonly string[] = [];
       if (!forced && shown) {
         if (visibleSet?.ids !== ids) visibleSet = { ids, set: new Set(ids) };
         if (paintedIds === ids && !paintSourcesDiffer(ids, visibleSet.set, shown, now)) return;
-        cameraOnly = !paintSourcesDiffer(ids, visibleSet.set, { ...shown, camera: now.camera }, now);
+        const moved = { ...shown, camera: now.camera, selectedIds: now.selectedIds };
+        cameraOnly = !paintSourcesDiffer(ids, visibleSet.set, moved, now);
+        if (cameraOnly) outlined = selectionChanges(ids, shown.selectedIds, now.selectedIds);
       }
       shown = now;
       paintedIds = ids;
-      forced = drawCanvasLayer(element, input.current, cameraOnly, spare.current);
+      forced = drawCanvasLayer(element, input.current, cameraOnly, spare.current, outlined);
       if (forced) schedule();
     };
     const schedule = () => {

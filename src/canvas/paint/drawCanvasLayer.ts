@@ -22,6 +22,7 @@ import { useLinkStore } from '../../store/linkStore';
 import {
   OUTLINE_REACH,
   moveFrame,
+  outlineRegion,
   overlaps,
   scrollBetween,
   snapCamera,
@@ -125,15 +126,17 @@ const blank = new WeakSet<HTMLCanvasElement>();
 
 /**
  * Paints the surface; answers true while a cross-fade runs or scaled bitmaps stood in for cards, so the
- * caller paints again next frame. With `cameraOnly` (nothing but the camera and the visible list changed since
- * the last paint) a pan may move the last paint and paint only the strips it uncovers; with a `spare` canvas
- * stacked on `canvas` the moved paint goes to whichever of the two is hidden, which is then shown.
+ * caller paints again next frame. With `cameraOnly` (nothing but the camera, the visible list and the selection
+ * of the cards `outlined` changed since the last paint) a pan may move the last paint and paint only the strips
+ * it uncovers and the boxes of those cards; with a `spare` canvas stacked on `canvas` the moved paint goes to
+ * whichever of the two is hidden, which is then shown.
  */
 export function drawCanvasLayer(
   canvas: HTMLCanvasElement,
   input: CanvasLayerInput,
   cameraOnly = false,
   spare: HTMLCanvasElement | null = null,
+  outlined: readonly string[] = [],
 ): boolean {
   const { w, h } = input.size;
   if (w === 0) return false;
@@ -181,7 +184,15 @@ export function drawCanvasLayer(
     };
     if (fresh.some(inKept) || linksCross(fresh, cam, kept)) scroll = null;
   }
-  const strips = scroll?.strips ?? null;
+  // A box selection sweeping with the auto-pan changes outlines on most frames: they are painted again where
+  // they are, instead of the whole surface.
+  const regions: ScreenBox[] | null = scroll ? [...scroll.strips] : null;
+  for (const id of regions ? outlined : []) {
+    const placement = placementOf(id);
+    const region = placement && !isLive(id) ? outlineRegion(screenBoxOf(placement), w, h, dpr) : null;
+    if (region) regions!.push(region);
+  }
+  const strips = regions;
   const cardOf = lookupIn(cardMap);
   const p = pal();
   const drafts: ScreenBox[] = [];
@@ -254,14 +265,16 @@ export function drawCanvasLayer(
     return fading;
   }
   blank.delete(canvas);
-  if (scroll) {
-    ctx = moveFrameInto(canvas, shownCanvas, spare, scroll, { w, h, dpr }) ?? ctx;
+  if (scroll && strips) {
+    // Unmoved, the picture stays where it is: a copy would cost as much as a paint of the whole surface.
+    if (scroll.dx !== 0 || scroll.dy !== 0)
+      ctx = moveFrameInto(canvas, shownCanvas, spare, scroll, { w, h, dpr }) ?? ctx;
     ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
     ctx.save();
     ctx.beginPath();
-    for (const strip of scroll.strips) ctx.rect(strip.x, strip.y, strip.w, strip.h);
+    for (const strip of strips) ctx.rect(strip.x, strip.y, strip.w, strip.h);
     ctx.clip();
-    for (const strip of scroll.strips) ctx.clearRect(strip.x, strip.y, strip.w, strip.h);
+    for (const strip of strips) ctx.clearRect(strip.x, strip.y, strip.w, strip.h);
   } else {
     ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
     ctx.clearRect(0, 0, w, h);

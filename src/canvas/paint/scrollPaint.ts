@@ -57,6 +57,18 @@ export function scrollBetween(before: PaintedFrame | undefined, now: PaintedFram
   return { dx, dy, strips, kept };
 }
 
+/**
+ * The part of the surface a card's outline can touch, grown out to whole device pixels so that clearing and
+ * painting it again leaves no blended seam at its edges; null when it lies off the surface.
+ */
+export function outlineRegion(box: ScreenBox, w: number, h: number, dpr: number): ScreenBox | null {
+  const x0 = Math.max(0, Math.floor((box.x - OUTLINE_REACH) * dpr) / dpr);
+  const y0 = Math.max(0, Math.floor((box.y - OUTLINE_REACH) * dpr) / dpr);
+  const x1 = Math.min(w, Math.ceil((box.x + box.w + OUTLINE_REACH) * dpr) / dpr);
+  const y1 = Math.min(h, Math.ceil((box.y + box.h + OUTLINE_REACH) * dpr) / dpr);
+  return x1 > x0 && y1 > y0 ? { x: x0, y: y0, w: x1 - x0, h: y1 - y0 } : null;
+}
+
 export function overlaps(a: ScreenBox, b: ScreenBox, margin = 0): boolean {
   return a.x - margin < b.x + b.w && b.x < a.x + a.w + margin && a.y - margin < b.y + b.h && b.y < a.y + a.h + margin;
 }

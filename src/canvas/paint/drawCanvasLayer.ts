@@ -280,7 +280,7 @@ export function drawCanvasLayer(
     ctx.clearRect(0, 0, w, h);
   }
 
-  if (!liveReady) drawLinks(ctx, input.allIds, cam, w, h, fading ? 1 - weight : 0);
+  if (!liveReady) drawLinks(ctx, input.allIds, cam, w, h, fading ? 1 - weight : 0, strips);
 
   // The body alone: fill, border and (in the wayfinding look) the content, at the box's place.
   const paintBody = (target: CanvasRenderingContext2D, item: Shown, at: ScreenBox, atZoom = zoom) => {

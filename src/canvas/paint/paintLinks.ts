@@ -123,20 +123,26 @@ export function linksCross(nodeIds: Iterable<string>, cam: Camera, part: ScreenB
   const { links, linkIdsByNodeId } = useLinkStore.getState();
   if (links.size === 0) return false;
   const look = linkCurveFrame(links, useCardStore.getState().placements, useSectionStore.getState().sections);
-  const z = cam.zoom;
   for (const nodeId of nodeIds) {
     for (const id of linkIdsByNodeId.get(nodeId) ?? []) {
       const e = look(id);
-      if (!e) continue;
-      if (e.maxX * z + cam.x < part.x - CULL_MARGIN || e.minX * z + cam.x > part.x + part.w + CULL_MARGIN) continue;
-      if (e.maxY * z + cam.y < part.y - CULL_MARGIN || e.minY * z + cam.y > part.y + part.h + CULL_MARGIN) continue;
-      return true;
+      if (e && reaches(e, cam, part)) return true;
     }
   }
   return false;
 }
 
-/** Paints the links of the visible cards and of every section; answers how many were drawn. */
+/** Whether a link's curve, with its arrow and stroke, may touch a part of the surface. */
+function reaches(e: CurveEntry, cam: Camera, part: ScreenBox): boolean {
+  const z = cam.zoom;
+  if (e.maxX * z + cam.x < part.x - CULL_MARGIN || e.minX * z + cam.x > part.x + part.w + CULL_MARGIN) return false;
+  return !(e.maxY * z + cam.y < part.y - CULL_MARGIN || e.minY * z + cam.y > part.y + part.h + CULL_MARGIN);
+}
+
+/**
+ * Paints the links of the visible cards and of every section; answers how many were drawn. With `parts`, the
+ * paint is clipped to them and only the links that reach one are drawn.
+ */
 export function drawLinks(
   ctx: CanvasRenderingContext2D,
   visibleIds: readonly string[],
@@ -144,6 +150,7 @@ export function drawLinks(
   boardW: number,
   boardH: number,
   arrowOpacity = 0,
+  parts: readonly ScreenBox[] | null = null,
 ): number {
   const { links, linkIdsByNodeId } = useLinkStore.getState();
   if (links.size === 0) return 0;
@@ -175,6 +182,7 @@ export function drawLinks(
       if (!e) continue;
       if (sx(e.maxX) < -CULL_MARGIN || sx(e.minX) > boardW + CULL_MARGIN) continue;
       if (sy(e.maxY) < -CULL_MARGIN || sy(e.minY) > boardH + CULL_MARGIN) continue;
+      if (parts && !parts.some((part) => reaches(e, cam, part))) continue;
       drawn++;
       const isAccent = id === selected || (focusSet !== null && focusSet.has(id) && e.link.fromId === editing);
       const path = isAccent ? accented : ordinary;

@@ -270,12 +270,14 @@ describe('far cards at a steady zoom', () => {
 });
 
 describe('a surface with nothing to show', () => {
-  it('is cleared once, then left untouched while the camera moves, until a card comes into view', async () => {
+  it('is cleared once and hidden, then left untouched while the camera moves, until a card comes into view', async () => {
     cleanup();
     const { rerender } = render(<CanvasLayer allIds={[]} liveIds={NO_LIVE} size={SIZE} />);
     await frames();
     const main = contexts.get(document.querySelector('canvas')!)!;
+    const shown = () => [...document.querySelectorAll('canvas')].filter((c) => c.style.visibility !== 'hidden');
     expect(main.named('clearRect').map((c) => c.args)).toEqual([[0, 0, 1280, 800]]);
+    expect(shown()).toHaveLength(0);
     for (const x of [3, 7, 12]) {
       main.calls.length = 0;
       act(() => useCameraStore.setState({ x }));
@@ -286,5 +288,23 @@ describe('a surface with nothing to show', () => {
     await frames();
     expect(main.named('clearRect').map((c) => c.args)).toEqual([[0, 0, 1280, 800]]);
     expect(main.named('drawImage').length + main.named('fillRect').length).toBeGreaterThan(0);
+    expect(shown()).toEqual([document.querySelector('canvas')]);
+  });
+
+  it('stays untouched while every card in view is live, selected ones too', async () => {
+    cleanup();
+    useCameraStore.setState({ zoom: 1 });
+    const { rerender } = render(<CanvasLayer allIds={VISIBLE} liveIds={new Set(VISIBLE)} size={SIZE} />);
+    // until the fade to live cards is over
+    do await frames();
+    while (takeCanvasDrawLog().length > 0);
+    const main = contexts.get(document.querySelector('canvas')!)!;
+    main.calls.length = 0;
+    act(() => {
+      useSelectionStore.getState().set(VISIBLE);
+      rerender(<CanvasLayer allIds={VISIBLE} liveIds={new Set(VISIBLE)} size={SIZE} />);
+    });
+    await frames();
+    expect(main.calls).toEqual([]);
   });
 });

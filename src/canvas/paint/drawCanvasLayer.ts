@@ -115,10 +115,17 @@ function moveFrameInto(
   sizeBackingStore(target, w, h, dpr);
   ctx.globalAlpha = 1;
   moveFrame(ctx, shownCanvas, scroll, dpr);
-  target.style.visibility = '';
-  shownCanvas.style.visibility = 'hidden';
+  showOnly(target, canvas, spare);
   showing.set(canvas, target);
   return ctx;
+}
+
+/** Shows `shown`, one of the pair `canvas` and `spare`, and hides the other; hides both for null. */
+function showOnly(shown: HTMLCanvasElement | null, canvas: HTMLCanvasElement, spare: HTMLCanvasElement | null) {
+  for (const layer of spare ? [canvas, spare] : [canvas]) {
+    const visibility = layer === shown ? '' : 'hidden';
+    if (layer.style.visibility !== visibility) layer.style.visibility = visibility;
+  }
 }
 
 /** Surfaces whose whole backing store is clear. */
@@ -252,9 +259,10 @@ export function drawCanvasLayer(
   const draft = useLinkDraft.getState();
   const hovered = draft.fromId !== null && draft.hoverTargetKind === 'card' ? draft.hoverTargetId : null;
   // Nothing to paint on a surface known blank (an empty part of the board, or only live cards in view):
-  // leave it untouched, since every changed frame of the surface costs a copy of its whole backing store.
-  const paintsNothing =
-    !anyCard && (liveReady || input.allIds.length === 0) && selection.size === 0 && hovered === null;
+  // leave it untouched, since every changed frame of the surface costs a copy of its whole backing store, and
+  // hide it, since a shown one costs a copy on every frame the board around it changes.
+  const paintsNothing = !anyCard && (liveReady || input.allIds.length === 0) && hovered === null;
+  showOnly(paintsNothing ? null : shownCanvas, canvas, spare);
   if (paintsNothing) {
     if (!blank.has(canvas)) {
       ctx.setTransform(dpr, 0, 0, dpr, 0, 0);

@@ -197,7 +197,7 @@ describe('painted links', () => {
 describe('drawing surface', () => {
   function surface() {
     const ctx = recordingContext();
-    const canvas = { width: 0, height: 0, getContext: () => ctx } as unknown as HTMLCanvasElement;
+    const canvas = { width: 0, height: 0, style: {}, getContext: () => ctx } as unknown as HTMLCanvasElement;
     return { ctx, canvas };
   }
 

@@ -308,3 +308,49 @@ describe('a surface with nothing to show', () => {
     expect(main.calls).toEqual([]);
   });
 });
+
+describe('the dimming while a card is edited', () => {
+  const dimFills = (ctx: RecordingContext) =>
+    ctx.named('fillRect').filter((c) => c.composite === 'destination-in' && c.fillStyle === 'rgba(0, 0, 0, 0.55)');
+
+  it('is the elements’ opacity while it fades, then drawn by the surface itself, and undone for the fade out', async () => {
+    cleanup();
+    const layer = (focusMode: boolean) => (
+      <CanvasLayer allIds={VISIBLE} liveIds={NO_LIVE} size={SIZE} focusMode={focusMode} />
+    );
+    const { rerender } = render(layer(false));
+    await frames();
+    const [main, spare] = [...document.querySelectorAll('canvas')];
+    const ctx = contexts.get(main!)!;
+    const looks = () => [main, spare].map((c) => [c!.style.opacity, c!.style.transition]);
+
+    act(() => rerender(layer(true)));
+    expect(looks()).toEqual(Array(2).fill(['0.55', 'opacity 240ms ease 350ms']));
+    ctx.calls.length = 0;
+    act(() => useCardStore.getState().updateMd('a', '甲乙'));
+    await frames();
+    expect(ctx.named('clearRect').length).toBeGreaterThan(0);
+    expect(dimFills(ctx)).toEqual([]);
+
+    ctx.calls.length = 0;
+    // The test's document runs no transitions: the end of the fade is announced by hand.
+    act(() => main!.dispatchEvent(Object.assign(new Event('transitionend'), { propertyName: 'opacity' })));
+    await frames();
+    // The whole picture once, last, in the frame the elements turn opaque.
+    expect(dimFills(ctx).map((c) => c.args)).toEqual([[0, 0, 1280, 800]]);
+    expect(ctx.calls.at(-1)?.name).toBe('fillRect');
+    expect(looks()).toEqual(Array(2).fill(['1', 'none']));
+
+    ctx.calls.length = 0;
+    act(() => useCardStore.getState().updateMd('a', '甲乙丙'));
+    await frames();
+    expect(dimFills(ctx)).toHaveLength(1);
+
+    ctx.calls.length = 0;
+    act(() => rerender(layer(false)));
+    // Painted undimmed at once, under the elements' opacity, which then fades out.
+    expect(ctx.named('clearRect').length).toBeGreaterThan(0);
+    expect(dimFills(ctx)).toEqual([]);
+    expect(looks()).toEqual(Array(2).fill(['1', 'opacity 180ms ease']));
+  });
+});

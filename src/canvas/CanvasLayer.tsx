@@ -25,6 +25,19 @@ export interface CanvasLayerProps {
   focusMode?: boolean;
 }
 
+/** The surface's dimming while a card is edited, and its fades in and out. */
+export const FOCUS_DIM = 0.55;
+const DIM_IN = `opacity 240ms ease 350ms`;
+const DIM_OUT = `opacity 180ms ease`;
+
+function setOpacity(elements: readonly (HTMLCanvasElement | null)[], opacity: number, transition: string): void {
+  for (const element of elements) {
+    if (!element) continue;
+    element.style.transition = transition;
+    element.style.opacity = String(opacity);
+  }
+}
+
 /**
  * The one drawing surface of the painted cards. It paints at most once per animation frame and only after
  * a change of what it shows (the camera, the visible set, the theme or a visible card); an idle board, or
@@ -37,6 +50,12 @@ export const CanvasLayer = memo(function CanvasLayer({ allIds, liveIds, size, fo
   const input = useRef<CanvasLayerInput>({ allIds, liveIds, size, tagFilter });
   const request = useRef<() => void>(() => {});
   const scheduleRef = useRef<() => void>(() => {});
+  const paintNowRef = useRef<() => void>(() => {});
+  // The alpha the surface draws its picture with. The element's opacity dims it while it fades; once the fade is
+  // over the surface draws the dimming itself, since a web view drawing on the CPU repaints every part of a
+  // translucent element that anything above it changes through a transparency layer.
+  const dim = useRef(1);
+  const dimWhenPainted = useRef(false);
 
   useEffect(() => {
     let frame: number | null = null;
@@ -62,7 +81,14 @@ export const CanvasLayer = memo(function CanvasLayer({ allIds, liveIds, size, fo
       }
       shown = now;
       paintedIds = ids;
-      forced = drawCanvasLayer(element, input.current, cameraOnly, spare.current, outlined);
+      const dimHere = dimWhenPainted.current;
+      if (dimHere) {
+        dimWhenPainted.current = false;
+        dim.current = FOCUS_DIM;
+      }
+      forced = drawCanvasLayer(element, input.current, cameraOnly, spare.current, outlined, dim.current);
+      // In the frame of the first dimmed picture: the element's own opacity would dim it twice.
+      if (dimHere) setOpacity([element, spare.current], 1, 'none');
       if (forced) schedule();
     };
     const schedule = () => {
@@ -74,6 +100,11 @@ export const CanvasLayer = memo(function CanvasLayer({ allIds, liveIds, size, fo
     };
     request.current = repaint;
     scheduleRef.current = schedule;
+    paintNowRef.current = () => {
+      if (frame !== null) cancelAnimationFrame(frame);
+      forced = true;
+      paint();
+    };
     schedule();
     const stores = [
       useCardStore.subscribe(schedule),
@@ -92,9 +123,45 @@ export const CanvasLayer = memo(function CanvasLayer({ allIds, liveIds, size, fo
       if (frame !== null) cancelAnimationFrame(frame);
       request.current = () => {};
       scheduleRef.current = () => {};
+      paintNowRef.current = () => {};
       stores.forEach((stop) => stop());
     };
   }, []);
+
+  const mounted = useRef(false);
+  useLayoutEffect(() => {
+    const element = canvas.current;
+    const first = !mounted.current;
+    mounted.current = true;
+    if (!element) return;
+    if (focusMode) {
+      if (dim.current < 1) return;
+      if (first) {
+        // Nothing to fade from: dimmed from the first picture on.
+        dim.current = FOCUS_DIM;
+        return;
+      }
+      setOpacity([element, spare.current], FOCUS_DIM, DIM_IN);
+      const faded = (event: TransitionEvent) => {
+        if (event.propertyName !== 'opacity') return;
+        dimWhenPainted.current = true;
+        request.current();
+      };
+      element.addEventListener('transitionend', faded);
+      return () => {
+        element.removeEventListener('transitionend', faded);
+        dimWhenPainted.current = false;
+      };
+    }
+    if (dim.current < 1) {
+      // The fade out starts from the undimmed picture under the element's opacity, shown in one frame.
+      dim.current = 1;
+      paintNowRef.current();
+      setOpacity([element, spare.current], FOCUS_DIM, 'none');
+      void getComputedStyle(element).opacity;
+    }
+    if (!first) setOpacity([element, spare.current], 1, DIM_OUT);
+  }, [focusMode]);
 
   useLayoutEffect(() => {
     const previous = input.current;
@@ -119,8 +186,6 @@ export const CanvasLayer = memo(function CanvasLayer({ allIds, liveIds, size, fo
     width: size.w,
     height: size.h,
     pointerEvents: 'none',
-    opacity: focusMode ? 0.55 : 1,
-    transition: focusMode ? 'opacity 240ms ease 350ms' : 'opacity 180ms ease',
   };
   // A pan paints the moved picture into the hidden one of the two and shows it.
   return (

@@ -4,6 +4,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cardBgFill, DARK, LIGHT } from '../../card/palette/palette';
 import { useCardStore } from '../../store/cardStore';
 import { useEditingStore } from '../../store/editingStore';
+import { useSelectionStore } from '../../store/selectionStore';
+import { recordingContext } from '../../canvas/paint/recordingContext';
+import { LIFTED_SHADOW_TOKEN } from './drawnShadow';
 import { SAVED_MARK_MS, useSaveStateStore } from '../../store/saveStateStore';
 import { makeCard, makePlacement, resetStores } from '../../store/testFixtures';
 import { useThemeStore } from '../../store/themeStore';
@@ -134,6 +137,37 @@ describe('card fills', () => {
     useThemeStore.setState({ resolved: 'dark' });
     expect(cardBgFill('#5f84a3')).toBe('rgb(48, 56, 66)');
     expect(cardBgFill('#12345')).toBe(DARK.cardFill);
+  });
+});
+
+describe('lifted shadow', () => {
+  afterEach(() => vi.restoreAllMocks());
+
+  it('is the drawn image on a selected or edited card, and the style sheet’s blur on a draft or where none is drawn', () => {
+    const { root } = show(makeCard('c1', 'text'), makePlacement('c1', 0, 0, 480, 300));
+    const source = () => root()!.style.borderImageSource.includes('data:image/png;base64,AA');
+    const classes = () => ['is-lifted', 'has-drawn-shadow'].filter((c) => root()!.classList.contains(c));
+    act(() => useSelectionStore.getState().set(['c1']));
+    // The test's document has no 2-D canvas: the blur stays.
+    expect([classes(), source()]).toEqual([['is-lifted'], false]);
+
+    vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockImplementation(
+      () => recordingContext() as unknown as RenderingContext,
+    );
+    vi.spyOn(HTMLCanvasElement.prototype, 'toDataURL').mockReturnValue('data:image/png;base64,AA');
+    document.documentElement.style.setProperty(LIFTED_SHADOW_TOKEN, '0 16px 40px rgba(0, 0, 0, 0.12)');
+    act(() => useThemeStore.setState({ resolved: 'dark' }));
+    expect([classes(), source()]).toEqual([['is-lifted', 'has-drawn-shadow'], true]);
+    act(() => useSelectionStore.getState().set([]));
+    act(() => useEditingStore.getState().setEditing('c1'));
+    expect([classes(), source()]).toEqual([['is-lifted', 'has-drawn-shadow'], true]);
+    // A draft: its dashed border would give way to a border image.
+    const draft = '# T\n- note\n<details open data-tavik="source">\n<summary>原文</summary>\n\n\n\n</details>';
+    act(() => useCardStore.getState().updateMd('c1', draft));
+    expect([classes(), source()]).toEqual([['is-lifted'], false]);
+    act(() => useEditingStore.getState().setEditing(null));
+    expect([classes(), source()]).toEqual([[], false]);
+    document.documentElement.style.removeProperty(LIFTED_SHADOW_TOKEN);
   });
 });
 

@@ -24,12 +24,14 @@ import { useLinkStore } from '../../store/linkStore';
 import { useNewCardFlash } from '../../store/newCardFlash';
 import { useSelectionStore } from '../../store/selectionStore';
 import { isCollapsed, type Card } from '../../store/types';
+import { useThemeStore } from '../../store/themeStore';
 import { useUiStore } from '../../store/uiStore';
 import { useCardZOrderStore } from '../../store/zOrderStore';
 import { extractCardTags } from '../../tag/tags';
 import { useCardDrag } from '../interaction/useCardDrag';
 import { useCardResize, type CardResizeHandlers } from '../interaction/useCardResize';
 import { CardHeaderToolbar } from './CardHeaderToolbar';
+import { liftedShadowStyle } from './drawnShadow';
 import { LazyCardEditor } from './cardEditor';
 import { useCardKeyDown } from './cardKeys';
 import { EditorErrorBoundary } from './EditorErrorBoundary';
@@ -70,6 +72,7 @@ export const CardView = memo(function CardView({ cardId }: { cardId: string }) {
   const isLinkDropTarget = useLinkDraft((s) => s.hoverTargetId === cardId);
   const touchOrder = useCardZOrderStore((s) => s.order.get(cardId) ?? 0);
   const isNew = useNewCardFlash((s) => s.ids.has(cardId));
+  const theme = useThemeStore((s) => (s.forced ? null : s.resolved));
   const root = useRef<HTMLDivElement>(null);
   const isEditing = editedHere && !fullscreenOpen;
   const collapsed = !!placement && isCollapsed(placement);
@@ -90,6 +93,11 @@ export const CardView = memo(function CardView({ cardId }: { cardId: string }) {
 
   const { status, questions, title, layout } = shown;
   const fill = cardFillStyle(card.metadata.color, status === 'draft');
+  const lifted = isSelected || isEditing;
+  const draftBorder = status === 'draft' && !fill.surface2;
+  // A draft's dashed border would give way to a border image; forced colours drop shadows.
+  const drawnShadow =
+    lifted && !draftBorder && theme !== null ? liftedShadowStyle(theme, placement.width, renderHeight) : null;
   const sourcePaneH = card.metadata.sourcePaneH;
   const style: CSSProperties & Record<`--${string}`, string | number> = {
     position: 'absolute',
@@ -103,14 +111,16 @@ export const CardView = memo(function CardView({ cardId }: { cardId: string }) {
     '--card-bg': fill.bg,
     ...(fill.surface2 ? { '--card-surface-2': fill.surface2 } : {}),
     ...(typeof sourcePaneH === 'number' && Number.isFinite(sourcePaneH) ? { '--vl-source-h': `${sourcePaneH}px` } : {}),
-    ...outlineOf(isLinkDropTarget, isSelected || isEditing),
+    ...outlineOf(isLinkDropTarget, lifted),
+    ...drawnShadow,
   };
   const classes = ['vellora-card'];
   if (dimmed) classes.push('is-tag-dimmed');
-  if (isSelected || isEditing) classes.push('is-lifted');
+  if (lifted) classes.push('is-lifted');
+  if (drawnShadow) classes.push('has-drawn-shadow');
   if (isNew) classes.push('is-new');
   if (drag.isDragging) classes.push('is-dragging');
-  if (status === 'draft' && !fill.surface2) classes.push('is-draft');
+  if (draftBorder) classes.push('is-draft');
 
   const onDoubleClick = (event: MouseEvent<HTMLDivElement>) => {
     event.stopPropagation();

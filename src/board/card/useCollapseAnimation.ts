@@ -19,17 +19,24 @@ export function useCollapseAnimation(
     if (typeof element.animate !== 'function') return;
     const overflow = element.style.overflow;
     element.style.overflow = 'hidden';
+    element.dataset.heightAnimating = 'true';
     const animation = element.animate([{ height: `${before.height}px` }, { height: `${renderHeight}px` }], {
       duration: COLLAPSE_MS,
       easing: COLLAPSE_EASING,
     });
     const restore = () => {
       element.style.overflow = overflow;
+      delete element.dataset.heightAnimating;
     };
     animation.onfinish = restore;
     animation.oncancel = restore;
     // A cancelled animation rejects its finished promise; nothing waits on it.
     animation.finished?.catch(() => {});
-    return () => animation.cancel();
+    // Restored at once: a later animation of the same card must not be undone by this one's cancel event.
+    return () => {
+      animation.oncancel = null;
+      animation.cancel();
+      restore();
+    };
   }, [rootRef, collapsed, renderHeight]);
 }

@@ -136,7 +136,8 @@ const blank = new WeakSet<HTMLCanvasElement>();
  * caller paints again next frame. With `cameraOnly` (nothing but the camera, the visible list and the selection
  * of the cards `outlined` changed since the last paint) a pan may move the last paint and paint only the strips
  * it uncovers and the boxes of those cards; with a `spare` canvas stacked on `canvas` the moved paint goes to
- * whichever of the two is hidden, which is then shown.
+ * whichever of the two is hidden, which is then shown. A `dim` under 1 scales the alpha of all that is painted,
+ * as that opacity of the element would.
  */
 export function drawCanvasLayer(
   canvas: HTMLCanvasElement,
@@ -144,6 +145,7 @@ export function drawCanvasLayer(
   cameraOnly = false,
   spare: HTMLCanvasElement | null = null,
   outlined: readonly string[] = [],
+  dim = 1,
 ): boolean {
   const { w, h } = input.size;
   if (w === 0) return false;
@@ -414,6 +416,13 @@ export function drawCanvasLayer(
     }
   }
 
+  if (dim < 1) {
+    // Once over the whole picture, so that overlapping shapes are dimmed as one; a pan's moved part was already.
+    ctx.globalCompositeOperation = 'destination-in';
+    ctx.fillStyle = `rgba(0, 0, 0, ${dim})`;
+    ctx.fillRect(0, 0, w, h);
+    ctx.globalCompositeOperation = 'source-over';
+  }
   if (scroll) ctx.restore();
   noteCanvasDrawMs(performance.now() - started);
   return fading || scaled;

@@ -9,6 +9,7 @@ export interface Call {
   readonly font: string;
   readonly lineWidth: number;
   readonly alpha: number;
+  readonly composite: string;
   /** The current transform's scale and translation. */
   readonly transform: readonly [number, number, number];
 }
@@ -57,6 +58,7 @@ export class RecordingContext {
   font = '10px sans-serif';
   lineWidth = 1;
   globalAlpha = 1;
+  globalCompositeOperation = 'source-over';
   textAlign = 'start';
   textBaseline = 'alphabetic';
   lineCap = 'butt';
@@ -75,6 +77,7 @@ export class RecordingContext {
       font: this.font,
       lineWidth: this.lineWidth,
       alpha: this.globalAlpha,
+      composite: this.globalCompositeOperation,
       transform: [this.scaleNow, this.tx, this.ty],
     });
   }

@@ -187,7 +187,11 @@ describe('far cards at a steady zoom', () => {
       main()
         .named('clearRect')
         .map((c) => c.args),
-    ).toEqual([[0, 0, 3, 800]]);
+    ).toEqual([
+      [0, 0, 3, 800],
+      // the band along the edge the picture moves out of
+      [1276, 0, 4, 800],
+    ]);
     // Only 'a' touches the strip; it is painted from its kept bitmap.
     expect(rest.map((c) => c.args[5])).toEqual([3]);
     expect(main().texts()).toEqual([]);
@@ -221,6 +225,7 @@ describe('far cards at a steady zoom', () => {
         .map((c) => c.args),
     ).toEqual([
       [0, 0, 3, 800],
+      [1276, 0, 4, 800],
       [59, 0, 57, 37],
     ]);
     expect(main().named('strokeRect')).toHaveLength(0);

@@ -21,6 +21,7 @@ import { NEW_BITMAPS_PER_PAINT, beginBitmapPaint, keptCardBitmap, makeCardBitmap
 import { useLinkStore } from '../../store/linkStore';
 import {
   OUTLINE_REACH,
+  mergeRegions,
   moveFrame,
   outlineRegion,
   overlaps,
@@ -195,13 +196,13 @@ export function drawCanvasLayer(
   }
   // A box selection sweeping with the auto-pan changes outlines on most frames: they are painted again where
   // they are, instead of the whole surface.
-  const regions: ScreenBox[] | null = scroll ? [...scroll.strips] : null;
-  for (const id of regions ? outlined : []) {
+  const regions: ScreenBox[] = [];
+  for (const id of scroll ? outlined : []) {
     const placement = placementOf(id);
     const region = placement && !isLive(id) ? outlineRegion(screenBoxOf(placement), w, h, dpr) : null;
-    if (region) regions!.push(region);
+    if (region) regions.push(region);
   }
-  const strips = regions;
+  const strips = scroll ? [...scroll.strips, ...mergeRegions(regions)] : null;
   const cardOf = lookupIn(cardMap);
   const p = pal();
   const drafts: ScreenBox[] = [];

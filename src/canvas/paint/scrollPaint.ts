@@ -29,7 +29,7 @@ export interface Scroll {
   /** Shift in device pixels. */
   readonly dx: number;
   readonly dy: number;
-  /** The uncovered strips, in board pixels. */
+  /** The uncovered strips, and a band along each edge the picture moves out of, in board pixels. */
   readonly strips: readonly ScreenBox[];
   /** The moved part, in board pixels. */
   readonly kept: ScreenBox;
@@ -53,6 +53,13 @@ export function scrollBetween(before: PaintedFrame | undefined, now: PaintedFram
   if (sx < 0) strips.push({ x: w + sx, y: 0, w: -sx, h });
   if (sy > 0) strips.push({ x: 0, y: 0, w, h: sy });
   if (sy < 0) strips.push({ x: 0, y: h + sy, w, h: -sy });
+  // A card that leaves the view is no longer painted, but its outline or the last pixel of its bitmap may
+  // reach in from beyond the edge: painted again, the band shows what a whole paint would.
+  const band = Math.min(Math.ceil(OUTLINE_REACH * dpr) / dpr, w, h);
+  if (sx < 0) strips.push({ x: 0, y: 0, w: band, h });
+  if (sx > 0) strips.push({ x: w - band, y: 0, w: band, h });
+  if (sy < 0) strips.push({ x: 0, y: 0, w, h: band });
+  if (sy > 0) strips.push({ x: 0, y: h - band, w, h: band });
   const kept = { x: Math.max(0, sx), y: Math.max(0, sy), w: w - Math.abs(sx), h: h - Math.abs(sy) };
   return { dx, dy, strips, kept };
 }
@@ -67,6 +74,37 @@ export function outlineRegion(box: ScreenBox, w: number, h: number, dpr: number)
   const x1 = Math.min(w, Math.ceil((box.x + box.w + OUTLINE_REACH) * dpr) / dpr);
   const y1 = Math.min(h, Math.ceil((box.y + box.h + OUTLINE_REACH) * dpr) / dpr);
   return x1 > x0 && y1 > y0 ? { x: x0, y: y0, w: x1 - x0, h: y1 - y0 } : null;
+}
+
+const area = (r: ScreenBox) => r.w * r.h;
+
+function unionOf(a: ScreenBox, b: ScreenBox): ScreenBox {
+  const x = Math.min(a.x, b.x);
+  const y = Math.min(a.y, b.y);
+  return { x, y, w: Math.max(a.x + a.w, b.x + b.w) - x, h: Math.max(a.y + a.h, b.y + b.h) - y };
+}
+
+/**
+ * Fewer parts covering at least the same pixels: neighbours whose joint box is no larger than the two together
+ * (a column or a row of overlapping outline boxes) become that box. Every shape clipped to a part, and every
+ * link tested against the parts, then costs a few rectangles instead of one per card.
+ */
+export function mergeRegions(regions: readonly ScreenBox[]): ScreenBox[] {
+  let list = [...regions];
+  const byColumn = (a: ScreenBox, b: ScreenBox) => a.x - b.x || a.y - b.y;
+  const byRow = (a: ScreenBox, b: ScreenBox) => a.y - b.y || a.x - b.x;
+  for (const order of [byColumn, byRow]) {
+    list.sort(order);
+    const merged: ScreenBox[] = [];
+    for (const region of list) {
+      const last = merged[merged.length - 1];
+      const union = last && unionOf(last, region);
+      if (union && area(union) <= area(last) + area(region)) merged[merged.length - 1] = union;
+      else merged.push(region);
+    }
+    list = merged;
+  }
+  return list;
 }
 
 export function overlaps(a: ScreenBox, b: ScreenBox, margin = 0): boolean {

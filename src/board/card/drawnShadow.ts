@@ -117,7 +117,7 @@ export function drawShadow(layers: readonly ShadowLayer[], scale: number, h: num
 interface ThemeShadow {
   readonly layers: readonly ShadowLayer[];
   readonly minH: number;
-  readonly sliced: DrawnShadow | null;
+  readonly sliced: DrawnShadow;
   /** Images of cards too short for the slices, by height; the latest few. */
   readonly short: Map<number, DrawnShadow | null>;
 }
@@ -141,7 +141,7 @@ export function liftedShadowStyle(theme: string, w: number, h: number): CSSPrope
     shadow = layers && sliced ? { layers, minH: inside.top + inside.bottom + 1, sliced, short: new Map() } : null;
     themes.set(key, shadow);
   }
-  if (!shadow?.sliced || w < shadow.sliced.minW) return null;
+  if (!shadow || w < shadow.sliced.minW) return null;
   if (h >= shadow.minH) return shadow.sliced.style;
   let short = shadow.short.get(h);
   if (short === undefined) {

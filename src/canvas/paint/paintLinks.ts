@@ -173,6 +173,7 @@ export function drawLinks(
   let anyAccent = false;
   const sx = (x: number) => x * z + cam.x;
   const sy = (y: number) => y * z + cam.y;
+  const board = { x: 0, y: 0, w: boardW, h: boardH };
 
   const visit = (nodeId: string) => {
     const ids = linkIdsByNodeId.get(nodeId);
@@ -180,9 +181,7 @@ export function drawLinks(
     for (const id of ids) {
       const e = look(id);
       if (!e) continue;
-      if (sx(e.maxX) < -CULL_MARGIN || sx(e.minX) > boardW + CULL_MARGIN) continue;
-      if (sy(e.maxY) < -CULL_MARGIN || sy(e.minY) > boardH + CULL_MARGIN) continue;
-      if (parts && !parts.some((part) => reaches(e, cam, part))) continue;
+      if (!reaches(e, cam, board) || (parts && !parts.some((part) => reaches(e, cam, part)))) continue;
       drawn++;
       const isAccent = id === selected || (focusSet !== null && focusSet.has(id) && e.link.fromId === editing);
       const path = isAccent ? accented : ordinary;

@@ -48,13 +48,15 @@ const GESTURE_LABELS: Record<(typeof GESTURES)[number], string> = {
   box: 'box selection',
 };
 const GESTURE_BOX = '10,000 cards';
-// What the real program's web view manages with no app at all, after the board has run: a bare page that
-// idles, redraws a full-window canvas, or moves a full-window layer with a CSS transform.
-const BARE = ['idle', 'canvas', 'transform'] as const;
+// What each runtime manages with no app at all, after the board has run: a bare page that idles, redraws a
+// full-window canvas, moves a full-window layer with a CSS transform, or pans a full-window canvas the way the
+// board does (the last picture moved into a second canvas, two thin strips drawn).
+const BARE = ['idle', 'canvas', 'transform', 'scroll'] as const;
 const BARE_LABELS: Record<(typeof BARE)[number], string> = {
   idle: 'bare page: idle frames',
   canvas: 'bare page: full-window canvas, 300 rectangles',
   transform: 'bare page: full-window layer of 300 boxes moved by a transform',
+  scroll: 'bare page: full-window canvas moved 6 × 3 device px into a second one, two strips drawn',
 };
 
 /** The scenarios BOARD_SCENARIOS picks (all when unset). */
@@ -118,13 +120,23 @@ async function measure(runtime: string, dpr: number, inPage: InPage): Promise<vo
   }
 }
 
+/** Runs the picked bare pages; last, since the bare page replaces the app's document. */
+async function measureBarePage(runtime: string, dpr: number, inPage: InPage): Promise<void> {
+  for (const kind of RUN_BARE) {
+    const figures = (await inPage(`return await runBarePage(${JSON.stringify(kind)});`)) as Figures;
+    bareRows.push({ runtime, dpr, scenario: BARE_LABELS[kind], ...figures });
+  }
+}
+
 function inChromium(driver: string): Promise<void> {
   return withChromium(async (browser) => {
     for (const dpr of RATIOS) {
       const page = await openTestPage(browser, 'seedBox', dpr);
       await page.locator('.vellora-canvas').waitFor();
       await page.addScriptTag({ content: driver });
-      await measure('Chromium', dpr, (body) => page.evaluate(`(async () => { ${body} })()`));
+      const inPage = (body: string) => page.evaluate(`(async () => { ${body} })()`);
+      await measure('Chromium', dpr, inPage);
+      await measureBarePage('Chromium', dpr, inPage);
       await page.close();
     }
   });
@@ -136,17 +148,15 @@ async function inDesktop(driver: string): Promise<void> {
       async (program) => {
         const inPage = (body: string) => program.evaluate(`${driver}\n${body}`);
         await measure('desktop', dpr, inPage);
-        // Last: the bare page replaces the app's document.
-        for (const kind of RUN_BARE) {
-          const figures = (await inPage(`return await runBarePage(${JSON.stringify(kind)});`)) as Figures;
-          bareRows.push({ runtime: 'desktop', dpr, scenario: BARE_LABELS[kind], ...figures });
-        }
+        await measureBarePage('desktop', dpr, inPage);
       },
       // Room for a 1280 × 800 window at twice the pixels.
       { screen: dpr === 1 ? '1920x1080' : '2800x1800', env: { GDK_SCALE: String(dpr) } },
     );
   }
 }
+
+const round = (v: number) => Math.round(v * 100) / 100;
 
 function report(): string {
   const lines = [
@@ -173,6 +183,11 @@ function report(): string {
       lines.push(
         `| ${r.runtime} | ${r.dpr} | ${r.scenario} | ${r.p50} / ${r.p95} / ${r.p99} | ${r.workP95} | ${empty?.p95 ?? '-'} |`,
       );
+    }
+    lines.push('', 'Floor under the work target of 8 ms (bare page, work p95):');
+    for (const r of bareRows.filter((r) => r.scenario !== BARE_LABELS.idle)) {
+      const room = r.workP95 <= 8 ? `leaves ${round(8 - r.workP95)} ms` : 'already over it';
+      lines.push(`- ${r.runtime}, dpr ${r.dpr}, ${r.scenario}: ${r.workP95} ms, ${room}`);
     }
   }
   lines.push(

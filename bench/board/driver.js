@@ -224,8 +224,9 @@ function timeFrames(durationMs, step, perFrame = () => {}) {
 
 /**
  * What the web view does with no app at all: the document is replaced by a bare page (so run this last), then
- * for two seconds each frame does nothing, redraws a full-window canvas with 300 rectangles, or moves a
- * full-window layer with a CSS transform.
+ * for two seconds each frame does nothing, redraws a full-window canvas with 300 rectangles, moves a
+ * full-window layer with a CSS transform, or pans a full-window canvas as the board does: its picture copied,
+ * moved by a few pixels, into a second canvas that is then shown, with only the two uncovered strips drawn.
  */
 // eslint-disable-next-line @typescript-eslint/no-unused-vars
 async function runBarePage(kind) {
@@ -239,23 +240,59 @@ async function runBarePage(kind) {
   const H = window.innerHeight;
   const dpr = window.devicePixelRatio;
   let step = () => {};
-  if (kind === 'canvas') {
+  const addCanvas = () => {
     const canvas = document.createElement('canvas');
     canvas.width = Math.round(W * dpr);
     canvas.height = Math.round(H * dpr);
-    canvas.style.cssText = `display:block;width:${W}px;height:${H}px`;
+    canvas.style.cssText = `position:absolute;left:0;top:0;width:${W}px;height:${H}px`;
     document.body.append(canvas);
     const ctx = canvas.getContext('2d');
     ctx.scale(dpr, dpr);
-    step = (p) => {
-      ctx.fillStyle = '#f4f1ea';
-      ctx.fillRect(0, 0, W, H);
-      ctx.fillStyle = '#fffdf8';
-      for (let i = 0; i < 300; i++) {
-        const x = ((i % 20) * 66 + p * 400) % W;
-        const y = Math.floor(i / 20) * 53;
-        ctx.fillRect(x, y, 48, 32);
-      }
+    return { canvas, ctx };
+  };
+  /** The background and the boxes of a grid 66 × 53 px shifted by `ox`, within the rectangle x, y, w, h. */
+  const drawBoxes = (ctx, ox, x, y, w, h) => {
+    ctx.fillStyle = '#f4f1ea';
+    ctx.fillRect(x, y, w, h);
+    ctx.fillStyle = '#fffdf8';
+    for (let i = 0; i < 300; i++) {
+      const bx = ((i % 20) * 66 + ox) % W;
+      const by = Math.floor(i / 20) * 53;
+      if (bx < x + w && bx + 48 > x && by < y + h && by + 32 > y) ctx.fillRect(bx, by, 48, 32);
+    }
+  };
+  if (kind === 'canvas') {
+    const { ctx } = addCanvas();
+    step = (p) => drawBoxes(ctx, p * 400, 0, 0, W, H);
+  } else if (kind === 'scroll') {
+    const pair = [addCanvas(), addCanvas()];
+    drawBoxes(pair[0].ctx, 0, 0, 0, W, H);
+    pair[1].canvas.style.visibility = 'hidden';
+    let shown = 0;
+    let frameNo = 0;
+    step = () => {
+      // 6 device pixels right and 3 down a frame, turning back every second.
+      const back = Math.floor(frameNo++ / 60) % 2 === 1 ? -1 : 1;
+      const dx = 6 * back;
+      const dy = 3 * back;
+      const from = pair[shown];
+      const to = pair[1 - shown];
+      const { ctx } = to;
+      ctx.save();
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ctx.beginPath();
+      ctx.rect(Math.max(0, dx), Math.max(0, dy), to.canvas.width - Math.abs(dx), to.canvas.height - Math.abs(dy));
+      ctx.clip();
+      ctx.globalCompositeOperation = 'copy';
+      ctx.drawImage(from.canvas, dx, dy);
+      ctx.restore();
+      const sx = dx / dpr;
+      const sy = dy / dpr;
+      drawBoxes(ctx, 0, sx > 0 ? 0 : W + sx, 0, Math.abs(sx), H);
+      drawBoxes(ctx, 0, 0, sy > 0 ? 0 : H + sy, W, Math.abs(sy));
+      to.canvas.style.visibility = '';
+      from.canvas.style.visibility = 'hidden';
+      shown = 1 - shown;
     };
   } else if (kind === 'transform') {
     const layer = document.createElement('div');

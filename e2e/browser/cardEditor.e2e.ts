@@ -76,6 +76,39 @@ describe('typing in a card', () => {
     expect(md?.split('\n')).toEqual(expect.arrayContaining(['# 測試', '- [x] 買菜']));
   });
 
+  it("writes a typed or deleted character into the caret's own text node, leaving the caret where the edit put it", async () => {
+    await editCard([{ ...BLANK, md: '# t\n\n一二' }]);
+    // Every move of the caret by script is counted: the editor should need none for a plain key.
+    await page.evaluate(() => {
+      const w = window as unknown as { caretMoves: number; caretNode: Node | null };
+      w.caretMoves = 0;
+      w.caretNode = getSelection()!.anchorNode;
+      for (const name of ['setBaseAndExtent', 'collapse', 'addRange', 'removeAllRanges'] as const) {
+        const original = Selection.prototype[name] as (...args: unknown[]) => void;
+        Selection.prototype[name] = function (this: Selection, ...args: unknown[]) {
+          w.caretMoves++;
+          original.apply(this, args);
+        } as never;
+      }
+    });
+    const caret = () =>
+      page.evaluate(() => {
+        const w = window as unknown as { caretMoves: number; caretNode: Node | null };
+        const sel = getSelection()!;
+        return { moves: w.caretMoves, sameNode: sel.anchorNode === w.caretNode, offset: sel.anchorOffset };
+      });
+    await page.keyboard.insertText('三');
+    await page.waitForFunction(() => document.querySelector('[data-card-editor]')?.textContent?.endsWith('一二三'));
+    expect(await caret()).toEqual({ moves: 0, sameNode: true, offset: 3 });
+    await page.keyboard.press('Backspace');
+    await page.keyboard.press('Backspace');
+    await page.waitForFunction(() => document.querySelector('[data-card-editor]')?.textContent?.endsWith('一'));
+    expect(await caret()).toEqual({ moves: 0, sameNode: true, offset: 1 });
+    await page.keyboard.insertText('文');
+    await surface('flushEditor');
+    await expect.poll(() => cardMd(BLANK.id)).toBe('# t\n\n一文');
+  });
+
   it('pairs 「 and removes both marks with one Backspace', async () => {
     await editCard([{ ...BLANK, md: '# t\n\nx' }]);
     await page.keyboard.type('「');

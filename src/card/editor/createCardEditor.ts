@@ -1,5 +1,5 @@
 // The card editor object: the framework's editor with its page binding and history, auto-pairing, Markdown
-// shortcuts, then the card's own rules (void and inline kinds, menu triggers, normalisation, breaks, paste).
+// shortcuts, typed text written in place, then the card's own rules (void and inline kinds, menu triggers, normalisation, breaks, paste).
 
 import { createEditor, Editor, Node, Range, Text, Transforms, type Point } from 'slate';
 import { withHistory } from 'slate-history';
@@ -14,6 +14,7 @@ import { LARGE_PASTE_CHARS, pasteLargeHtml, pauseForFrame } from './largePaste';
 import { withMarkdownShortcuts } from './markdownShortcuts';
 import { normalizeCardNode } from './normalize';
 import { handleToggleSummaryEnter } from './structuralKeys';
+import { withTextInPlace } from './textInPlace';
 
 export type CardSlateEditor = ReactEditor & HistoryEditor;
 
@@ -89,7 +90,7 @@ function insertPastedData(editor: CardSlateEditor, data: DataTransfer): boolean 
 }
 
 export function createCardEditor(callbacks: CardEditorCallbacks): CardSlateEditor {
-  const editor = withMarkdownShortcuts(withAutoPair(withHistory(withReact(createEditor()))));
+  const editor = withTextInPlace(withMarkdownShortcuts(withAutoPair(withHistory(withReact(createEditor())))));
   const { isVoid, isInline, insertText, normalizeNode, insertData, insertSoftBreak } = editor;
 
   editor.getChunkSize = (node) => (Editor.isEditor(node) ? BLOCKS_PER_CHUNK : null);

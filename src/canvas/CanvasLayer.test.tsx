@@ -252,6 +252,22 @@ describe('far cards at a steady zoom', () => {
     expect(copies()).toHaveLength(2);
   });
 
+  it('get their bitmaps made between frames while listed just off the surface, so a pan only copies them', async () => {
+    cleanup();
+    const before = sheetTexts().length;
+    act(() => useCardStore.getState().movePlacement('b', 13_000, 0));
+    render(<CanvasLayer allIds={['a', 'b', 'c']} liveIds={NO_LIVE} size={SIZE} />);
+    await settleAt(0);
+    // 'b' starts 1301 px across, past the right edge.
+    await act(() => new Promise((done) => setTimeout(done, 20)));
+    const ahead = sheetTexts().slice(before);
+    expect(ahead.filter((text) => text === '乙')).toHaveLength(1);
+    await pan(-40);
+    expect(main().texts()).toEqual([]);
+    expect(sheetTexts().slice(before)).toEqual(ahead);
+    expect(copies().map((c) => c.args[5])).toContain(1261);
+  });
+
   it('paint whole when a card listed late lies in the part a pan would move', async () => {
     cleanup();
     const { rerender } = render(<CanvasLayer allIds={['a']} liveIds={NO_LIVE} size={SIZE} />);

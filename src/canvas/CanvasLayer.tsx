@@ -9,7 +9,8 @@ import { useBoardSettings } from './boardSettings';
 import { useCameraStore } from './cameraStore';
 import { useLinkDraft } from './linkDraftStore';
 import { subscribeBoardLook } from '../card/palette/boardLook';
-import { drawCanvasLayer, type CanvasLayerInput } from './paint/drawCanvasLayer';
+import { drawCanvasLayer, makeBitmapsAhead, type CanvasLayerInput } from './paint/drawCanvasLayer';
+import { whenIdle } from '../lib/whenIdle';
 import { paintSourcesDiffer, readPaintSources, type PaintSources } from './paint/paintSources';
 import { useSectionStore } from '../store/sectionStore';
 
@@ -64,6 +65,14 @@ export const CanvasLayer = memo(function CanvasLayer({ allIds, liveIds, size, fo
     let shown: PaintSources | null = null;
     let paintedIds: readonly string[] | null = null;
     let visibleSet: { ids: readonly string[]; set: ReadonlySet<string> } | null = null;
+    let cancelAhead: (() => void) | null = null;
+    // Between frames, the bitmaps of cards a pan is about to uncover.
+    const ahead = () => {
+      cancelAhead = whenIdle((timeLeft) => {
+        cancelAhead = null;
+        if (makeBitmapsAhead(input.current, timeLeft)) ahead();
+      });
+    };
     const paint = () => {
       frame = null;
       const element = canvas.current;
@@ -90,6 +99,7 @@ export const CanvasLayer = memo(function CanvasLayer({ allIds, liveIds, size, fo
       // In the frame of the first dimmed picture: the element's own opacity would dim it twice.
       if (dimHere) setOpacity([element, spare.current], 1, 'none');
       if (forced) schedule();
+      else if (cancelAhead === null) ahead();
     };
     const schedule = () => {
       if (frame === null) frame = requestAnimationFrame(paint);
@@ -121,6 +131,7 @@ export const CanvasLayer = memo(function CanvasLayer({ allIds, liveIds, size, fo
     ];
     return () => {
       if (frame !== null) cancelAnimationFrame(frame);
+      cancelAhead?.();
       request.current = () => {};
       scheduleRef.current = () => {};
       paintNowRef.current = () => {};

@@ -31,6 +31,8 @@ import {
   type Scroll,
 } from './scrollPaint';
 import type { Card, Placement } from '../../store/types';
+import type { Camera } from '../camera';
+import { itemAt } from '../../lib/items';
 import { inStackingOrder } from '../interaction/geometry';
 
 export interface CanvasLayerInput {
@@ -90,6 +92,97 @@ interface Shown {
   readonly bitmapKey: string | null;
 }
 
+/** A card's box on the surface under a camera. */
+function screenBoxAt(placement: Placement, cam: Camera): ScreenBox {
+  const { zoom } = cam;
+  return {
+    x: placement.x * zoom + cam.x,
+    y: placement.y * zoom + cam.y,
+    w: placement.width * zoom,
+    h: (isCollapsed(placement) ? COLLAPSED_H : placement.height) * zoom,
+  };
+}
+
+/** What else every kept bitmap depends on: bitmaps made under other inputs are dropped. */
+const bitmapInputs = (
+  dpr: number,
+  palette: ReturnType<typeof pal>,
+  settings: ReturnType<typeof useBoardSettings.getState>,
+) => [dpr, palette, settings.fullCardZoom, settings.sourcePaneH];
+
+/** What the cards of one paint are described and painted with. */
+interface PaintLook {
+  readonly zoom: number;
+  readonly dpr: number;
+  readonly weight: number;
+  readonly fading: boolean;
+  readonly paintContent: boolean;
+  /** The zoom bitmaps are made at. */
+  readonly bitmapZoom: number;
+  readonly palette: ReturnType<typeof pal>;
+  readonly sourcePaneH: number;
+  readonly inboundCounts: ReadonlyMap<string, number>;
+  readonly tagFilter: string | null;
+}
+
+function describeCard(
+  look: PaintLook,
+  id: string,
+  placement: Placement,
+  box: ScreenBox,
+  card: Card | undefined,
+): Shown {
+  const { tagFilter, palette, weight } = look;
+  const collapsed = isCollapsed(placement);
+  const opacity = tagFilter !== null && card && !extractCardTags(card).includes(tagFilter) ? FILTERED_ALPHA : 1;
+  const draft = !!card && noteStatus(card.md) === 'draft';
+  const colour = card?.metadata.color;
+  const wayfinding = look.paintContent && !!card && (weight === 1 || (collapsed && weight > 0));
+  const kept =
+    !look.fading && wayfinding && opacity === 1 && Math.min(box.w, placement.width * look.bitmapZoom) > HIDE_BELOW_W;
+  return {
+    id,
+    card,
+    box,
+    collapsed,
+    opacity,
+    draft,
+    fill: draft && !colour ? palette.draftPaper : cardBgFill(colour),
+    wayfinding,
+    bitmapKey: kept ? `${placement.width}|${placement.height}|${collapsed}|${look.inboundCounts.get(id) ?? 0}` : null,
+  };
+}
+
+/** The body alone: fill, border and (in the wayfinding look) the content, at the box's place. */
+function paintBody(look: PaintLook, target: CanvasRenderingContext2D, item: Shown, at: ScreenBox, atZoom = look.zoom) {
+  target.fillStyle = item.fill;
+  target.fillRect(at.x, at.y, at.w, at.h);
+  if (at.w > 3 && at.h > 3 && !item.draft) {
+    target.strokeStyle = look.palette.cardStroke;
+    target.lineWidth = 1;
+    target.strokeRect(at.x + 0.5, at.y + 0.5, at.w - 1, at.h - 1);
+  }
+  const card = item.card;
+  if (item.wayfinding && card) {
+    const paneH = sourcePaneHOf(card.metadata, look.sourcePaneH);
+    drawCardWayfinding(target, card, at, atZoom, cardHeaderH(card), paneH, look.dpr, item.collapsed, null);
+  }
+}
+
+/** Makes the item's bitmap at the look's bitmap zoom, its box scaled by `scale` from it. */
+function makeBitmapOf(look: PaintLook, item: Shown, scale: number): void {
+  const bw = item.box.w / scale;
+  const bh = item.box.h / scale;
+  const { dpr, bitmapZoom } = look;
+  try {
+    makeCardBitmap(item.card!, item.bitmapKey!, bitmapZoom, Math.ceil(bw * dpr), Math.ceil(bh * dpr), dpr, (t, x, y) =>
+      paintBody(look, t, item, { x, y, w: bw, h: bh }, bitmapZoom),
+    );
+  } catch (error) {
+    console.warn('[canvas] card not painted', item.id, error);
+  }
+}
+
 const painted = new WeakMap<HTMLCanvasElement, PaintedFrame>();
 /** The canvas of a pair that is shown; the first one until a pan swaps them. */
 const showing = new WeakMap<HTMLCanvasElement, HTMLCanvasElement>();
@@ -127,6 +220,62 @@ function showOnly(shown: HTMLCanvasElement | null, canvas: HTMLCanvasElement, sp
     const visibility = layer === shown ? '' : 'hidden';
     if (layer.style.visibility !== visibility) layer.style.visibility = visibility;
   }
+}
+
+/** Bitmaps ahead of a pan are made only while the idle time left exceeds this. */
+const AHEAD_MIN_MS = 1;
+
+/**
+ * Makes the missing bitmaps of listed cards just off the surface (the visible list reaches past its edges),
+ * nearest first, while `timeLeft` allows: a pan then copies them as they come into view instead of painting
+ * them in its frame. Only at the zoom of the last paint, held still in the low tier, since only such bitmaps are
+ * copied as they are. Answers whether some are still missing.
+ */
+export function makeBitmapsAhead(input: CanvasLayerInput, timeLeft: () => number): boolean {
+  const { w, h } = input.size;
+  const now = performance.now();
+  const cam = currentCamera();
+  const { zoom } = cam;
+  if (w === 0 || zoom !== lastZoom || tierFadeProgress(now) < 1 || highTierAt(zoom, now)) return false;
+  const dpr = devicePixelRatioOf();
+  const settings = useBoardSettings.getState();
+  const look: PaintLook = {
+    zoom,
+    dpr,
+    weight: 1,
+    fading: false,
+    paintContent: true,
+    bitmapZoom: zoom,
+    palette: pal(),
+    sourcePaneH: settings.sourcePaneH,
+    inboundCounts: useLinkStore.getState().inboundCountByCardId,
+    tagFilter: input.tagFilter,
+  };
+  const { cards, placements } = useCardStore.getState();
+  const placementOf = lookupIn(placements);
+  const cardOf = lookupIn(cards);
+  const editing = useEditingStore.getState().editingCardId;
+  const missing: { item: Shown; distance: number }[] = [];
+  for (const id of input.allIds) {
+    const placement = placementOf(id);
+    const card = cardOf(id);
+    if (!placement || !card || id === editing) continue;
+    const box = screenBoxAt(placement, cam);
+    const distance = Math.max(-(box.x + box.w), box.x - w, -(box.y + box.h), box.y - h);
+    if (distance < 0) continue;
+    try {
+      const item = describeCard(look, id, placement, box, card);
+      if (item.bitmapKey !== null && !keptCardBitmap(card, item.bitmapKey, zoom)) missing.push({ item, distance });
+    } catch (error) {
+      console.warn('[canvas] card not painted', id, error);
+    }
+  }
+  missing.sort((a, b) => a.distance - b.distance);
+  beginBitmapPaint(bitmapInputs(dpr, look.palette, settings));
+  let made = 0;
+  while (made < missing.length && mayMakeBitmap() && timeLeft() > AHEAD_MIN_MS)
+    makeBitmapOf(look, itemAt(missing, made++).item, 1);
+  return made < missing.length;
 }
 
 /** Surfaces whose whole backing store is clear. */
@@ -176,12 +325,7 @@ export function drawCanvasLayer(
   painted.set(canvas, frame);
   const { cards: cardMap, placements: placementMap } = useCardStore.getState();
   const placementOf = lookupIn(placementMap);
-  const screenBoxOf = (placement: Placement): ScreenBox => ({
-    x: placement.x * zoom + cam.x,
-    y: placement.y * zoom + cam.y,
-    w: placement.width * zoom,
-    h: (isCollapsed(placement) ? COLLAPSED_H : placement.height) * zoom,
-  });
+  const screenBoxOf = (placement: Placement) => screenBoxAt(placement, cam);
   let scroll = cameraOnly ? scrollBetween(before, frame) : null;
   if (scroll && before && before.ids !== input.allIds) {
     // A card newly listed inside the moved part, or a link of one crossing it, was missing from the last paint.
@@ -208,7 +352,6 @@ export function drawCanvasLayer(
   const drafts: ScreenBox[] = [];
   const settings = useBoardSettings.getState();
   const paneHOf = (card: Card) => sourcePaneHOf(card.metadata, settings.sourcePaneH);
-  const inboundCounts = useLinkStore.getState().inboundCountByCardId;
   // While the zoom holds still, cards' bitmaps are made at that zoom and land pixel for pixel. While it
   // moves they are made at the nearest of a ladder of zooms and scaled, a few each frame, with those of
   // nearby rungs standing in meanwhile; the surface paints once more when it stops.
@@ -218,41 +361,34 @@ export function drawCanvasLayer(
   const scale = zoom / bitmapZoom;
   const reach = steady ? 1 : STAND_IN_REACH;
   let scaled = false;
+  const look: PaintLook = {
+    zoom,
+    dpr,
+    weight,
+    fading,
+    paintContent,
+    bitmapZoom,
+    palette: p,
+    sourcePaneH: settings.sourcePaneH,
+    inboundCounts: useLinkStore.getState().inboundCountByCardId,
+    tagFilter: input.tagFilter,
+  };
   if (!fading) {
     const budget = steady ? NEW_BITMAPS_PER_PAINT : MOVING_BITMAPS_PER_PAINT;
-    beginBitmapPaint([dpr, p, settings.fullCardZoom, settings.sourcePaneH], budget);
+    beginBitmapPaint(bitmapInputs(dpr, p, settings), budget);
   }
   const shown: Shown[] = [];
   let anyCard = false;
   for (const id of inStackingOrder(input.allIds)) {
     const placement = placementOf(id);
     if (!placement) continue;
-    const collapsed = isCollapsed(placement);
     const box = screenBoxOf(placement);
     if (!(box.x < w && box.y < h && box.x + box.w > 0 && box.y + box.h > 0)) continue;
     if (isLive(id)) continue;
     anyCard = true;
     if (strips && !strips.some((strip) => overlaps(box, strip, OUTLINE_REACH))) continue;
-    const card = cardOf(id);
     try {
-      const opacity =
-        input.tagFilter !== null && card && !extractCardTags(card).includes(input.tagFilter) ? FILTERED_ALPHA : 1;
-      const draft = !!card && noteStatus(card.md) === 'draft';
-      const colour = card?.metadata.color;
-      const wayfinding = paintContent && !!card && (weight === 1 || (collapsed && weight > 0));
-      const kept =
-        !fading && wayfinding && opacity === 1 && Math.min(box.w, placement.width * bitmapZoom) > HIDE_BELOW_W;
-      shown.push({
-        id,
-        card,
-        box,
-        collapsed,
-        opacity,
-        draft,
-        fill: draft && !colour ? p.draftPaper : cardBgFill(colour),
-        wayfinding,
-        bitmapKey: kept ? `${placement.width}|${placement.height}|${collapsed}|${inboundCounts.get(id) ?? 0}` : null,
-      });
+      shown.push(describeCard(look, id, placement, box, cardOf(id)));
     } catch (error) {
       console.warn('[canvas] card not painted', id, error);
     }
@@ -293,20 +429,6 @@ export function drawCanvasLayer(
 
   if (!liveReady) drawLinks(ctx, input.allIds, cam, w, h, fading ? 1 - weight : 0, strips);
 
-  // The body alone: fill, border and (in the wayfinding look) the content, at the box's place.
-  const paintBody = (target: CanvasRenderingContext2D, item: Shown, at: ScreenBox, atZoom = zoom) => {
-    target.fillStyle = item.fill;
-    target.fillRect(at.x, at.y, at.w, at.h);
-    if (at.w > 3 && at.h > 3 && !item.draft) {
-      target.strokeStyle = p.cardStroke;
-      target.lineWidth = 1;
-      target.strokeRect(at.x + 0.5, at.y + 0.5, at.w - 1, at.h - 1);
-    }
-    const card = item.card;
-    if (item.wayfinding && card) {
-      drawCardWayfinding(target, card, at, atZoom, cardHeaderH(card), paneHOf(card), dpr, item.collapsed, null);
-    }
-  };
   // Missing bitmaps are all made before the first is copied: a sheet drawn on between copies from it would be
   // copied whole each time. Cards with nothing to stand in for them come first.
   const toMake = shown.filter(
@@ -318,21 +440,7 @@ export function drawCanvasLayer(
   }
   for (const item of toMake) {
     if (!mayMakeBitmap()) break;
-    const bw = item.box.w / scale;
-    const bh = item.box.h / scale;
-    try {
-      makeCardBitmap(
-        item.card!,
-        item.bitmapKey!,
-        bitmapZoom,
-        Math.ceil(bw * dpr),
-        Math.ceil(bh * dpr),
-        dpr,
-        (t, x, y) => paintBody(t, item, { x, y, w: bw, h: bh }, bitmapZoom),
-      );
-    } catch (error) {
-      console.warn('[canvas] card not painted', item.id, error);
-    }
+    makeBitmapOf(look, item, scale);
   }
 
   for (const item of shown) {
@@ -351,7 +459,7 @@ export function drawCanvasLayer(
       if (!bitmap && item.bitmapKey !== null && !steady) {
         // Its bitmap is still to be made: a moving zoom shows its body alone for a frame or two.
         scaled = true;
-        paintBody(ctx, { ...item, wayfinding: false }, box);
+        paintBody(look, ctx, { ...item, wayfinding: false }, box);
         if (item.draft && outlined) drafts.push(box);
         continue;
       }
@@ -364,7 +472,7 @@ export function drawCanvasLayer(
         continue;
       }
       ctx.globalAlpha = opacity;
-      paintBody(ctx, item, box);
+      paintBody(look, ctx, item, box);
       if (item.draft && outlined) drafts.push(box);
       if (!paintContent || !card || item.wayfinding) continue;
       const paneH = paneHOf(card);

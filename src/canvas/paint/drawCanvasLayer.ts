@@ -262,7 +262,8 @@ export function makeBitmapsAhead(input: CanvasLayerInput, timeLeft: () => number
     if (!placement || !card || id === editing) continue;
     const box = screenBoxAt(placement, cam);
     const distance = Math.max(-(box.x + box.w), box.x - w, -(box.y + box.h), box.y - h);
-    if (distance < 0) continue;
+    // Cards too small for their content have no bitmap.
+    if (distance < 0 || box.w <= HIDE_BELOW_W) continue;
     try {
       const item = describeCard(look, id, placement, box, card);
       if (item.bitmapKey !== null && !keptCardBitmap(card, item.bitmapKey, zoom)) missing.push({ item, distance });

@@ -125,6 +125,27 @@ interface PaintLook {
   readonly tagFilter: string | null;
 }
 
+/** The look of a paint in the full look at a zoom held still, bitmaps made at that zoom. */
+function steadyLook(
+  input: CanvasLayerInput,
+  zoom: number,
+  dpr: number,
+  settings: ReturnType<typeof useBoardSettings.getState>,
+): PaintLook {
+  return {
+    zoom,
+    dpr,
+    weight: 1,
+    fading: false,
+    paintContent: true,
+    bitmapZoom: zoom,
+    palette: pal(),
+    sourcePaneH: settings.sourcePaneH,
+    inboundCounts: useLinkStore.getState().inboundCountByCardId,
+    tagFilter: input.tagFilter,
+  };
+}
+
 function describeCard(
   look: PaintLook,
   id: string,
@@ -239,18 +260,7 @@ export function makeBitmapsAhead(input: CanvasLayerInput, timeLeft: () => number
   if (w === 0 || zoom !== lastZoom || tierFadeProgress(now) < 1 || highTierAt(zoom, now)) return false;
   const dpr = devicePixelRatioOf();
   const settings = useBoardSettings.getState();
-  const look: PaintLook = {
-    zoom,
-    dpr,
-    weight: 1,
-    fading: false,
-    paintContent: true,
-    bitmapZoom: zoom,
-    palette: pal(),
-    sourcePaneH: settings.sourcePaneH,
-    inboundCounts: useLinkStore.getState().inboundCountByCardId,
-    tagFilter: input.tagFilter,
-  };
+  const look = steadyLook(input, zoom, dpr, settings);
   const { cards, placements } = useCardStore.getState();
   const placementOf = lookupIn(placements);
   const cardOf = lookupIn(cards);
@@ -362,18 +372,7 @@ export function drawCanvasLayer(
   const scale = zoom / bitmapZoom;
   const reach = steady ? 1 : STAND_IN_REACH;
   let scaled = false;
-  const look: PaintLook = {
-    zoom,
-    dpr,
-    weight,
-    fading,
-    paintContent,
-    bitmapZoom,
-    palette: p,
-    sourcePaneH: settings.sourcePaneH,
-    inboundCounts: useLinkStore.getState().inboundCountByCardId,
-    tagFilter: input.tagFilter,
-  };
+  const look: PaintLook = { ...steadyLook(input, zoom, dpr, settings), weight, fading, paintContent, bitmapZoom };
   if (!fading) {
     const budget = steady ? NEW_BITMAPS_PER_PAINT : MOVING_BITMAPS_PER_PAINT;
     beginBitmapPaint(bitmapInputs(dpr, p, settings), budget);

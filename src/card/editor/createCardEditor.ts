@@ -1,5 +1,6 @@
 // The card editor object: the framework's editor with its page binding and history, auto-pairing, Markdown
-// shortcuts, typed text written in place, then the card's own rules (void and inline kinds, menu triggers, normalisation, breaks, paste).
+// shortcuts, typed text written in place, then the card's own rules (void and inline kinds, menu triggers,
+// normalisation, breaks, paste).
 
 import { createEditor, Editor, Node, Range, Text, Transforms, type Point } from 'slate';
 import { withHistory } from 'slate-history';

@@ -87,6 +87,47 @@ describe('consumeInlineTags', () => {
   });
 });
 
+describe('a "#" that is escaped, in a URL or in a formula', () => {
+  // Each text keeps its untaggable hashes; the real tags beside them are read and taken out alike.
+  it.each([
+    [
+      'escaped hashes inside and outside a formula',
+      '集合 $\\#A$ 的大小,寫作 \\#A。 #集合',
+      '集合 $\\#A$ 的大小,寫作 \\#A。',
+      ['集合'],
+    ],
+    ['an escaped backslash leaves the hash free', 'a \\\\#t b', 'a \\\\b', ['t']],
+    [
+      'a fragment after a slash',
+      'https://example.org/guide/#getting-started #guide',
+      'https://example.org/guide/#getting-started',
+      ['guide'],
+    ],
+    ['a fragment right after a path', '#read http://a.test/page#part then', 'http://a.test/page#part then', ['read']],
+    ['an autolink', '<https://a.test/x#a> #link', '<https://a.test/x#a>', ['link']],
+    ['a URL without a scheme', '#w www.a.test/#frag', 'www.a.test/#frag', ['w']],
+    [
+      'a URL ends at a blank and at full-width punctuation',
+      'see https://a.test/#x，#中文 #b',
+      'see https://a.test/#x，',
+      ['中文', 'b'],
+    ],
+    [
+      'a tag written straight before a URL ends where the URL begins',
+      '#標籤https://a.test/#x',
+      'https://a.test/#x',
+      ['標籤'],
+    ],
+    ['an inline formula', '$x_{#a}$ #real $y$', '$x_{#a}$ $y$', ['real']],
+    ['a display formula over lines', '$$\n\\#b #c\n$$\n#d', '$$\n\\#b #c\n$$\n', ['d']],
+    ['prices are no formula', '$5 #tag and $10', '$5 and $10', ['tag']],
+    ['an escaped dollar opens no formula', '\\$ #a $', '\\$ $', ['a']],
+  ])('%s', (_name, text, md, tags) => {
+    expect(extractTags(text)).toEqual(tags);
+    expect(consumeInlineTags(text)).toEqual({ md, tags });
+  });
+});
+
 describe('extractCardTags', () => {
   it.each([
     ['missing', {}, []],

@@ -1,6 +1,7 @@
 import { itemAt } from '../lib/items';
 import type { Card } from '../store/types';
 import { useTagStore } from './tagStore';
+import { HIDDEN, untaggableUnits } from './untaggable';
 
 // Script_Extensions so that marks shared by the kana scripts (the long vowel "ー") stay inside a tag;
 // punctuation shared with Han ("。", "、", "「") would otherwise glue itself onto the tag.
@@ -9,9 +10,6 @@ const TAG_NAME = new RegExp(`^${TAG_CHAR}+$`, 'u');
 const TAG_RUN = new RegExp(`${TAG_CHAR}+`, 'uy');
 const STARTS_WITH_TAG_CHAR = new RegExp(`^${TAG_CHAR}`, 'u');
 const DIGITS = /^[0-9]+$/;
-const INLINE_CODE = /`[^`\n]*`/g;
-const MARKDOWN_LINK = /\[([^\]\n]*)\]\(([^)\n]*)\)/g;
-const FENCE = /^\s*```/;
 
 const CACHE_LIMIT = 2000;
 const cache = new Map<string, readonly string[]>();
@@ -29,30 +27,46 @@ function countsAsTag(name: string, registered: ReadonlySet<string>): boolean {
   return !DIGITS.test(name) || registered.has(name);
 }
 
-/** Each fence line and every line inside a fence becomes empty; the line count stays. */
-function blankFencedCode(text: string): string {
-  let inFence = false;
-  return text
-    .split('\n')
-    .map((line) => {
-      if (FENCE.test(line)) {
-        inFence = !inFence;
-        return '';
-      }
-      return inFence ? '' : line;
-    })
-    .join('\n');
-}
-
+/**
+ * Code and link targets are read as if they were not there: a "#" right after an inline code span is
+ * judged by the character before the span. A name ends where an untaggable stretch begins.
+ */
 function scanTags(text: string, registered: ReadonlySet<string>): string[] {
   const found = new Set<string>();
+  // Most hashes in card texts stand after a letter or start no name, so the map is made only once
+  // a "#" could open a tag in the text as written.
+  if (!hasCandidate(text)) return [];
+  const mark = marksOf(text);
   for (let i = text.indexOf('#'); i !== -1; i = text.indexOf('#', i + 1)) {
-    if (!isTagPosition(text, i)) continue;
+    if (mark[i] !== 0) continue;
+    let before = i - 1;
+    while (before >= 0 && mark[before] === HIDDEN) before--;
+    if (before >= 0 && !isTagPosition(text, before + 1)) continue;
     TAG_RUN.lastIndex = i + 1;
-    const name = TAG_RUN.exec(text)?.[0];
+    const run = TAG_RUN.exec(text)?.[0] ?? '';
+    let end = i + 1;
+    while (end < i + 1 + run.length && mark[end] === 0) end++;
+    const name = text.slice(i + 1, end);
     if (name && countsAsTag(name, registered)) found.add(name);
   }
   return [...found];
+}
+
+// Taking tags out follows reading them on the same text, so the last map is kept for it.
+let lastMarked: { text: string; mark: Uint8Array } | undefined;
+function marksOf(text: string): Uint8Array {
+  if (lastMarked?.text !== text) lastMarked = { text, mark: untaggableUnits(text) };
+  return lastMarked.mark;
+}
+
+/** A "#" at a tag position with a name after it; untaggable stretches can only take such a tag away. */
+function hasCandidate(text: string): boolean {
+  for (let i = text.indexOf('#'); i !== -1; i = text.indexOf('#', i + 1)) {
+    if (!isTagPosition(text, i)) continue;
+    TAG_RUN.lastIndex = i + 1;
+    if (TAG_RUN.test(text)) return true;
+  }
+  return false;
 }
 
 /** The tags of a text, each once, in order of first appearance. */
@@ -63,8 +77,7 @@ export function extractTags(text: string): readonly string[] {
     cache.set(text, hit);
     return hit;
   }
-  const searchable = blankFencedCode(text).replace(INLINE_CODE, '').replace(MARKDOWN_LINK, '$1');
-  const tags = scanTags(searchable, useTagStore.getState().registeredTags);
+  const tags = text.includes('#') ? scanTags(text, useTagStore.getState().registeredTags) : [];
   cache.set(text, tags);
   if (cache.size > CACHE_LIMIT) cache.delete(cache.keys().next().value!);
   return tags;
@@ -81,34 +94,18 @@ useTagStore.subscribe((next, prev) => {
   if (digitOnlyNames(next.registeredTags) !== digitOnlyNames(prev.registeredTags)) cache.clear();
 });
 
-/** Marks the code units of the text that tag removal must not touch. */
-function protectedUnits(text: string): Uint8Array {
-  const mark = new Uint8Array(text.length);
-  const protect = (from: number, to: number) => mark.fill(1, from, to);
-  let fenceStart = -1;
-  let lineStart = 0;
-  for (const line of text.split('\n')) {
-    const lineEnd = lineStart + line.length;
-    if (FENCE.test(line)) {
-      if (fenceStart === -1) fenceStart = lineStart;
-      else {
-        protect(fenceStart, lineEnd);
-        fenceStart = -1;
-      }
-    }
-    lineStart = lineEnd + 1;
-  }
-  if (fenceStart !== -1) protect(fenceStart, text.length);
-  for (const m of text.matchAll(INLINE_CODE)) protect(m.index, m.index + m[0].length);
-  for (const m of text.matchAll(MARKDOWN_LINK)) protect(m.index + itemAt(m, 1).length + 1, m.index + m[0].length);
-  return mark;
+/** The name written up to `end` runs on: a tag character follows that is not untaggable. */
+function continuesName(current: string, origin: readonly number[], mark: Uint8Array, end: number): boolean {
+  return (
+    end < current.length && mark[itemAt(origin, end)] === 0 && STARTS_WITH_TAG_CHAR.test(current.slice(end, end + 2))
+  );
 }
 
 /** Takes the inline tags out of the text: each written tag goes with one following blank or tab. */
 export function consumeInlineTags(text: string): { md: string; tags: string[] } {
   const tags = [...extractTags(text)];
   if (tags.length === 0) return { md: text, tags };
-  const guarded = protectedUnits(text);
+  const mark = marksOf(text);
   const removed = new Uint8Array(text.length);
   for (const tag of tags) {
     // Tags go one after another: removing one can open a tag position for the next.
@@ -122,11 +119,7 @@ export function consumeInlineTags(text: string): { md: string; tags: string[] } 
     const written = '#' + tag;
     for (let j = current.indexOf(written); j !== -1; j = current.indexOf(written, j + 1)) {
       const end = j + written.length;
-      if (
-        guarded[itemAt(origin, j)] ||
-        !isTagPosition(current, j) ||
-        STARTS_WITH_TAG_CHAR.test(current.slice(end, end + 2))
-      )
+      if (mark[itemAt(origin, j)] !== 0 || !isTagPosition(current, j) || continuesName(current, origin, mark, end))
         continue;
       const stop = current[end] === ' ' || current[end] === '\t' ? end + 1 : end;
       for (let k = j; k < stop; k++) removed[itemAt(origin, k)] = 1;

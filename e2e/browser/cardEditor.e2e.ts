@@ -145,7 +145,18 @@ describe('keys in a toggle summary', () => {
       await editCard([{ ...BLANK, md: `# t\n${toggle}` }]);
       await page.locator('[data-card-editor] .vellora-toggle-summary').click();
       await page.keyboard.press('End');
+      // The click is aimed at where the summary was drawn; on a busy machine it can land elsewhere or be taken
+      // up late, so the keys wait for the caret to stand at the summary's end, then in the body.
+      await page.waitForFunction(() => {
+        const sel = getSelection();
+        const summary = sel?.anchorNode?.parentElement?.closest('.vellora-toggle-summary');
+        return !!summary && sel!.isCollapsed && sel!.anchorOffset === sel!.anchorNode!.textContent!.length;
+      });
       await page.keyboard.press(key);
+      await page.waitForFunction(() => {
+        const sel = getSelection();
+        return sel?.anchorNode?.textContent === 'body' && sel.anchorOffset === 0;
+      });
       await page.keyboard.type('新');
       await page.keyboard.press('Control+s');
       expect(await cardMd(BLANK.id)).toBe(`# t\n${toggle.replace('body', '新body')}`);

@@ -214,13 +214,14 @@ describe('card height and panes while editing', () => {
     const id = 'split-card';
     const md = `# 一個相當長的標題,在這張卡上會折成兩行來顯示才對\n- 筆記\n<details open data-tavik="source">\n<summary>原文</summary>\n\n${lines}\n\n</details>`;
     await page.keyboard.press('Escape');
-    await surface('placeCards', [{ id, md, box: { x: 100, y: 100, width: 320, height: 400 } }]);
+    await surface('placeCards', [{ id, md: '# 舊標題', box: { x: 100, y: 100, width: 320, height: 400 } }]);
+    await surface('editCard', id, md);
     await surface('setCamera', 0, 0, 1);
     const root = page.locator(`[data-card="${id}"]`);
     const pane = root.locator('.vellora-source-body');
     const title = root.locator('.vellora-split-title');
     await pane.waitFor();
-    // The read-only card fits its height to its cells once they are laid out.
+    // The read-only card, changed since it was loaded, fits its height to its cells once they are laid out.
     await expect.poll(async () => (await placed(id)).height).not.toBe(400);
     const readHeight = (await placed(id)).height;
     const readTitleH = (await title.boundingBox())!.height;

@@ -1,4 +1,5 @@
 import { create } from 'zustand';
+import { rememberLoadedTexts } from './loadedTexts';
 import { notePlacementDelta } from './placementDelta';
 import { sameFields } from './sameFields';
 import { SnapshotMap } from './snapshotMap';
@@ -92,6 +93,7 @@ export const useCardStore = create<CardState>()((set) => ({
 
   hydrate: (cards, placements) =>
     set(() => {
+      rememberLoadedTexts(cards);
       const loaded = new Set(cards.map((c) => c.id));
       // Rows of cards that failed to load stay on disk; only the store leaves them out.
       const kept = placements.filter((p) => loaded.has(p.cardId));

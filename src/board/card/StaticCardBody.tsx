@@ -6,6 +6,7 @@ import { AUTOFIT_MIN_H, blocksSpan, fitCardHeight, splitCardHeight, zoomOf } fro
 import { observeResize } from '../../card/panes/batchedResize';
 import { getCardScroll, saveCardScroll, sourceScrollKey } from '../../card/panes/scrollMemory';
 import { useCardStore } from '../../store/cardStore';
+import { changedSinceLoad } from '../../store/loadedTexts';
 import type { Card } from '../../store/types';
 
 /** Past this many characters a flat body draws only the part its box can show, so a huge card cannot stall the board. */
@@ -41,7 +42,10 @@ function FlatCardBody({ card }: { card: Card }) {
   );
 }
 
-/** Title cell, notes and the source or question pane, each scrolling by itself; the card follows their height. */
+/**
+ * Title cell, notes and the source or question pane, each scrolling by itself. A card whose text changed since
+ * the box was loaded follows their height; an unchanged one keeps its stored height, as its painted look does.
+ */
 export function SplitCardBody({ card }: { card: Card }) {
   const body = useRef<HTMLDivElement>(null);
   const layout = cardLayout(card);
@@ -63,7 +67,8 @@ export function SplitCardBody({ card }: { card: Card }) {
     // Fitted once the title is laid out, alongside every other card mounting in the same frame.
     return observeResize(title, () => {
       const current = useCardStore.getState().cards.get(card.id);
-      if (!current || (layout === 'titled' && current.metadata.manualHeight === true)) return undefined;
+      if (!current || !changedSinceLoad(current) || (layout === 'titled' && current.metadata.manualHeight === true))
+        return undefined;
       const zoom = zoomOf(root);
       const toolbar = root.querySelector('[data-card-toolbar]');
       const folded = element.querySelector('.vellora-source:not([open])');

@@ -76,9 +76,10 @@ export function zoomOf(element: Element): number {
   return Number.isFinite(ratio) && ratio > 0 ? ratio : 1;
 }
 
-/** Sets the card's placed height, keeping the width, when it differs by more than 1 px; during a drag, with its
- * next write. */
-export function fitCardHeight(cardId: string, height: number): void {
+/** Sets the card's placed height in whole pixels, keeping the width, when it differs by more than 1 px; during a
+ * drag, with its next write. */
+export function fitCardHeight(cardId: string, natural: number): void {
+  const height = Math.round(natural);
   const { placements, resizePlacement } = useCardStore.getState();
   const placement = placements.get(cardId);
   if (!placement || Math.abs(placement.height - height) <= 1 || holdHeightFit(cardId, height)) return;

@@ -1,8 +1,11 @@
-// Start-up of the real program on a data folder of 5,000 cards, and the bytes autosave writes.
+// Start-up of the real program on a data folder of 5,000 cards, the bytes autosave writes, and the time of the
+// page's safe write (a temporary file, then a rename over the target) for one card and for a board index of
+// 10,000 placements.
 // Needs tavik-test (scripts/build-host.sh) and the page's build with the start-up mounted.
 // Run: npx vitest run --config bench/persistence/vitest.config.ts   (BENCH_RUNS=N, default 5)
 // Reports the median of the start-up line's total, the median time from exec to the ready screen,
-// and the files and bytes written after moving one card and after editing one card.
+// and the files and bytes written after moving one card and after editing one card; then the medians of the safe
+// writes of one card file and of the index after a move at 10,000 cards, through the real bridge.
 import { mkdir, readdir, stat, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { afterAll, beforeAll, it } from 'vitest';
@@ -123,6 +126,57 @@ it('starts on 5,000 cards and writes little per change', async () => {
       `exec to ready screen, median: ${Math.round(median(readies))} ms  (all: ${readies.map(Math.round).join(', ')})`,
       `move one card: ${moved}`,
       `edit one card: ${edited}`,
+    ].join('\n') + '\n',
+  );
+});
+
+const WRITE_ROUNDS = 30;
+
+it('writes one card and the index of 10,000 cards through the bridge', async () => {
+  const data = join(profile.home, 'Tavik', 'vellora');
+  await mkdir(join(data, 'cards'), { recursive: true });
+  const program = await launch({ display, profile });
+  await program.firstPaint;
+  const card = buildCardFile({
+    id: idOf(1),
+    md: `# 改過\n${'內容'.repeat(150)}`,
+    metadata: {},
+    createdAt: 1,
+    updatedAt: 2,
+  });
+  const index = JSON.stringify({
+    schemaVersion: 2,
+    placements: Array.from({ length: 10_000 }, (_, i) => ({
+      cardId: idOf(i),
+      x: i * 520,
+      y: 0,
+      width: 480,
+      height: 320,
+    })),
+    links: [],
+    sections: [],
+  });
+  // The same two commands as the page's atomicWrite, timed in the page one write after another.
+  const timeWrites = (path: string, text: string) =>
+    program.evaluate<number[]>(`
+      const invoke = window.__TAVIK__.invoke;
+      const times = [];
+      for (let round = 0; round < ${WRITE_ROUNDS}; round++) {
+        const start = performance.now();
+        await invoke('fs.write_text_file', { path: ${JSON.stringify(path + '.tmp')}, data: ${JSON.stringify(text)} });
+        await invoke('fs.rename', { oldPath: ${JSON.stringify(path + '.tmp')}, newPath: ${JSON.stringify(path)} });
+        times.push(performance.now() - start);
+      }
+      return times;`);
+  const cardTimes = await timeWrites(join(data, 'cards', `${idOf(1)}.md`), card);
+  const indexTimes = await timeWrites(join(data, 'bench-index.json'), index);
+  await program.stop();
+  const figure = (times: number[]) =>
+    `median ${median(times).toFixed(1)} ms, max ${Math.max(...times).toFixed(1)} ms over ${times.length}`;
+  process.stdout.write(
+    [
+      `safe write of one card file (${Buffer.byteLength(card)} bytes): ${figure(cardTimes)}`,
+      `safe write of the index of 10,000 cards (${Buffer.byteLength(index)} bytes): ${figure(indexTimes)}`,
     ].join('\n') + '\n',
   );
 });

@@ -29,7 +29,7 @@ describe('atomicWrite', () => {
     expect(fs.read(`${TARGET}.tmp`)).toBeUndefined();
   });
 
-  it('raises the last rename error and leaves the old target and the new text beside it', async () => {
+  it('raises the first rename error and leaves the old target and the new text beside it', async () => {
     let attempt = 0;
     fs.failOn('rename', (path) => path.endsWith('.tmp') && ++attempt > 0, { message: 'locked' });
     const done = atomicWrite(fs, TARGET, 'new').catch((error: Error) => error);
@@ -38,6 +38,18 @@ describe('atomicWrite', () => {
     expect(attempt).toBe(4);
     expect(fs.read(TARGET)).toBe('old');
     expect(fs.read(`${TARGET}.tmp`)).toBe('new');
+  });
+
+  it('raises the failed flush of a rename that already moved the file, not the retries that find it gone', async () => {
+    const rename = fs.rename.bind(fs);
+    vi.spyOn(fs, 'rename').mockImplementationOnce(async (from, to) => {
+      await rename(from, to);
+      throw new Error('flush failed');
+    });
+    const done = atomicWrite(fs, TARGET, 'new').catch((error: Error) => error);
+    await vi.runAllTimersAsync();
+    expect(await done).toEqual(new Error('flush failed'));
+    expect(fs.read(TARGET)).toBe('new');
   });
 
   it('does not retry when the temporary file cannot be written', async () => {

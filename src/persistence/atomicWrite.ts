@@ -9,20 +9,24 @@ export function sleep(ms: number): Promise<void> {
 
 /**
  * Writes beside the target, then renames over it, so the target is always either the old file or
- * the whole new one. A leftover ".tmp" is overwritten by the next write and never read as data.
+ * the whole new one. The host returns from the write once the text is on the device and from the
+ * rename once the folder is, so this holds through a power cut as well as a crash. A leftover ".tmp"
+ * is overwritten by the next write and never read as data.
  */
 export async function atomicWrite(fs: FileSystem, path: string, text: string): Promise<void> {
   const temporary = `${path}.tmp`;
   await fs.writeTextFile(temporary, text);
-  let lastError: unknown;
+  // The first failure says why: when the folder could not be flushed after the rename, the retries
+  // only find the temporary file gone.
+  let firstError: unknown;
   for (const delay of [0, ...RENAME_RETRY_DELAYS_MS]) {
     if (delay > 0) await sleep(delay);
     try {
       await fs.rename(temporary, path);
       return;
     } catch (error) {
-      lastError = error;
+      firstError ??= error;
     }
   }
-  throw lastError;
+  throw firstError;
 }

@@ -57,6 +57,16 @@ int openPath(std::string_view step, const std::string& path, int flags) {
   return fd;
 }
 
+std::string folderOf(const std::string& path) {
+  const fs::path parent = fs::path(path).parent_path();
+  return parent.empty() ? "." : parent.string();
+}
+
+void flushFolder(const std::string& folder, const std::string& shownPath, const FlushToDevice& flush) {
+  FileDescriptor fd(openPath("rename", folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (flush(fd.get()) != 0) throw failure("rename", shownPath, lastError());
+}
+
 }  // namespace
 
 bool pathExists(const std::string& path) {
@@ -112,7 +122,9 @@ std::string readTextFile(const std::string& path) {
   return text;
 }
 
-void writeFile(const std::string& path, std::string_view bytes) {
+int flushWithFsync(int fd) { return ::fsync(fd); }
+
+void writeFile(const std::string& path, std::string_view bytes, const FlushToDevice& flush) {
   FileDescriptor fd(openPath("write", path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC));
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
@@ -120,6 +132,7 @@ void writeFile(const std::string& path, std::string_view bytes) {
     if (n < 0) throw failure("write", path, lastError());
     bytes.remove_prefix(static_cast<size_t>(n));
   }
+  if (flush(fd.get()) != 0) throw failure("write", path, lastError());
   if (fd.release() != 0) throw failure("write", path, lastError());
 }
 
@@ -130,10 +143,15 @@ void removePath(const std::string& path, bool recursive) {
   if (error) throw failure("remove", path, error);
 }
 
-void renamePath(const std::string& from, const std::string& to) {
+void renamePath(const std::string& from, const std::string& to, const FlushToDevice& flush) {
   std::error_code error;
   fs::rename(from, to, error);
   if (error) throw failure("rename", from + " to " + to, error);
+  // The rename lives in the folders' entries: until they reach the device, a power cut can undo it.
+  const std::string toFolder = folderOf(to);
+  flushFolder(toFolder, from + " to " + to, flush);
+  if (const std::string fromFolder = folderOf(from); fromFolder != toFolder)
+    flushFolder(fromFolder, from + " to " + to, flush);
 }
 
 void copyFile(const std::string& from, const std::string& to) {

@@ -1,6 +1,9 @@
 // File-system operations and the shell-open rule on a real temporary folder.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <functional>
@@ -64,6 +67,64 @@ TEST(FileOps, RenamesAndCopiesOverExistingTargets) {
   copyFile(dir / "index.json", dir / "backup/index.json");
   EXPECT_EQ(dir.read("backup/index.json"), "new");
   EXPECT_EQ(dir.read("index.json"), "new");
+}
+
+// What a flush saw at the moment it was called: the kind of descriptor and what the folder then held.
+struct FlushSeen {
+  bool folder;
+  ino_t inode;
+  std::string temporary;
+  std::string target;
+};
+
+TEST(FileOps, FlushesTheWrittenFileBeforeTheRenameAndTheFolderAfterIt) {
+  TempFolder dir;
+  dir.write("cards/a.md", "old");
+  std::vector<FlushSeen> seen;
+  const FlushToDevice watch = [&](int fd) {
+    struct stat info {};
+    fstat(fd, &info);
+    const bool exists = pathExists(dir / "cards/a.md.tmp");
+    seen.push_back(
+        {S_ISDIR(info.st_mode), info.st_ino, exists ? dir.read("cards/a.md.tmp") : "(none)", dir.read("cards/a.md")});
+    return flushWithFsync(fd);
+  };
+  writeFile(dir / "cards/a.md.tmp", "new text", watch);
+  renamePath(dir / "cards/a.md.tmp", dir / "cards/a.md", watch);
+
+  struct stat folder {};
+  stat((dir / "cards").c_str(), &folder);
+  ASSERT_EQ(seen.size(), 2u);
+  // The whole new text is flushed while the old file is still in place; the folder once the rename is done.
+  EXPECT_FALSE(seen[0].folder);
+  EXPECT_EQ(seen[0].temporary, "new text");
+  EXPECT_EQ(seen[0].target, "old");
+  EXPECT_TRUE(seen[1].folder);
+  EXPECT_EQ(seen[1].inode, folder.st_ino);
+  EXPECT_EQ(seen[1].temporary, "(none)");
+  EXPECT_EQ(seen[1].target, "new text");
+
+  // A move between folders flushes both: the new entry and the removed one.
+  seen.clear();
+  dir.write("staging/b.md", "b");
+  renamePath(dir / "staging/b.md", dir / "cards/b.md", watch);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_TRUE(seen[0].folder && seen[1].folder);
+  EXPECT_NE(seen[0].inode, seen[1].inode);
+}
+
+TEST(FileOps, ReportsAFailedFlushAsAFailedWriteOrRename) {
+  TempFolder dir;
+  dir.write("a.md", "old");
+  const FlushToDevice failing = [](int) {
+    errno = EIO;
+    return -1;
+  };
+  EXPECT_EQ(failureText([&] { writeFile(dir / "a.md.tmp", "new", failing); }),
+            "write " + (dir / "a.md.tmp") + " failed: Input/output error");
+  EXPECT_EQ(dir.read("a.md"), "old");
+  EXPECT_EQ(failureText([&] { renamePath(dir / "a.md.tmp", dir / "a.md", failing); }),
+            "rename " + (dir / "a.md.tmp") + " to " + (dir / "a.md") + " failed: Input/output error");
 }
 
 TEST(FileOps, RemovesFilesAndWholeFolders) {

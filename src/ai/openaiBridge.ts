@@ -2,16 +2,19 @@
 // Inside the desktop host every request goes through the host's HTTP client, which reaches only
 // https addresses and plain http on this machine.
 import { isDesktopHost } from '../platform';
-import { cutUnits } from '../lib/text';
 import { asError, buildUsageLimitError } from './aiErrors';
 import { getAiSettings } from './aiSettings';
 import type { OnChunk } from './cliBridge';
+import { BASE_URL_HINT, resetMomentOf, serverReason, statusFailure, unexpectedBody } from './endpointErrors';
 
 export type FetchLike = (input: string, init?: RequestInit) => Promise<Response>;
 
 export const OPENAI_TEST_PROMPT = '請只回覆兩個字:「成功」';
 export const ABORTED = '已中止';
 export const NO_BASE_URL = '尚未填 Base URL';
+export const EMPTY_BODY = `端點回應成功,但沒有送回任何內容:${BASE_URL_HINT}。`;
+export const UNFINISHED = '端點的回答沒有正常結束(連線中斷,沒有收到結束標記),上面的內容可能不完整,請再問一次。';
+export const NOTHING_STREAMED = '端點的回答沒有正常結束(連線中斷,沒有收到任何文字),請再問一次。';
 
 const KIB = 1024;
 const MIB = 1024 * KIB;
@@ -66,27 +69,49 @@ export async function readCapped(response: Response, maxBytes: number): Promise<
   }
 }
 
-/** The error body's start, or the status text when the body is empty or unreadable. */
-async function failureDetail(response: Response, max: number): Promise<string> {
+/** The sentence for an answer outside the 200 range, with the endpoint's own reason in it. */
+async function statusError(lead: string, response: Response): Promise<Error> {
   const body = await readCapped(response, ERROR_BODY_BYTES).then(
     (read) => read.text,
     () => '',
   );
-  return body === '' ? response.statusText : cutUnits(body, max);
+  const reason = serverReason(body, response.headers.get('content-type'), response.statusText);
+  return new Error(statusFailure(lead, response.status, reason));
 }
 
-/** The text piece of one "data:" payload, or null. */
-function deltaContent(payload: string): string | null {
+/** The text piece of one "data:" payload, and whether it says the answer is complete. */
+function deltaOf(payload: string): { content: string | null; finished: boolean } {
   let event: unknown;
   try {
     event = JSON.parse(payload);
   } catch {
-    return null;
+    return { content: null, finished: false };
   }
   const choices = (event as { choices?: unknown } | null)?.choices;
   const first: unknown = Array.isArray(choices) ? choices[0] : undefined;
-  const content = (first as { delta?: { content?: unknown } } | undefined)?.delta?.content;
-  return typeof content === 'string' && content !== '' ? content : null;
+  const choice = first as { delta?: { content?: unknown }; finish_reason?: unknown } | undefined;
+  const content = choice?.delta?.content;
+  return {
+    content: typeof content === 'string' && content !== '' ? content : null,
+    finished: typeof choice?.finish_reason === 'string' && choice.finish_reason !== '',
+  };
+}
+
+/**
+ * What a 200 answer without a single "data:" line was. One JSON document (an endpoint that does not
+ * stream) is an empty answer, unless it reports an error; anything else fails with what it was.
+ */
+function unstreamedAnswer(head: string, contentType: string | null): Error | null {
+  if (head.trim() === '') return new Error(EMPTY_BODY);
+  let doc: unknown;
+  try {
+    doc = JSON.parse(head);
+  } catch {
+    const what = unexpectedBody(head, contentType);
+    return new Error(`${what}:${BASE_URL_HINT},也看看代理伺服器或防火牆是否擋下了請求。`);
+  }
+  const reportsError = typeof doc === 'object' && doc !== null && 'error' in doc;
+  return reportsError ? new Error(`端點回報錯誤:${serverReason(head, 'application/json', '')}`) : null;
 }
 
 export function askOpenAi(prompt: string, onChunk?: OnChunk, signal?: AbortSignal): Promise<string> {
@@ -110,37 +135,55 @@ async function chatCompletion(prompt: string, onChunk?: OnChunk, signal?: AbortS
   });
   if (response.status === 429) {
     void response.body?.cancel().catch(() => {});
-    throw buildUsageLimitError();
+    throw buildUsageLimitError(resetMomentOf(response.headers));
   }
-  if (response.status < 200 || response.status > 299) {
-    throw new Error(`API 回應 ${response.status}:${await failureDetail(response, 300)}`);
-  }
+  if (response.status < 200 || response.status > 299) throw await statusError('API 回應', response);
 
   const answer = await readEventStream(response, onChunk);
   if (signal?.aborted) throw new Error(ABORTED);
   return answer.trim();
 }
 
-/** Reads server-sent events and gathers the content pieces; stops at "[DONE]" or the body's end. */
+/** Most of an answer kept to tell what it was when it holds no "data:" line. */
+const HEAD_UNITS = 16 * KIB;
+
+/**
+ * Reads server-sent events and gathers the content pieces; stops at "[DONE]". A body that ends
+ * before "[DONE]" or a finish reason fails: the pieces already passed on stay with the caller.
+ */
 async function readEventStream(response: Response, onChunk?: OnChunk): Promise<string> {
-  const reader = response.body?.getReader();
-  if (!reader) return '';
   const decoder = new TextDecoder();
+  const reader = response.body?.getReader();
   let buffer = '';
   let answer = '';
+  let head = '';
+  let streamed = false;
+  let finished = false;
   try {
     for (;;) {
-      const { done, value } = await reader.read();
-      if (done) return answer;
-      buffer += decoder.decode(value, { stream: true });
+      const { done, value } = reader ? await reader.read() : { done: true, value: undefined };
+      if (done) {
+        if (!streamed) {
+          const failure = unstreamedAnswer(head, response.headers.get('content-type'));
+          if (failure) throw failure;
+          return answer;
+        }
+        if (finished) return answer;
+        throw new Error(answer.trim() === '' ? NOTHING_STREAMED : UNFINISHED);
+      }
+      const text = decoder.decode(value, { stream: true });
+      if (!streamed && head.length < HEAD_UNITS) head += text;
+      buffer += text;
       let start = 0;
       for (let end = buffer.indexOf('\n'); end !== -1; end = buffer.indexOf('\n', start)) {
         const line = buffer.slice(start, end).trim();
         start = end + 1;
         if (!line.startsWith('data:')) continue;
+        streamed = true;
         const payload = line.slice(5).trim();
         if (payload === '[DONE]') return answer;
-        const piece = deltaContent(payload);
+        const { content: piece, finished: last } = deltaOf(payload);
+        if (last) finished = true;
         if (piece === null) continue;
         if (answer.length + piece.length > ANSWER_LIMIT) {
           throw new Error('端點的回答超過 4 MiB,已中止');
@@ -149,12 +192,13 @@ async function readEventStream(response: Response, onChunk?: OnChunk): Promise<s
         onChunk?.(piece);
       }
       buffer = buffer.slice(start);
+      if (!streamed) head = head.slice(0, HEAD_UNITS);
       if (buffer.length > LINE_LIMIT) {
         throw new Error('端點送來的一行超過 1 MiB 仍沒有換行,已中止');
       }
     }
   } finally {
-    void reader.cancel().catch(() => {});
+    void reader?.cancel().catch(() => {});
   }
 }
 
@@ -214,6 +258,15 @@ export function modelIdsOf(answer: unknown): string[] {
   return entries.map((entry) => entry.id);
 }
 
+/** The model list's JSON; anything else is said with what it was instead. */
+function parseModelList(text: string, contentType: string | null): unknown {
+  try {
+    return JSON.parse(text);
+  } catch {
+    throw new Error(`${unexpectedBody(text, contentType)},讀不出模型清單:${BASE_URL_HINT},或手動填型號。`);
+  }
+}
+
 export async function fetchModelList(): Promise<string[]> {
   const settings = getAiSettings();
   const url = modelsUrl(settings.openaiBaseUrl);
@@ -222,12 +275,10 @@ export async function fetchModelList(): Promise<string[]> {
     withErrors(async () => {
       const headers: Record<string, string> = key === '' ? {} : { Authorization: `Bearer ${key}` };
       const response = await pickFetch()(url, { method: 'GET', headers, signal });
-      if (response.status < 200 || response.status > 299) {
-        throw new Error(`端點回應 ${response.status}:${await failureDetail(response, 200)}`);
-      }
+      if (response.status < 200 || response.status > 299) throw await statusError('端點回應', response);
       const { text, overflow } = await readCapped(response, MODEL_LIST_BYTES);
       if (overflow) throw new Error('端點的模型清單超過 8 MiB,沒有讀取,請手動填型號');
-      const ids = modelIdsOf(JSON.parse(text));
+      const ids = modelIdsOf(parseModelList(text, response.headers.get('content-type')));
       if (ids.length === 0) throw new Error('端點沒有回傳任何模型,請手動填型號');
       return ids;
     }),

@@ -1,3 +1,5 @@
+import { RESET_EPOCH_S } from './fakeEndpoint';
+
 // One table of endpoint cases, run through every HTTP client the page uses: Node's fetch in the
 // unit tests, the host's client in the real program.
 
@@ -22,6 +24,13 @@ export interface EndpointOutcome {
   error?: string;
 }
 
+const pad2 = (n: number) => String(n).padStart(2, '0');
+const reset = new Date(Number(RESET_EPOCH_S) * 1000);
+/** The reset moment of the 429 case as the user reads it, in this machine's local time. */
+const RESET_TEXT = `${reset.getMonth() + 1}/${reset.getDate()} ${pad2(reset.getHours())}:${pad2(reset.getMinutes())}`;
+const BASE_HINT = '請確認 Base URL 指向 OpenAI 相容的 API(通常以 /v1 結尾)';
+const SERVER_FAILED = '端點的伺服器出錯了,不是這台電腦的問題,請稍後再試。';
+
 export const ENDPOINT_CASES: EndpointCase[] = [
   {
     name: 'plain SSE with a role-only first event',
@@ -38,10 +47,79 @@ export const ENDPOINT_CASES: EndpointCase[] = [
   },
   { name: 'a character split across two writes', base: '/v1', call: { ask: 'split-utf8' }, answer: '中文' },
   {
-    name: 'no "[DONE]": the unterminated last line is dropped',
+    name: 'a stream cut before "[DONE]" keeps its pieces and says so; the unterminated last line is dropped',
     base: '/v1',
     call: { ask: 'no-done' },
-    answer: '收到的字',
+    error: '端點的回答沒有正常結束(連線中斷,沒有收到結束標記),上面的內容可能不完整,請再問一次。',
+    pieces: ['收到', '的字'],
+  },
+  {
+    name: 'a stream cut before any text',
+    base: '/v1',
+    call: { ask: 'cut-silent' },
+    error: '端點的回答沒有正常結束(連線中斷,沒有收到任何文字),請再問一次。',
+  },
+  {
+    name: 'a finish reason ends a stream without "[DONE]"',
+    base: '/v1',
+    call: { ask: 'finish-no-done' },
+    answer: '完整',
+  },
+  {
+    name: 'an HTML page instead of a stream: its title, never its markup',
+    base: '/v1',
+    call: { ask: '#html' },
+    error: `端點回了網頁「Sign in & continue」,不是 API 的回答:${BASE_HINT},也看看代理伺服器或防火牆是否擋下了請求。`,
+  },
+  {
+    name: 'a body that is neither a stream nor JSON',
+    base: '/v1',
+    call: { ask: '#not-json' },
+    error: `端點的回答不是 JSON(開頭是「Hello from the proxy」):${BASE_HINT},也看看代理伺服器或防火牆是否擋下了請求。`,
+  },
+  {
+    name: 'an empty 200',
+    base: '/v1',
+    call: { ask: '#empty' },
+    error: `端點回應成功,但沒有送回任何內容:${BASE_HINT}。`,
+  },
+  {
+    name: 'an error document with status 200',
+    base: '/v1',
+    call: { ask: '#error-doc' },
+    error: '端點回報錯誤:context length exceeded',
+  },
+  {
+    name: "401: the endpoint's own message and where to check the key",
+    base: '/v1',
+    call: { ask: '#401' },
+    error:
+      'API 回應 401:Incorrect API key provided: sk-test. You can find your API key at https://platform.openai.com/account/api-keys.' +
+      'API Key 被拒絕,請到「設定 → AI 供應商」檢查 API Key。',
+  },
+  {
+    name: "403 as a web server's page",
+    base: '/v1',
+    call: { ask: '#403' },
+    error: 'API 回應 403:網頁「403 Forbidden」。端點拒絕了這個請求,請到「設定 → AI 供應商」檢查 API Key 與它的權限。',
+  },
+  {
+    name: '404: the Base URL and the model',
+    base: '/v1',
+    call: { ask: '#404' },
+    error: `API 回應 404:The model \`fake-model\` does not exist。找不到這個位址或模型:${BASE_HINT},並檢查模型名稱。`,
+  },
+  {
+    name: '429 with a reset header: the moment it resets',
+    base: '/v1',
+    call: { ask: '#429-reset' },
+    error: `AI 額度已達上限,約 ${RESET_TEXT} 重置。這是訂閱或 API 的用量限制,不是故障,晚點再問即可。`,
+  },
+  {
+    name: 'a server failure in plain text: its first line',
+    base: '/v1',
+    call: { ask: '#500-text' },
+    error: `API 回應 503:upstream connect error or disconnect/reset before headers。${SERVER_FAILED}`,
   },
   { name: 'payloads that are not usable JSON are skipped', base: '/v1', call: { ask: 'bad-json' }, answer: 'ok' },
   { name: 'nothing after "[DONE]" counts', base: '/v1', call: { ask: 'after-done' }, answer: '到此' },
@@ -64,25 +142,25 @@ export const ENDPOINT_CASES: EndpointCase[] = [
     name: '500 with an empty body shows the status text',
     base: '/v1',
     call: { ask: '#500' },
-    error: 'API 回應 500:Internal Server Error',
+    error: `API 回應 500:Internal Server Error。${SERVER_FAILED}`,
   },
   {
-    name: '500 with a long body shows its first 300 units, never half a pair',
+    name: '500 with a long body shows its first 200 units, never half a pair',
     base: '/v1',
     call: { ask: '#500-long' },
-    error: `API 回應 500:${'錯'.repeat(299)}`,
+    error: `API 回應 500:${'錯'.repeat(199)}。${SERVER_FAILED}`,
   },
   {
     name: 'an endless error body is read only in part',
     base: '/v1',
     call: { ask: '#500-endless' },
-    error: `API 回應 500:${'e'.repeat(300)}`,
+    error: `API 回應 500:${'e'.repeat(200)}。${SERVER_FAILED}`,
   },
   {
-    name: 'an error body in JSON is shown as sent',
+    name: 'an error body in JSON shows its message',
     base: '/v1',
     call: { ask: '#json' },
-    error: 'API 回應 400:{"error":{"message":"model not found"}}',
+    error: 'API 回應 400:model not found。請檢查「設定 → AI 供應商」的 Base URL、API Key 與模型名稱。',
   },
   {
     name: 'a line past 1 MiB without a line feed',
@@ -109,7 +187,24 @@ export const ENDPOINT_CASES: EndpointCase[] = [
   },
   { name: 'repeated and empty model ids', base: '/repeats/v1', call: 'models', answer: ['b', 'a'] },
   { name: 'no models', base: '/empty/v1', call: 'models', error: '端點沒有回傳任何模型,請手動填型號' },
-  { name: 'a model list that is not JSON', base: '/not-json/v1', call: 'models', error: /JSON/ },
+  {
+    name: 'a model list that is not JSON',
+    base: '/not-json/v1',
+    call: 'models',
+    error: `端點的回答不是 JSON(開頭是「{"data": [」),讀不出模型清單:${BASE_HINT},或手動填型號。`,
+  },
+  {
+    name: 'a model list answered by a web page',
+    base: '/html/v1',
+    call: 'models',
+    error: `端點回了網頁「Sign in & continue」,不是 API 的回答,讀不出模型清單:${BASE_HINT},或手動填型號。`,
+  },
+  {
+    name: 'a refused model list',
+    base: '/denied/v1',
+    call: 'models',
+    error: '端點回應 401:Invalid token。API Key 被拒絕,請到「設定 → AI 供應商」檢查 API Key。',
+  },
   {
     name: 'a model list past 8 MiB',
     base: '/huge/v1',

@@ -47,6 +47,14 @@ function streamHead(res: ServerResponse) {
   res.writeHead(200, { 'Content-Type': 'text/event-stream', 'Cache-Control': 'no-cache' });
 }
 
+/** A proxy's sign-in page: its title is all of it the user may see. */
+export const HTML_PAGE =
+  '<!DOCTYPE html><html><head><meta charset="utf-8"><title>Sign in &amp; continue</title>' +
+  '<style>body{color:red}</style></head><body><h1>Welcome</h1><script>alert(1)</script></body></html>';
+
+/** The moment the 429 case says its limit resets: 2100-01-02 00:00 UTC, in seconds. */
+export const RESET_EPOCH_S = '4102531200';
+
 const UTF8_SPLIT = Buffer.from(sse('中文'));
 const splitAt = UTF8_SPLIT.indexOf(Buffer.from('中')) + 1;
 
@@ -139,7 +147,63 @@ const CHAT: Record<string, Write> = {
   },
   '#500-long': (res) => {
     res.writeHead(500, 'Internal Server Error', { 'Content-Type': 'text/plain' });
-    res.end('錯'.repeat(299) + '😀' + 'tail');
+    res.end('錯'.repeat(199) + '😀' + 'tail');
+  },
+  '#500-text': (res) => {
+    res.writeHead(503, 'Service Unavailable', { 'Content-Type': 'text/plain' });
+    res.end('\nupstream connect error or disconnect/reset before headers\nreset reason: overflow');
+  },
+  '#html': (res) => {
+    res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+    res.end(HTML_PAGE);
+  },
+  '#401': (res) => {
+    res.writeHead(401, 'Unauthorized', { 'Content-Type': 'application/json' });
+    res.end(
+      JSON.stringify({
+        error: {
+          message:
+            'Incorrect API key provided: sk-test. You can find your API key at https://platform.openai.com/account/api-keys.',
+          type: 'invalid_request_error',
+          code: 'invalid_api_key',
+        },
+      }),
+    );
+  },
+  '#403': (res) => {
+    res.writeHead(403, 'Forbidden', { 'Content-Type': 'text/html' });
+    res.end(
+      '<html>\r\n<head><title>403 Forbidden</title></head>\r\n<body><center><h1>403 Forbidden</h1></center></body></html>',
+    );
+  },
+  '#404': (res) => {
+    res.writeHead(404, 'Not Found', { 'Content-Type': 'application/json' });
+    res.end('{"error":{"message":"The model `fake-model` does not exist","type":"invalid_request_error"}}');
+  },
+  '#429-reset': (res) => {
+    res.writeHead(429, 'Too Many Requests', { 'Content-Type': 'application/json', 'x-ratelimit-reset': RESET_EPOCH_S });
+    res.end('{"error":{"message":"Rate limit reached"}}');
+  },
+  '#not-json': (res) => {
+    res.writeHead(200, { 'Content-Type': 'text/plain' });
+    res.end('Hello from the proxy\nsecond line');
+  },
+  '#empty': (res) => {
+    res.writeHead(200, { 'Content-Type': 'text/event-stream' });
+    res.end();
+  },
+  '#error-doc': (res) => {
+    res.writeHead(200, { 'Content-Type': 'application/json' });
+    res.end('{"error":{"message":"context length exceeded"}}');
+  },
+  'cut-silent': (res) => {
+    streamHead(res);
+    return writeAll(res, [ROLE_ONLY]);
+  },
+  'finish-no-done': (res) => {
+    streamHead(res);
+    const last = `data: ${JSON.stringify({ choices: [{ delta: {}, finish_reason: 'stop' }] })}\n\n`;
+    return writeAll(res, [sse('完整'), last]);
   },
   '#500-endless': (res) => {
     res.writeHead(500, 'Internal Server Error', { 'Content-Type': 'text/plain' });
@@ -209,7 +273,15 @@ export async function startFakeEndpoint(): Promise<FakeEndpoint> {
       return res.writeHead(307, { Location: target }).end();
     }
     if (url.pathname.endsWith('/models')) {
-      if (scenario === 'not-json') return res.writeHead(200).end('<html>');
+      if (scenario === 'not-json') return res.writeHead(200).end('{"data": [');
+      if (scenario === 'html') return res.writeHead(200, { 'Content-Type': 'text/html' }).end(HTML_PAGE);
+      if (scenario === 'denied') {
+        return res.writeHead(401, { 'Content-Type': 'application/json' }).end('{"error":{"message":"Invalid token"}}');
+      }
+      if (scenario === 'many') {
+        res.writeHead(200, { 'Content-Type': 'application/json' });
+        return res.end(JSON.stringify({ data: Array.from({ length: 100_000 }, (_, i) => ({ id: `model-${i}` })) }));
+      }
       if (scenario === 'huge') {
         res.writeHead(200, { 'Content-Type': 'application/json' });
         return endless(res, '["' + 'm'.repeat(65_536) + '",');
@@ -227,6 +299,8 @@ export async function startFakeEndpoint(): Promise<FakeEndpoint> {
       const file = form.get('file') as File;
       transcriptions.push({ parts: [...form.keys()], fileName: file.name });
       if (scenario === 'unauthorized') return res.writeHead(401).end('拒'.repeat(300));
+      if (scenario === 'no-route')
+        return res.writeHead(404, 'Not Found', { 'Content-Type': 'text/html' }).end(HTML_PAGE);
       if (scenario === 'empty-text') return res.writeHead(200).end('{"text":"  "}');
       res.writeHead(200, { 'Content-Type': 'application/json' });
       return res.end(

@@ -7,6 +7,7 @@ import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { AiOutcome } from '../../src/ai/testing/aiTestSurface';
 import { installFakeTools } from './fakeTools';
+import { NOT_LOGGED_IN } from '../../src/ai/cliErrors';
 import { caseCall, caseMismatch, ENDPOINT_CASES } from '../../src/ai/testing/endpointCases';
 import { startFakeEndpoint, type FakeEndpoint } from '../../src/ai/testing/fakeEndpoint';
 import { freshProfile, waitFor, type Profile, type RunningProgram } from './harness';
@@ -141,6 +142,24 @@ describe('the command-line tools through askAi', () => {
       'codex-cli',
       `echo '${agent('部分')}'; echo '${J({ type: 'turn.failed', error: { message: 'stream disconnected' } })}'`,
       { error: 'stream disconnected', pieces: ['部分'] },
+    ],
+    [
+      "claude's own not-logged-in text on its output",
+      'claude-cli',
+      `echo 'Not logged in · Please run /login'; exit 1`,
+      { error: NOT_LOGGED_IN.claude },
+    ],
+    [
+      "codex's own not-logged-in text with its backtrace",
+      'codex-cli',
+      `printf 'Error: Not logged in\\n\\nStack backtrace:\\n   0: <unknown>\\n   1: <unknown>\\n' >&2; exit 1`,
+      { error: NOT_LOGGED_IN.codex },
+    ],
+    [
+      'a failing tool: its last line before the backtrace',
+      'codex-cli',
+      `printf 'Error: unexpected status 502 Bad Gateway\\n\\nStack backtrace:\\n   0: <unknown>\\n' >&2; exit 1`,
+      { error: 'codex 執行失敗(結束碼 1):Error: unexpected status 502 Bad Gateway' },
     ],
     [
       'a short rate-limit answer',

@@ -111,7 +111,7 @@ describe('the command-line tool bridge in the real program', () => {
     const run = await waitFor(() => readRun('tree'), answered);
     expect(run.events).toEqual([
       { kind: 'chunk', data: 'started\n' },
-      { kind: 'error', message: 'claude exit Some(137); stderr=<empty>' },
+      { kind: 'exit', exit_code: 137, last_line: '' },
     ]);
     expect(run.answer).toBeNull();
     expect(

@@ -76,9 +76,7 @@ export const Bubble = memo(function Bubble({ message, onSave }: BubbleProps) {
     <div className={`vellora-askai-msg ${isUser ? 'is-user' : 'is-assistant'}`}>
       <div className="vellora-askai-msg-role">{isUser ? '你' : 'AI'}</div>
       <div className="vellora-askai-msg-body">
-        {message.error !== undefined ? (
-          <span className="vellora-askai-error-inline">{`⚠ ${message.error}`}</span>
-        ) : isUser ? (
+        {isUser ? (
           <span className="vellora-askai-user-text">{shown}</span>
         ) : message.content === '' ? (
           message.streaming ? (
@@ -90,6 +88,10 @@ export const Bubble = memo(function Bubble({ message, onSave }: BubbleProps) {
             {message.streaming ? <span className="vellora-askai-cursor">▍</span> : null}
           </>
         )}
+        {/* A failed answer keeps what it had streamed, with the failure under it. */}
+        {message.error !== undefined ? (
+          <div className="vellora-askai-error-inline">{`⚠ ${message.error}`}</div>
+        ) : null}
       </div>
       {finished ? (
         <div className="vellora-askai-msg-actions">

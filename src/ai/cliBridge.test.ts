@@ -3,6 +3,7 @@ import type { StreamEvent } from '../platform/askCli';
 import { AiUsageLimitError } from './aiErrors';
 import { useAiSettings } from './aiSettings';
 import { askClaude, askCodex, CLI_PREAMBLE, codexSink, testClaudeConnection, testCodexConnection } from './cliBridge';
+import { NODE_HINT, NOT_LOGGED_IN } from './cliErrors';
 
 interface Run {
   args: Record<string, unknown>;
@@ -159,6 +160,66 @@ describe('a command-line request', () => {
     host.runs[1]!.send({ kind: 'chunk', data: 'Claude usage limit reached' });
     host.runs[1]!.send({ kind: 'error', message: 'claude exited with Some(1)' });
     await expect(limited).rejects.toBeInstanceOf(AiUsageLimitError);
+  });
+
+  it.each([
+    [
+      'claude not logged in, said on its output',
+      askClaude,
+      'Not logged in · Please run /login\n',
+      1,
+      '',
+      NOT_LOGGED_IN.claude,
+    ],
+    ['codex not logged in, said on its error output', askCodex, '', 1, 'Error: Not logged in', NOT_LOGGED_IN.codex],
+    ['the last line of standard error', askClaude, 'partial', 2, 'boom', 'claude 執行失敗(結束碼 2):boom'],
+    [
+      'standard output when standard error is silent',
+      askClaude,
+      'API Error: 500\n\n',
+      1,
+      '',
+      'claude 執行失敗(結束碼 1):API Error: 500',
+    ],
+    [
+      "codex's own error event",
+      askCodex,
+      line({ type: 'turn.failed', error: { message: 'stream disconnected' } }),
+      1,
+      '',
+      'codex 執行失敗(結束碼 1):stream disconnected',
+    ],
+    [
+      'node missing',
+      askClaude,
+      '',
+      127,
+      "/usr/bin/env: 'node': No such file or directory",
+      `claude 無法執行(結束碼 127):/usr/bin/env: 'node': No such file or directory\n${NODE_HINT}`,
+    ],
+    [
+      '127 without "node" in lower case',
+      askClaude,
+      '',
+      127,
+      'Node missing',
+      'claude 執行失敗(結束碼 127):Node missing',
+    ],
+    ['nothing said', askClaude, '', 3, '', 'claude 執行失敗(結束碼 3),沒有留下任何訊息。'],
+    ['ended by a signal', askCodex, '', 143, '', 'codex 被系統中止了(結束碼 143),沒有留下任何訊息。'],
+  ])('words a failed tool: %s', async (_name, ask, output, code, lastLine, expected) => {
+    const answer = ask('q');
+    if (output !== '') host.runs[0]!.send({ kind: 'chunk', data: output });
+    host.runs[0]!.send({ kind: 'exit', exit_code: code, last_line: lastLine });
+    const error = (await answer.catch((e: unknown) => e)) as Error;
+    expect(error.message).toBe(expected);
+    expect(error.message).not.toMatch(/Some\(|stderr=|backtrace/i);
+  });
+
+  it('takes a usage limit named by a failed tool as the usage limit', async () => {
+    const answer = askClaude('q');
+    host.runs[0]!.send({ kind: 'exit', exit_code: 1, last_line: 'Claude AI usage limit reached|4102531200' });
+    await expect(answer).rejects.toMatchObject({ name: 'AiUsageLimitError', resetsAt: new Date(4102531200_000) });
   });
 
   it('passes a rejection of the host command on as an Error with its text', async () => {

@@ -4,6 +4,7 @@ import { isDesktopHost } from '../platform';
 import { askCliStream, cancelAskCli, type StreamEvent } from '../platform/askCli';
 import { asError, detectUsageLimit, type AiUsageLimitError } from './aiErrors';
 import { getAiSettings } from './aiSettings';
+import { lastOutputLine, toolExitError } from './cliErrors';
 
 export type CliProvider = 'claude' | 'codex';
 export type OnChunk = (piece: string) => void;
@@ -127,6 +128,10 @@ export async function askCli(
       if (error !== null) settle.reject(toCliError(error, ''));
       else if (limit) settle.reject(limit);
       else settle.resolve(text);
+    } else if (event.kind === 'exit') {
+      const { text, error } = sink.finish();
+      const outputLine = error ?? lastOutputLine(text);
+      settle.reject(toolExitError({ tool: provider, code: event.exit_code, stderrLine: event.last_line, outputLine }));
     } else if (event.kind === 'error') {
       const { text, error } = sink.finish();
       const extra = [error ?? '', text].filter((part) => part !== '').join('\n');

@@ -80,10 +80,10 @@ function statusAdvice(status: number): string {
   return '請檢查「設定 → AI 供應商」的 Base URL、API Key 與模型名稱。';
 }
 
-/** "{lead} {status}:{reason}。{advice}", the reason being the endpoint's own. */
-export function statusFailure(lead: string, status: number, reason: string): string {
+/** "{head}{reason}。{advice}", the reason being the endpoint's own and the advice the status's. */
+export function statusFailure(head: string, status: number, reason: string, advice = statusAdvice(status)): string {
   const stop = /[。.!!??]$/.test(reason) ? '' : '。';
-  return `${lead} ${status}:${reason}${stop}${statusAdvice(status)}`;
+  return `${head}${reason}${stop}${advice}`;
 }
 
 // OpenAI writes waits as Go durations ("1s", "6m0s", "20ms"); others give seconds or a date.

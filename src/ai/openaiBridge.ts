@@ -76,7 +76,7 @@ async function statusError(lead: string, response: Response): Promise<Error> {
     () => '',
   );
   const reason = serverReason(body, response.headers.get('content-type'), response.statusText);
-  return new Error(statusFailure(lead, response.status, reason));
+  return new Error(statusFailure(`${lead} ${response.status}:`, response.status, reason));
 }
 
 /** The text piece of one "data:" payload, and whether it says the answer is complete. */

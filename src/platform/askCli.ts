@@ -2,9 +2,15 @@
 // back as events, and cancelling a run by its request id.
 import { Channel, invoke } from './bridge';
 
-/** One record of a run's stream. A run ends with one "done" or "error". */
+/**
+ * One record of a run's stream. A run ends with one "done", one "exit" (the tool failed: its code
+ * and the last meaningful line of its standard error) or one "error" (the host failed).
+ */
 export type StreamEvent =
-  { kind: 'chunk'; data: string } | { kind: 'done'; exit_code: number | null } | { kind: 'error'; message: string };
+  | { kind: 'chunk'; data: string }
+  | { kind: 'done'; exit_code: number | null }
+  | { kind: 'exit'; exit_code: number; last_line: string }
+  | { kind: 'error'; message: string };
 
 export interface AskCliStreamRequest {
   /** "claude" or "codex"; any other text fails the run. */
@@ -19,7 +25,7 @@ export interface AskCliStreamRequest {
 
 /**
  * Runs the tool; its events reach onEvent while it runs. Resolves with null once the tool has
- * ended, also after an "error" event for a non-zero exit; rejects with an Error carrying the host's text when the run
+ * ended, also after an "exit" event for a non-zero exit; rejects with an Error carrying the host's text when the run
  * could not start or be fed.
  */
 export function askCliStream({ provider, model, prompt, reqId, onEvent }: AskCliStreamRequest): Promise<null> {

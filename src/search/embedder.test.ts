@@ -96,9 +96,13 @@ describe('embedding worker on the tiny model', () => {
   });
 
   it.each([
-    ['hub down', { remoteHost: 'http://127.0.0.1:9/' }, '連不上模型伺服器 127.0.0.1:9'],
-    ['hub answering HTML', { html: true }, ''],
-    ['truncated weights', { truncateWeights: true }, ''],
+    [
+      'hub down',
+      { remoteHost: 'http://127.0.0.1:9/' },
+      '。連不上 127.0.0.1:9:這台電腦沒有網路,或連線被防火牆、代理擋下了',
+    ],
+    ['hub answering HTML', { html: true }, ' 回的是網頁而不是模型檔,下載可能被代理或網路入口擋下了'],
+    ['truncated weights', { truncateWeights: true }, '。下載到的模型檔不完整或已損壞(可能是下載中斷),請再試一次'],
   ])(
     '%s: model-error first, then one embed-error per waiter, and the next message tries again',
     async (_, options, says) => {
@@ -112,6 +116,7 @@ describe('embedding worker on the tiny model', () => {
       const texts = failures.map((m) => ('message' in m ? m.message : ''));
       expect(new Set(texts).size).toBe(1);
       expect(texts[0]).not.toBe('');
+      expect(texts[0]).toMatch(/^模型\(約 110 MB\)在第一次使用時從 127\.0\.0\.1:\d+ 下載,需要網路連線。/);
       expect(texts[0]).toContain(says);
       expect(await w.embed(3, 'cat')).toMatchObject({ kind: 'embed-error' });
       expect(w.sent.filter((m) => m.kind === 'model-error')).toHaveLength(2);

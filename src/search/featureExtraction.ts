@@ -2,6 +2,7 @@
 import { env, pipeline } from '@huggingface/transformers';
 import type { Extractor, ProgressReport } from './embedder';
 import { MODEL_ID } from './messages';
+import { modelLoadError } from './modelLoadError';
 
 export interface PipelineSetup {
   /** Where the model hub is, e.g. "https://huggingface.co/". */
@@ -32,11 +33,7 @@ export async function loadFeatureExtractor(
       progress_callback: (report: ProgressReport) => onProgress(report),
     });
   } catch (error) {
-    // A refused connection surfaces as a bare "Failed to fetch"; name what could not be reached.
-    if (error instanceof TypeError && /fetch/i.test(error.message)) {
-      throw new Error(`連不上模型伺服器 ${new URL(env.remoteHost).host}(${error.message})`, { cause: error });
-    }
-    throw error;
+    throw modelLoadError(error, new URL(env.remoteHost).host);
   }
   return async (text) => {
     const output = await extractor(text, { pooling: 'mean', normalize: true });

@@ -2,14 +2,16 @@
 import { getAiSettings } from '../ai/aiSettings';
 import { askAi } from '../ai/askAi';
 import { pickFetch, readCapped, transcriptionUrl } from '../ai/openaiBridge';
-import { cutUnits } from '../lib/text';
+import { serverReason, statusFailure } from '../ai/endpointErrors';
 import { uploadName } from './recorder';
 import { DEFAULT_VOICE_MODEL, getVoiceSettings } from './voiceSettings';
 
 export const NO_KEY = '語音轉文字需要 API Key:到「設定 → AI 供應商」填一組';
+export const NO_TRANSCRIPTION_ROUTE =
+  '這個端點沒有語音轉文字(/audio/transcriptions),請改用有提供的服務,例如 OpenAI 或 Groq。';
+export const NO_BASE = '語音轉文字需要 Base URL:到「設定 → AI 供應商」填 OpenAI 相容 API 的位址';
 export const EMPTY_TRANSCRIPT = '轉錄回來是空的——可能整段沒收到聲音';
 export const NOT_JSON = '轉錄的回應不是 JSON,請確認 Base URL 指向 API 端點';
-const ERROR_BODY_CHARS = 200;
 const ERROR_BODY_BYTES = 64 * 1024;
 const ANSWER_BYTES = 4 * 1024 * 1024;
 
@@ -63,6 +65,14 @@ export async function transcriptionBody(
   };
 }
 
+/** Why a transcription cannot be sent now, or null when it can. */
+export function transcriptionNotReady(): string | null {
+  const { openaiBaseUrl, openaiApiKey } = getAiSettings();
+  if (openaiApiKey.trim() === '') return NO_KEY;
+  if (openaiBaseUrl.trim() === '') return NO_BASE;
+  return null;
+}
+
 export async function transcribe(blob: Blob, mimeType: string, signal: AbortSignal): Promise<string> {
   const { openaiBaseUrl, openaiApiKey } = getAiSettings();
   if (openaiApiKey.trim() === '') throw new Error(NO_KEY);
@@ -80,7 +90,9 @@ export async function transcribe(blob: Blob, mimeType: string, signal: AbortSign
       (read) => read.text,
       () => '',
     );
-    throw new Error(`轉錄失敗(${response.status}):${cutUnits(body, ERROR_BODY_CHARS)}`);
+    const reason = serverReason(body, response.headers.get('content-type'), response.statusText);
+    const advice = response.status === 404 ? NO_TRANSCRIPTION_ROUTE : undefined;
+    throw new Error(statusFailure(`轉錄失敗(${response.status}):`, response.status, reason, advice));
   }
   const { text: raw, overflow } = await readCapped(response, ANSWER_BYTES);
   if (overflow) throw new Error('轉錄的回應太大,已中止');

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useAiSettings } from '../ai/aiSettings';
 import { levelOf, pickRecordingType, uploadName } from './recorder';
-import { EMPTY_TRANSCRIPT, NO_KEY, NOT_JSON, transcribe } from './transcribe';
+import { EMPTY_TRANSCRIPT, NO_KEY, NO_TRANSCRIPTION_ROUTE, NOT_JSON, transcribe } from './transcribe';
 import { formatElapsed } from './VoiceHud';
 import { parseVoiceSettings, useVoiceSettings } from './voiceSettings';
 
@@ -102,7 +102,16 @@ describe('transcription', () => {
     [
       'a 401 with a long body',
       () => new Response('e'.repeat(500), { status: 401 }),
-      `轉錄失敗(401):${'e'.repeat(200)}`,
+      `轉錄失敗(401):${'e'.repeat(200)}。API Key 被拒絕,請到「設定 → AI 供應商」檢查 API Key。`,
+    ],
+    [
+      'a 404 page: the endpoint has no transcription',
+      () =>
+        new Response('<html><head><title>404 Not Found</title></head><body><h1>Not Found</h1></body></html>', {
+          status: 404,
+          headers: { 'Content-Type': 'text/html' },
+        }),
+      `轉錄失敗(404):網頁「404 Not Found」。${NO_TRANSCRIPTION_ROUTE}`,
     ],
     ['an empty text', () => Response.json({ text: '  ' }), EMPTY_TRANSCRIPT],
     ['no text field', () => Response.json({}), EMPTY_TRANSCRIPT],

@@ -4,7 +4,7 @@ import { useDialogStore } from '../lib/notify';
 import { registerActiveEditorInsert, unregisterActiveEditorInsert, useCardStore, useEditingStore } from '../store';
 import { makeCard, makePlacement, resetStores } from '../store/testFixtures';
 import { useVoiceSettings } from './voiceSettings';
-import { CARD_GONE, PERMISSION_REFUSED, TOO_SHORT, useVoiceStore } from './voiceStore';
+import { CARD_GONE, PERMISSION_REFUSED, POLISH_CANCELLED, TOO_SHORT, useVoiceStore } from './voiceStore';
 
 const mic = vi.hoisted(() => ({
   startError: null as Error | null,
@@ -14,6 +14,7 @@ const mic = vi.hoisted(() => ({
 const work = vi.hoisted(() => ({
   transcribe: vi.fn<(blob: Blob, type: string, signal: AbortSignal) => Promise<string>>(),
   polish: vi.fn<(raw: string, signal: AbortSignal) => Promise<string>>(),
+  transcriptionNotReady: vi.fn<() => string | null>(),
 }));
 
 vi.mock('./recorder', () => ({
@@ -52,6 +53,7 @@ beforeEach(() => {
   Object.assign(mic, { startError: null, durationMs: 2000, cancelled: 0 });
   work.transcribe.mockReset().mockResolvedValue('逐字稿');
   work.polish.mockReset().mockImplementation(async (raw) => `${raw}。`);
+  work.transcriptionNotReady.mockReset().mockReturnValue(null);
   useVoiceSettings.getState().update({ voicePolish: true });
   useCardStore.getState().addCard(makeCard('C', '# 卡\n內容'), makePlacement('C'));
 });
@@ -117,10 +119,10 @@ describe('failures and cancelling', () => {
     expect(useCardStore.getState().cards.get('C')?.md).toBe('# 卡\n內容');
   });
 
-  it('"取消" while tidying ends with "已取消" and delivers nothing', async () => {
-    // Tidying answers an abort with the raw transcript; the flow must still give up.
+  it('"取消" while tidying keeps the raw transcript: the words are delivered untidied', async () => {
+    // A tidying that would still answer after the abort must not win over the raw text.
     work.polish.mockImplementation(
-      (raw, signal) => new Promise((resolve) => signal.addEventListener('abort', () => resolve(raw))),
+      (raw, signal) => new Promise((resolve) => signal.addEventListener('abort', () => resolve(`${raw}(整理過)`))),
     );
     await voice().start('C');
     const run = voice().stopAndTranscribe();
@@ -128,8 +130,18 @@ describe('failures and cancelling', () => {
     voice().cancel();
     expect(voice().phase).toBe('idle');
     await run;
-    expect(toasts()).toEqual([['error', '已取消']]);
-    expect(useCardStore.getState().cards.get('C')?.md).toBe('# 卡\n內容');
+    expect(useCardStore.getState().cards.get('C')?.md).toContain('逐字稿');
+    expect(useCardStore.getState().cards.get('C')?.md).not.toContain('整理過');
+    expect(toasts()).toContainEqual(['info', POLISH_CANCELLED]);
+  });
+
+  it('says what is missing before recording starts, and opens no microphone', async () => {
+    work.transcriptionNotReady.mockReturnValue('語音轉文字需要 API Key');
+    await voice().start('C');
+    expect(voice().phase).toBe('idle');
+    expect(toasts()).toEqual([['error', '語音轉文字需要 API Key']]);
+    await voice().stopAndTranscribe();
+    expect(work.transcribe).not.toHaveBeenCalled();
   });
 
   it('"丟掉" drops the recording, sends nothing and ignores starts while busy', async () => {

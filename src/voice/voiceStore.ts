@@ -6,7 +6,7 @@ import { appToast } from '../lib/notify';
 import { activeEditorCardId, insertIntoActiveEditor, useCardStore, writeAndSyncWikilinks } from '../store';
 import { appendToNotes } from './appendToNotes';
 import { VoiceRecorder } from './recorder';
-import { polish, transcribe } from './transcribe';
+import { polish, transcribe, transcriptionNotReady } from './transcribe';
 import { getVoiceSettings } from './voiceSettings';
 
 export type VoicePhase = 'idle' | 'recording' | 'transcribing' | 'polishing';
@@ -15,6 +15,7 @@ export const MIN_RECORDING_MS = 600;
 export const PERMISSION_REFUSED = '沒有麥克風權限:到系統設定把Tavik的麥克風打開,再試一次';
 export const TOO_SHORT = '錄太短了,沒收到東西';
 export const CARD_GONE = '那張卡已經不在了,轉好的文字沒地方放';
+export const POLISH_CANCELLED = '已取消整理,放入原始逐字稿';
 const CANCELLED = '已取消';
 
 interface VoiceState {
@@ -54,6 +55,12 @@ export const useVoiceStore = create<VoiceState>()((set, get) => ({
 
   async start(cardId) {
     if (get().phase !== 'idle' || opening) return;
+    // Said before recording, not after the user has spoken for a minute.
+    const notReady = transcriptionNotReady();
+    if (notReady !== null) {
+      appToast(notReady, 'error');
+      return;
+    }
     opening = true;
     const next = new VoiceRecorder();
     try {
@@ -84,13 +91,18 @@ export const useVoiceStore = create<VoiceState>()((set, get) => ({
         appToast(TOO_SHORT, 'error');
         return;
       }
-      let text = await transcribe(recording.blob, recording.mimeType, run.signal);
+      const raw = await transcribe(recording.blob, recording.mimeType, run.signal);
+      let text = raw;
       if (getVoiceSettings().voicePolish) {
         if (controller === run) set({ phase: 'polishing' });
-        text = await polish(text, run.signal);
+        text = await polish(raw, run.signal);
       }
-      // "取消" while tidying gives up the run: nothing is delivered.
-      if (run.signal.aborted) throw new Error(CANCELLED);
+      // "取消" once the transcript is in gives up the tidying only: the spoken words are kept as heard.
+      if (run.signal.aborted) {
+        deliver(target, raw);
+        appToast(POLISH_CANCELLED);
+        return;
+      }
       deliver(target, text);
     } catch (error) {
       appToast(run.signal.aborted ? CANCELLED : error instanceof Error ? error.message : String(error), 'error');

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <mutex>
@@ -96,7 +97,7 @@ void streamOutput(UniqueFd out, Channel& events, ProcessEntry& entry) {
     const ssize_t n = ::read(out.get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      sendError(events, "read stdout failed: " + systemMessage(errno));
+      sendError(events, "讀取命令列工具的輸出失敗:" + systemMessage(errno));
       // Nobody drains the output any more, so the tool could block forever on a full pipe.
       if (entry.killTree()) entry.terminate();
       return;
@@ -130,7 +131,7 @@ std::variant<SpawnRequest, std::string> commandLineFor(const std::string& provid
   // Started in the host's folder (the home folder from the desktop menu), claude would list every file below it.
   std::error_code ec;
   const auto workDir = makeWorkDir(provider, ec);
-  if (ec) return "create " + provider + " workdir failed: " + ec.message();
+  if (ec) return "無法建立 " + provider + " 的工作資料夾:" + ec.message();
   if (provider == "claude") return SpawnRequest{findClaude(env), {"-p", "--tools", ""}, workDir, {}};
 
   std::vector<std::string> args{"-a", "never", "-s", "read-only", "-C", workDir.string()};
@@ -150,18 +151,80 @@ std::variant<SpawnRequest, std::string> commandLineFor(const std::string& provid
                       {"CODEX_API_KEY", "OPENAI_API_KEY", "ANTHROPIC_API_KEY", "CLAUDE_CODE_OAUTH_TOKEN"}};
 }
 
-std::string nodeHint(int exitCode, std::string_view trimmedStderr) {
-  if (exitCode != 127 || trimmedStderr.find("node") == std::string_view::npos) return {};
-  return "\n提示:這支 CLI 是 Node 程式,但系統找不到 node。請安裝 Node.js(https://nodejs.org/)後重開Tavik再試。";
+namespace {
+
+std::string lowerAscii(std::string_view text) {
+  std::string lower(text);
+  for (auto& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
 }
 
-std::string exitText(std::string_view provider, int exitCode, std::string_view stderrText) {
-  const auto trimmed = trimUnicodeWhiteSpace(stderrText);
-  std::string text(provider);
-  text += " exit Some(" + std::to_string(exitCode) + "); stderr=";
-  text += trimmed.empty() ? std::string_view("<empty>") : trimmed;
-  text += nodeHint(exitCode, trimmed);
-  return text;
+// Frames of Rust, Node and Python traces ("0: <unknown>", "at main (x.js:1:2)", "File \"x.py\"")
+// and the note that tells how to get one.
+bool isTraceLine(std::string_view line) {
+  const auto lower = lowerAscii(line);
+  const bool endsInPosition = !lower.empty() && lower.back() >= '0' && lower.back() <= '9';
+  if (lower.starts_with("at ") && (lower.ends_with(")") || endsInPosition)) return true;
+  if (lower.starts_with("file \"") || lower.starts_with("note: run with") ||
+      lower.starts_with("traceback (most recent call last)"))
+    return true;
+  std::size_t digits = 0;
+  while (digits < lower.size() && lower[digits] >= '0' && lower[digits] <= '9') ++digits;
+  return digits > 0 && (lower.substr(digits) == ":" || lower.substr(digits, 2) == ": ");
+}
+
+// Rust prints its message before the backtrace; everything from this heading on is frames.
+bool isTraceHeading(std::string_view line) {
+  const auto lower = lowerAscii(line);
+  return lower.starts_with("stack backtrace") || lower.starts_with("backtrace:");
+}
+
+// The longest start of text that is at most max bytes and ends on a character boundary.
+std::string_view cutUtf8(std::string_view text, std::size_t max) {
+  if (text.size() <= max) return text;
+  auto end = max;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+}  // namespace
+
+std::string lastMeaningfulLine(std::string_view stderrText) {
+  constexpr std::size_t kMaxBytes = 300;
+  std::string_view last;
+  std::string_view rest = stderrText;
+  while (!rest.empty()) {
+    const auto newline = rest.find('\n');
+    const auto line = trimUnicodeWhiteSpace(rest.substr(0, newline));
+    rest = newline == std::string_view::npos ? std::string_view() : rest.substr(newline + 1);
+    if (isTraceHeading(line)) break;
+    if (!line.empty() && !isTraceLine(line)) last = line;
+  }
+  return std::string(cutUtf8(last, kMaxBytes));
+}
+
+std::string missingToolText(const std::string& provider, const ToolEnv& env) {
+  std::vector<std::string> folders;
+  const auto add = [&folders](const std::string& folder) {
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+  };
+  if (provider == "codex") {
+    if (auto prefix = npmGlobalPrefix(env)) add((*prefix / "lib/node_modules/@openai/codex").string());
+  }
+  for (const auto& dir : knownToolDirs(env)) add(dir.string());
+  const std::string searchPath = env.path.value_or("");
+  std::string_view path = searchPath;
+  while (!path.empty()) {
+    const auto colon = path.find(':');
+    const auto entry = path.substr(0, colon);
+    if (!entry.empty() && entry.front() == '/') add(std::string(entry));
+    path = colon == std::string_view::npos ? std::string_view() : path.substr(colon + 1);
+  }
+  std::string list;
+  for (const auto& folder : folders) list += (list.empty() ? "" : "、") + folder;
+  return "找不到 " + provider + " 命令列工具:在這些資料夾找過名為「" + provider + "」的程式:" + list + "。請先安裝 " +
+         provider + " 並在終端機登入一次,再回來試。";
 }
 
 std::string readStderr(UniqueFd pipe) {
@@ -186,8 +249,9 @@ std::optional<std::string> runCli(const RunRequest& request, Channel& events) {
   try {
     child.emplace(spawnChild(std::get<SpawnRequest>(commandLine)));
   } catch (const std::system_error& e) {
+    if (e.code().value() == ENOENT) return missingToolText(request.provider, ToolEnv::fromProcess());
     const auto& program = std::get<SpawnRequest>(commandLine).program;
-    return "spawn " + request.provider + " failed: " + e.code().message() + " (tried " + program + ")";
+    return "無法啟動 " + request.provider + "(" + program + "):" + e.code().message();
   }
 
   // Registered, and standard error drained, before the prompt is written: a tool that reads
@@ -201,7 +265,7 @@ std::optional<std::string> runCli(const RunRequest& request, Channel& events) {
   stderrReader.emplace(std::move(child->stderrFd));
 
   if (const int error = writeAll(child->stdinFd.get(), request.prompt); error != 0)
-    return "write stdin failed: " + systemMessage(error);
+    return "無法把問題交給 " + request.provider + ":" + systemMessage(error);
   child->stdinFd.reset();
 
   streamOutput(std::move(child->stdoutFd), events, *entry);
@@ -211,7 +275,7 @@ std::optional<std::string> runCli(const RunRequest& request, Channel& events) {
   const auto waited = entry->waitAndReap();
   guard.disarm();
   if (const auto* failure = std::get_if<ProcessEntry::WaitFailure>(&waited)) {
-    auto message = "wait failed: " + systemMessage(failure->error);
+    auto message = "等待 " + request.provider + " 結束時失敗:" + systemMessage(failure->error);
     sendError(events, message);
     return message;
   }
@@ -219,7 +283,7 @@ std::optional<std::string> runCli(const RunRequest& request, Channel& events) {
   if (code == 0)
     sendEvent(events, Json{{"kind", "done"}, {"exit_code", 0}});
   else
-    sendError(events, exitText(request.provider, code, stderrText));
+    sendEvent(events, Json{{"kind", "exit"}, {"exit_code", code}, {"last_line", lastMeaningfulLine(stderrText)}});
   return std::nullopt;
 }
 

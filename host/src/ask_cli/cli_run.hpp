@@ -1,6 +1,7 @@
 #pragma once
 // One run of the claude or codex tool on one prompt: its output streams to the page as
-// {"kind":"chunk","data"}, then {"kind":"done","exit_code":0} or {"kind":"error","message"}.
+// {"kind":"chunk","data"}, then {"kind":"done","exit_code":0}, {"kind":"exit","exit_code","last_line"}
+// for a tool that failed (the page words it), or {"kind":"error","message"} when the host failed.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,11 +25,13 @@ struct RunRequest {
 std::variant<SpawnRequest, std::string> commandLineFor(const std::string& provider,
                                                        const std::optional<std::string>& model, const ToolEnv& env);
 
-// The hint for a tool that needs Node.js and cannot find it, or an empty text.
-std::string nodeHint(int exitCode, std::string_view trimmedStderr);
+// The last line of a tool's standard error that says something, at most 300 bytes: a backtrace and
+// everything after its heading are cut, and so are stack frames and blank lines.
+std::string lastMeaningfulLine(std::string_view stderrText);
 
-// "{provider} exit Some({code}); stderr={trimmed stderr or <empty>}{hint}".
-std::string exitText(std::string_view provider, int exitCode, std::string_view stderrText);
+// The sentence for a tool that could not be started because no such program was found: which names
+// and which folders were looked in.
+std::string missingToolText(const std::string& provider, const ToolEnv& env);
 
 // Reads the pipe to its end; the text is empty unless everything read is valid UTF-8.
 std::string readStderr(UniqueFd pipe);

@@ -31,7 +31,7 @@ TEST_F(CancelTest, CancelKillsTheWholeTreeAndTheRunReportsTheKilledToolsExit) {
   EXPECT_EQ(cancelAskCli("req"), std::nullopt);
   ASSERT_EQ(run.wait_for(std::chrono::seconds(20)), std::future_status::ready);
   EXPECT_EQ(run.get(), std::nullopt);
-  EXPECT_EQ(channel.events(), (std::vector<Json>{chunk("started\n"), error("claude exit Some(137); stderr=<empty>")}));
+  EXPECT_EQ(channel.events(), (std::vector<Json>{chunk("started\n"), exited(137, "")}));
   for (pid_t pid : tree) EXPECT_TRUE(eventually([&] { return processGone(pid); })) << pid;
   EXPECT_EQ(cancelAskCli("req"), std::nullopt);
   expectNoChildren();
@@ -50,12 +50,12 @@ TEST_F(CancelTest, ALaterRunWithTheSameIdTakesOverItsCancelAndTheHostsExitKillsB
 
   EXPECT_EQ(cancelAskCli("same"), std::nullopt);
   ASSERT_EQ(secondRun.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-  EXPECT_EQ(second.events().back(), error("claude exit Some(137); stderr=<empty>"));
+  EXPECT_EQ(second.events().back(), exited(137, ""));
   EXPECT_EQ(firstRun.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
 
   stopAskCliRuns();
   ASSERT_EQ(firstRun.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-  EXPECT_EQ(first.events().back(), error("claude exit Some(137); stderr=<empty>"));
+  EXPECT_EQ(first.events().back(), exited(137, ""));
   expectNoChildren();
 }
 

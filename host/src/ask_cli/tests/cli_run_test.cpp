@@ -12,9 +12,6 @@ namespace {
 using namespace testing;
 using RunTest = FakeToolTest;
 
-const std::string kHint =
-    "\n提示:這支 CLI 是 Node 程式,但系統找不到 node。請安裝 Node.js(https://nodejs.org/)後重開Tavik再試。";
-
 TEST_F(RunTest, OutputSplitInsideACharacterArrivesWholeAndInOrderThenOneDone) {
   // The second printf comes later, so the character's bytes reach the host in two reads.
   installTool("claude", R"(cat >/dev/null; printf 'a\344\270'; sleep 0.2; printf '\255b')");
@@ -33,7 +30,36 @@ TEST_F(RunTest, ClaudeGetsItsArgumentsAndTheWholePromptOnStandardInput) {
   EXPECT_EQ(channel.events().back(), done());
 }
 
-TEST_F(RunTest, ExitIsReportedWithTrimmedStandardErrorAndTheNodeHint) {
+TEST(LastMeaningfulLine, KeepsTheToolsOwnWordsAndCutsTraces) {
+  struct Row {
+    const char* name;
+    std::string stderrText;
+    std::string line;
+  };
+  for (const auto& row : std::vector<Row>{
+           {"codex before its backtrace",
+            "Error: Not logged in\n\nStack backtrace:\n   0: <unknown>\n   1: <unknown>\n  12: main\n",
+            "Error: Not logged in"},
+           {"rust panic with its note",
+            "thread 'main' panicked at src/main.rs:3:5:\nboom\nnote: run with `RUST_BACKTRACE=1` environment "
+            "variable\n",
+            "boom"},
+           {"node frames after the message",
+            "Error: connect ECONNREFUSED\n    at TCPConnectWrap.afterConnect (node:net:1595:16)\n    at "
+            "node:internal/x:3:4\n",
+            "Error: connect ECONNREFUSED"},
+           {"python's message after its traceback",
+            "Traceback (most recent call last):\n  File \"x.py\", line 1, in <module>\nValueError: bad\n",
+            "ValueError: bad"},
+           {"a time is no frame", "12:30 quota reset\n", "12:30 quota reset"},
+           {"blank", " \n\t\n", ""},
+           {"a long line is cut on a character", std::string(299, 'e') + "中", std::string(299, 'e')},
+       }) {
+    EXPECT_EQ(lastMeaningfulLine(row.stderrText), row.line) << row.name;
+  }
+}
+
+TEST_F(RunTest, AFailedToolIsReportedWithItsExitCodeAndLastMeaningfulLine) {
   struct Row {
     const char* name;
     std::string body;
@@ -41,15 +67,15 @@ TEST_F(RunTest, ExitIsReportedWithTrimmedStandardErrorAndTheNodeHint) {
   };
   for (const auto& row : std::vector<Row>{
            {"exit 0", "exit 0", done()},
-           {"exit 2", R"(printf '  boom \n' >&2; exit 2)", error("claude exit Some(2); stderr=boom")},
+           {"exit 2", R"(printf '  boom \n' >&2; exit 2)", exited(2, "boom")},
            {"node missing", R"(echo "/usr/bin/env: 'node': No such file or directory" >&2; exit 127)",
-            error("claude exit Some(127); stderr=/usr/bin/env: 'node': No such file or directory" + kHint)},
-           {"127 without node", R"(echo 'Node missing' >&2; exit 127)",
-            error("claude exit Some(127); stderr=Node missing")},
-           {"node with another code", R"(echo node >&2; exit 1)", error("claude exit Some(1); stderr=node")},
-           {"blank stderr", R"(printf ' \n\t' >&2; exit 3)", error("claude exit Some(3); stderr=<empty>")},
-           {"stderr not UTF-8", R"(printf 'bad \377' >&2; exit 3)", error("claude exit Some(3); stderr=<empty>")},
-           {"ended by a signal", "kill -TERM $$", error("claude exit Some(143); stderr=<empty>")},
+            exited(127, "/usr/bin/env: 'node': No such file or directory")},
+           {"codex's not-logged-in text",
+            R"(printf 'Error: Not logged in\n\nStack backtrace:\n   0: <unknown>\n' >&2; exit 1)",
+            exited(1, "Error: Not logged in")},
+           {"blank stderr", R"(printf ' \n\t' >&2; exit 3)", exited(3, "")},
+           {"stderr not UTF-8", R"(printf 'bad \377' >&2; exit 3)", exited(3, "")},
+           {"ended by a signal", "kill -TERM $$", exited(143, "")},
        }) {
     installTool("claude", row.body);
     RecordingChannel channel;
@@ -70,23 +96,36 @@ TEST_F(RunTest, RunsThatCannotStartSendNoEvent) {
   std::filesystem::create_symlink(home() / "gone/codex.js", home() / ".local/bin/codex");
   const auto run = [](const Row& row) {
     RecordingChannel channel;
-    EXPECT_EQ(runCli({row.provider, std::nullopt, "p", "r1"}, channel), row.expected) << row.name;
+    const auto failure = runCli({row.provider, std::nullopt, "p", "r1"}, channel).value_or("(none)");
+    EXPECT_EQ(failure.substr(0, row.expected.size()), row.expected) << row.name << ": " << failure;
     EXPECT_TRUE(channel.events().empty()) << row.name;
+    return failure;
   };
   for (const auto& row : std::vector<Row>{
            {"letter case differs", "Claude", "unknown cli provider: Claude"},
            {"another tool", "gpt", "unknown cli provider: gpt"},
            {"empty", "", "unknown cli provider: "},
-           {"tool not installed", "claude", "spawn claude failed: No such file or directory (tried claude)"},
-           {"dangling launcher", "codex", "spawn codex failed: No such file or directory (tried codex)"},
        }) {
     run(row);
+  }
+  // A missing tool names what was looked for and where, the user's own folders and the search path.
+  env().set("PATH", "/nowhere/bin:relative/bin");
+  for (const auto& row : std::vector<Row>{
+           {"tool not installed", "claude", "找不到 claude 命令列工具:在這些資料夾找過名為「claude」的程式:"},
+           {"dangling launcher", "codex", "找不到 codex 命令列工具:在這些資料夾找過名為「codex」的程式:"},
+       }) {
+    const auto failure = run(row);
+    EXPECT_NE(failure.find((home() / ".local/bin").string() + "、"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("/nowhere/bin。請先安裝 " + row.provider + " 並在終端機登入一次,再回來試。"),
+              std::string::npos)
+        << failure;
+    EXPECT_EQ(failure.find("relative"), std::string::npos) << failure;
   }
   env().set("TMPDIR", (home() / "not-a-folder").string());
   writeFile(home() / "not-a-folder", "");
   for (const auto& row : std::vector<Row>{
-           {"codex work folder", "codex", "create codex workdir failed: Not a directory"},
-           {"claude work folder", "claude", "create claude workdir failed: Not a directory"},
+           {"codex work folder", "codex", "無法建立 codex 的工作資料夾:Not a directory"},
+           {"claude work folder", "claude", "無法建立 claude 的工作資料夾:Not a directory"},
        }) {
     run(row);
   }
@@ -151,7 +190,7 @@ TEST_F(RunTest, AToolThatExitsWithoutReadingAMegabytePromptFailsTheWrite) {
   installTool("claude", "exit 0");
   RecordingChannel channel;
   EXPECT_EQ(runCli({"claude", std::nullopt, std::string(1 << 20, 'p'), "r1"}, channel),
-            "write stdin failed: Broken pipe");
+            "無法把問題交給 claude:Broken pipe");
   EXPECT_TRUE(channel.events().empty());
   expectNoChildren();
 }
@@ -168,7 +207,7 @@ TEST_F(RunTest, AToolThatReadsNoInputAndWritesNothingCanStillBeCancelledAndIsRea
     EXPECT_EQ(cancelAskCli("stuck"), std::nullopt);
     return processGone(tool);
   }));
-  EXPECT_EQ(run.get(), "write stdin failed: Broken pipe");
+  EXPECT_EQ(run.get(), "無法把問題交給 claude:Broken pipe");
   EXPECT_TRUE(channel.events().empty());
   EXPECT_TRUE(processGone(tool));
   expectNoChildren();
@@ -181,8 +220,7 @@ TEST_F(RunTest, AMegabyteOnStandardErrorDoesNotDeadlockAMegabytePrompt) {
   auto run = startRun({"claude", std::nullopt, std::string(1 << 20, 'p'), "r1"}, channel);
   ASSERT_EQ(run.wait_for(std::chrono::seconds(20)), std::future_status::ready);
   EXPECT_EQ(run.get(), std::nullopt);
-  EXPECT_EQ(channel.events(),
-            (std::vector<Json>{chunk("ok"), error("claude exit Some(5); stderr=" + std::string(1 << 20, 'e'))}));
+  EXPECT_EQ(channel.events(), (std::vector<Json>{chunk("ok"), exited(5, std::string(300, 'e'))}));
 }
 
 TEST_F(RunTest, SeveralRunsAtOnceKeepTheirOwnOutput) {

@@ -99,10 +99,7 @@ TEST_F(CommandsTest, ARunResolvesWithNullAfterItsLastEventAndReleasesTheChannel)
   };
   for (const auto& row : std::vector<Row>{
            {"done", nullptr, "cat >/dev/null; printf 答", {chunk("答"), done()}},
-           {"non-zero exit travels on the channel",
-            "m",
-            "cat >/dev/null; exit 2",
-            {error("claude exit Some(2); stderr=<empty>")}},
+           {"non-zero exit travels on the channel", "m", "cat >/dev/null; exit 2", {exited(2, "")}},
        }) {
     installTool("claude", row.body);
     auto args = streamArgs("claude");

@@ -45,6 +45,9 @@ class RecordingChannel : public Channel {
 inline Json chunk(const std::string& data) { return Json{{"kind", "chunk"}, {"data", data}}; }
 inline Json done() { return Json{{"kind", "done"}, {"exit_code", 0}}; }
 inline Json error(const std::string& message) { return Json{{"kind", "error"}, {"message", message}}; }
+inline Json exited(int code, const std::string& lastLine) {
+  return Json{{"kind", "exit"}, {"exit_code", code}, {"last_line", lastLine}};
+}
 
 // Polls until the condition holds; fails the test after a generous limit.
 template <typename Condition>

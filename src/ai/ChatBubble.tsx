@@ -89,9 +89,7 @@ export const Bubble = memo(function Bubble({ message, onSave }: BubbleProps) {
           </>
         )}
         {/* A failed answer keeps what it had streamed, with the failure under it. */}
-        {message.error !== undefined ? (
-          <div className="vellora-askai-error-inline">{`⚠ ${message.error}`}</div>
-        ) : null}
+        {message.error !== undefined ? <div className="vellora-askai-error-inline">{`⚠ ${message.error}`}</div> : null}
       </div>
       {finished ? (
         <div className="vellora-askai-msg-actions">

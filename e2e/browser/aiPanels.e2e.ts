@@ -263,9 +263,24 @@ describe('the provider settings page', () => {
     await page.getByText('抓取模型清單').click();
     await page.getByText('端點目前提供 3 個模型,點一下帶入').waitFor();
     await page.screenshot({ path: join(OUT, 'settings.png') });
-    await base.fill(`${endpoint.origin}/not-json`);
+    // 100,000 models: only the rows in view are drawn, and the last one can be scrolled to and picked.
+    await base.fill(`${endpoint.origin}/many`);
     await page.getByText('抓取模型清單').click();
-    await page.locator('.vellora-ai-settings-result', { hasText: '❌' }).waitFor();
+    await page.getByText('端點目前提供 100000 個模型,點一下帶入').waitFor();
+    expect(await page.locator('.vellora-ai-model-row').count()).toBeLessThan(30);
+    await page.locator('.vellora-ai-model-list').evaluate((list) => (list.scrollTop = list.scrollHeight));
+    await page.locator('.vellora-ai-model-row', { hasText: /^model-99999$/ }).click();
+    expect(await page.getByLabel(/^模型名稱/).inputValue()).toBe('model-99999');
+    expect(await page.locator('.vellora-ai-model-row').count()).toBeLessThan(30);
+
+    await base.fill(`${endpoint.origin}/html`);
+    await page.getByText('抓取模型清單').click();
+    const failure = page.locator('.vellora-ai-settings-result', { hasText: '❌' });
+    await failure.waitFor();
+    expect(await failure.textContent()).toBe(
+      '❌ 端點回了網頁「Sign in & continue」,不是 API 的回答,讀不出模型清單:' +
+        '請確認 Base URL 指向 OpenAI 相容的 API(通常以 /v1 結尾),或手動填型號。',
+    );
     expect(await page.getByText('端點目前提供').count()).toBe(0);
 
     await base.fill(`${endpoint.origin}/v1`);
@@ -347,7 +362,16 @@ describe('voice input', () => {
   });
 
   it.each([
-    ['a 401 with a long body', '/unauthorized/v1', `轉錄失敗(401):${'拒'.repeat(200)}`],
+    [
+      'a 401 with a long body',
+      '/unauthorized/v1',
+      `轉錄失敗(401):${'拒'.repeat(200)}。API Key 被拒絕,請到「設定 → AI 供應商」檢查 API Key。`,
+    ],
+    [
+      'a route the endpoint does not have',
+      '/no-route/v1',
+      '轉錄失敗(404):網頁「Sign in & continue」。這個端點沒有語音轉文字(/audio/transcriptions),請改用有提供的服務,例如 OpenAI 或 Groq。',
+    ],
     ['an empty text', '/empty-text/v1', '轉錄回來是空的——可能整段沒收到聲音'],
   ])('tells the failure of %s and makes no card', async (_name, base, told) => {
     await useModel('plain', base);
@@ -368,6 +392,7 @@ describe('voice input', () => {
       await openTestSurface(other, 'aiPanels');
       const outcome = await other.evaluate(async () => {
         const t = (window as never as { __tavikTest: Surface }).__tavikTest;
+        t.ai.update({ openaiBaseUrl: 'http://127.0.0.1:9/v1', openaiApiKey: 'sk-test' });
         await t.aiPanels.startVoice(null);
         return { phase: t.aiPanels.voicePhase(), told: t.aiPanels.toasts().at(-1) };
       });

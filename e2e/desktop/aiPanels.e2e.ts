@@ -8,13 +8,15 @@ import { promisify } from 'node:util';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { installFakeTools } from './fakeTools';
 import { startFakeEndpoint, type FakeEndpoint } from '../../src/ai/testing/fakeEndpoint';
-import { freshProfile, topLevelWindows, waitFor, type Profile, type RunningProgram } from './harness';
+import { NOT_LOGGED_IN } from '../../src/ai/cliErrors';
+import { freshProfile, screenshotWindow, topLevelWindows, waitFor, type Profile, type RunningProgram } from './harness';
 import { desktopSuite } from './suite';
 
 const IN_DBUS_SESSION = resolve(import.meta.dirname, '../../host/src/services/tests/in_dbus_session.sh');
 const execFileAsync = promisify(execFile);
 const J = JSON.stringify;
 const CARD = 'a1b2c3d4-0000-4000-8000-000000000001';
+const SHOTS = resolve(import.meta.dirname, '../../test-results/ai-panels');
 
 const suite = desktopSuite();
 let profile: Profile;
@@ -61,7 +63,7 @@ describe('with the fake microphone', () => {
   });
 
   /** Asks about the card in a fresh conversation; gives the answer's text once it has finished. */
-  async function askInPanel(question: string) {
+  async function askInPanel(question: string, shot?: string) {
     await t(
       program,
       `t.placeCards([{ id: ${J(CARD)}, md: '# Card', box: { x: 0, y: 0, width: 300, height: 200 } }]); t.aiPanels.askAboutCard(${J(CARD)}); return null;`,
@@ -91,6 +93,7 @@ describe('with the fake microphone', () => {
       (got) => got.text !== '' && !got.streaming,
       20_000,
     );
+    if (shot) await screenshotWindow(suite.display, join(SHOTS, shot));
     await t(program, `document.querySelector('.vellora-ai-panel-collapse').click(); return null;`);
     return answer.text;
   }
@@ -105,6 +108,14 @@ describe('with the fake microphone', () => {
     // The prompt's last line is "Assistant:", so that is the script the fake tool runs.
     await writeFile(join(profile.home, 'Assistant:'), `printf '第一'; sleep 0.3; printf '段 **粗**'`);
     expect(await askInPanel('hello')).toBe('第一段 粗');
+  });
+
+  it("tells in the panel that claude is not logged in, under the tool's own line", async () => {
+    await t(program, `t.ai.update({ provider: 'claude-cli' }); return null;`);
+    await writeFile(join(profile.home, 'Assistant:'), `echo 'Not logged in · Please run /login'; exit 1`);
+    expect(await askInPanel('hello', 'not-logged-in.png')).toBe(
+      `Not logged in · Please run /login⚠ ${NOT_LOGGED_IN.claude}`,
+    );
   });
 
   it('records from Ctrl+Shift+M with no editor open into a new card', async () => {

@@ -15,7 +15,7 @@ import {
 } from './libraryRows';
 import { LibraryTile, type SelectModifiers } from './LibraryTile';
 import { LibraryTileMenu, type TileMenu } from './LibraryTileMenu';
-import { rowWindow, useScrollView } from './useVirtualRows';
+import { rowWindow, useScrollView } from '../lib/useVirtualRows';
 
 /** Card store changes are folded into one recomputation per this time. */
 export const RECOMPUTE_MS = 300;

@@ -7,7 +7,7 @@ import { registerTag, useTagStore } from '../tag/tagStore';
 import { useThrottledCardTick } from './CardLibraryPane';
 import { checkTagName, deleteTagEverywhere, renameTagEverywhere } from './tagEdits';
 import { previewLine, tagEntries, typedTagName, type TagEntry } from './tagEntries';
-import { useScrollView } from './useVirtualRows';
+import { useScrollView } from '../lib/useVirtualRows';
 
 const ROW_H = 36;
 const CARD_ITEM_H = 30;

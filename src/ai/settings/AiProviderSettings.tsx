@@ -7,6 +7,7 @@ import { VoiceSettingsPanel } from '../../voice/VoiceSettingsPanel';
 import { DEFAULT_OPENAI_BASE_URL, useAiSettings, type AiProvider } from '../aiSettings';
 import { testClaudeConnection, testCodexConnection } from '../cliBridge';
 import { fetchModelList, testOpenAiConnection } from '../openaiBridge';
+import { ModelList } from './ModelList';
 
 const REPLY_MAX = 60;
 const COPIED_MS = 1500;
@@ -173,18 +174,7 @@ function ModelPicker() {
       {ids ? (
         <>
           <p className="vellora-import-hint">{`端點目前提供 ${ids.length} 個模型,點一下帶入`}</p>
-          <div className="vellora-settings-chips is-scroll">
-            {ids.map((id) => (
-              <button
-                key={id}
-                type="button"
-                className={`vellora-settings-chip is-mono${id === model ? ' is-active' : ''}`}
-                onClick={() => useAiSettings.getState().update({ openaiModel: id })}
-              >
-                {id}
-              </button>
-            ))}
-          </div>
+          <ModelList ids={ids} chosen={model} onPick={(id) => useAiSettings.getState().update({ openaiModel: id })} />
         </>
       ) : null}
       {error !== null ? <p className="vellora-import-hint vellora-ai-settings-result">{error}</p> : null}

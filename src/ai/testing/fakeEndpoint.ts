@@ -256,6 +256,7 @@ export async function startFakeEndpoint(): Promise<FakeEndpoint> {
     'Access-Control-Allow-Origin': '*',
     'Access-Control-Allow-Headers': 'authorization, content-type',
     'Access-Control-Allow-Methods': 'GET, POST, OPTIONS',
+    'Access-Control-Expose-Headers': 'x-ratelimit-reset',
   };
 
   const handle = async (req: IncomingMessage, res: ServerResponse, origin: () => string) => {

@@ -3,24 +3,40 @@
 import { isDesktopHost } from '../platform/bridge';
 import { openFileDialogRead } from '../platform/dialog';
 import { hostFileSystem } from '../platform/fs';
+import { isTestBuildOfHost } from '../platform/testBuild';
 import { stopBackgroundEmbedding } from '../search/semantic';
 import { createBackupOps } from '../persistence/backupOps';
 import {
   backupDataNow,
-  clearAll,
   flushEmbeddingsNow,
   flushIndexNow,
   flushNow,
+  liftWriteBarrier,
+  pruneBackups,
+  restoreSwap,
   setWriteBarrier,
   startAutosave,
   stopAutosave,
   velloraPath,
-  writeTextFileAtomic,
 } from '../persistence';
+import type { RestorePoint } from '../persistence/restoreSwap';
 import { saveSingleFile } from '../persistence/saveBridge';
 import { flushActiveEditor } from '../store/editingStore';
 
 export type { RestoreResult } from '../persistence/backupOps';
+
+let stopAt: RestorePoint | null = null;
+
+/** Test build only: the next restore stops for good at this point, so a test can kill the program there. */
+export function stopRestoreAt(point: RestorePoint | null): void {
+  stopAt = point;
+}
+
+async function checkpoint(point: RestorePoint): Promise<void> {
+  if (point !== stopAt || !isTestBuildOfHost()) return;
+  console.info(`[restore] stopped at ${point}`);
+  await new Promise(() => {});
+}
 
 export const { exportBackup, importBackup } = createBackupOps({
   isDesktop: isDesktopHost,
@@ -37,9 +53,11 @@ export const { exportBackup, importBackup } = createBackupOps({
   startAutosave,
   stopBackgroundEmbedding,
   backupDataNow,
+  pruneBackups,
   setWriteBarrier,
-  clearAll,
-  writeTextFileAtomic,
+  liftWriteBarrier,
+  swap: restoreSwap,
+  checkpoint,
   saveSingleFile,
   openFileDialogRead,
   reload: () => window.location.reload(),

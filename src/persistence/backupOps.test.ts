@@ -1,27 +1,37 @@
 import JSZip from 'jszip';
 import { describe, expect, it, vi } from 'vitest';
-import { atomicWrite } from './atomicWrite';
-import { ALREADY_RUNNING, createBackupOps, DESKTOP_ONLY, PRE_RESTORE_FAILED, WRITE_FAILED } from './backupOps';
+import {
+  ALREADY_RUNNING,
+  createBackupOps,
+  DESKTOP_ONLY,
+  PRE_RESTORE_FAILED,
+  STAGE_FAILED,
+  SWAP_ROLLED_BACK,
+} from './backupOps';
 import { NOT_A_BACKUP, UNPACK_FAILED, UNREADABLE_ARCHIVE, UNSAFE_ARCHIVE } from './backupArchive';
+import { DROPPED_AT_START, FINISHED_AT_START, type RestorePoint } from './restoreSwap';
 import { joinPath } from './paths';
 import { bytesToBase64 } from '../lib/base64';
 import { BASE, DATA, fileStoreFixture } from './testing/fileStoreFixture';
 import { deflated, deflatedZeros, rawZip, type RawEntry } from './testing/rawZip';
+import { MemoryFileSystem } from './testing/memoryFileSystem';
 
 const INDEX = JSON.stringify({ schemaVersion: 2, placements: [{ cardId: 'a', x: 1, y: 2, width: 3, height: 4 }] });
 const EMBEDDINGS = JSON.stringify({ version: 1, rows: [] });
 
 /** A data folder with cards, index, cache and the files a backup leaves alone, and the operations over it. */
-function setup(options: { desktop?: boolean } = {}) {
-  const fx = fileStoreFixture();
+function setup(options: { desktop?: boolean; fs?: MemoryFileSystem } = {}) {
+  const fx = fileStoreFixture({ fs: options.fs });
   const { fs } = fx;
-  fs.put(`${DATA}/cards/a.md`, '---\nid: a\n---\n\n# 甲\n');
-  fs.put(`${DATA}/cards/b.md`, '---\nid: b\n---\n\n乙 [[a]]\n');
-  fs.put(`${DATA}/cards/notes.txt`, 'not a card');
-  fs.put(`${DATA}/index.json`, INDEX);
-  fs.put(`${DATA}/embeddings.json`, EMBEDDINGS);
-  fs.put(`${DATA}/.versions/a/1.md`, 'old');
-  fs.put(`${DATA}/startup-last.log`, 'log');
+  if (!options.fs) {
+    fs.put(`${DATA}/cards/a.md`, '---\nid: a\n---\n\n# 甲\n');
+    fs.put(`${DATA}/cards/b.md`, '---\nid: b\n---\n\n乙 [[a]]\n');
+    fs.put(`${DATA}/cards/notes.txt`, 'not a card');
+    fs.put(`${DATA}/index.json`, INDEX);
+    fs.put(`${DATA}/embeddings.json`, EMBEDDINGS);
+    fs.put(`${DATA}/.versions/a/1.md`, 'old');
+    fs.put(`${DATA}/startup-last.log`, 'log');
+  }
   let autosaveRunning = true;
   const saved: Array<{ bytes: Uint8Array; name: string }> = [];
   let chosen: string | null = null;
@@ -35,10 +45,12 @@ function setup(options: { desktop?: boolean } = {}) {
     stopAutosave: vi.fn(() => void (autosaveRunning = false)),
     startAutosave: vi.fn(() => void (autosaveRunning = true)),
     stopBackgroundEmbedding: vi.fn(),
-    backupDataNow: (label: string) => fx.safety.backupData(label),
+    backupDataNow: fx.safety.backupData,
+    pruneBackups: fx.safety.pruneBackups,
     setWriteBarrier: fx.barrier.set,
-    clearAll: (keepCards?: ReadonlySet<string>) => fx.adapter.clearAll(keepCards),
-    writeTextFileAtomic: (path: string, text: string) => atomicWrite(fs, path, text),
+    liftWriteBarrier: fx.barrier.lift,
+    swap: fx.swap,
+    checkpoint: vi.fn(async (_point: RestorePoint) => {}),
     saveSingleFile: vi.fn(async (bytes: Uint8Array, name: string) => {
       saved.push({ bytes, name });
       return { ok: true as const };
@@ -111,6 +123,7 @@ describe('importBackup', () => {
     expect(others).toEqual([]);
     expect(preRestore).toMatch(/^pre-restore-\d{8}-\d{6}$/);
     expect(box.fs.read(`${DATA}/backups/${preRestore}/cards/c.md`)).toBe('added after the backup');
+    expect([...box.fs.dirs].filter((dir) => dir.includes('.restore'))).toEqual([]);
     expect(box.barrier.isSet()).toBe(true);
     expect(box.deps.stopBackgroundEmbedding).toHaveBeenCalled();
     expect(box.deps.reload).not.toHaveBeenCalled();
@@ -157,14 +170,49 @@ describe('importBackup', () => {
       'a name that is not UTF-8',
       () =>
         rawZip([{ name: new Uint8Array([...Buffer.from('cards/'), 0xff, 0xfe, ...Buffer.from('.md')]), data: 'x' }]),
-      bad('有項目的名稱不是有效的 UTF-8(「cards/\ufffd\ufffd.md」)'),
+      bad('有項目的名稱不是 UTF-8(「cards/\\xFF\\xFE.md」),可能是用舊的編碼(例如 Big5)壓縮的。請用 UTF-8 檔名重新壓縮'),
     ],
     [
       'names differing only in case',
       () => rawZip([card('A.md'), card('a.md')]),
       bad('卡片檔名「A.md」和「a.md」只差大小寫'),
     ],
-    ['the same name twice', () => rawZip([card('a.md'), card('a.md', 'other')]), bad('有重複的檔名')],
+    ['the same name twice', () => rawZip([card('a.md'), card('a.md', 'other')]), bad('「cards/a.md」出現了不只一次')],
+    [
+      'a path onto the index beside the index',
+      () =>
+        rawZip([
+          { name: 'index.json', data: '{}' },
+          { name: 'cards/../index.json', data: '{}' },
+        ]),
+      bad('「cards/../index.json」含有「..」'),
+    ],
+    [
+      'a card name of 300 ASCII letters',
+      () => rawZip([card(`${'a'.repeat(297)}.md`)]),
+      bad(
+        `卡片檔名「${'a'.repeat(24)}…${'a'.repeat(9)}.md」太長(300 位元組):一個檔名最多 255 位元組,存檔時還要加上「.tmp」`,
+      ),
+    ],
+    [
+      'a card name of 100 Chinese characters',
+      () => rawZip([card(`${'字'.repeat(100)}.md`)]),
+      bad(
+        `卡片檔名「${'字'.repeat(24)}…${'字'.repeat(9)}.md」太長(303 位元組):一個檔名最多 255 位元組,存檔時還要加上「.tmp」`,
+      ),
+    ],
+    [
+      'a card over 8 MiB',
+      () =>
+        rawZip([
+          {
+            name: 'cards/big.md',
+            deflated: deflated(new Uint8Array(9 * 1024 * 1024).fill(0x61)),
+            declaredSize: 9 * 1024 * 1024,
+          },
+        ]),
+      `${UNPACK_FAILED}「cards/big.md」解開後超過 8 MiB`,
+    ],
     ['a reserved device name', () => rawZip([card('CON.md')]), bad('卡片檔名「CON.md」在 Windows 上不能用')],
     ['a name Windows refuses', () => rawZip([card('a?.md')]), bad('卡片檔名「a?.md」在 Windows 上不能用')],
     [
@@ -186,8 +234,8 @@ describe('importBackup', () => {
     ],
     [
       'one entry claiming 1 KB that inflates to 1 GiB',
-      () => rawZip([{ name: 'cards/bomb.md', deflated: deflatedZeros(1024), declaredSize: 1024 }]),
-      `${UNPACK_FAILED}「cards/bomb.md」解開後超過 64 MiB`,
+      () => rawZip([{ name: 'index.json', deflated: deflatedZeros(1024), declaredSize: 1024 }]),
+      `${UNPACK_FAILED}「index.json」解開後超過 64 MiB`,
     ],
     [
       'a card that is not UTF-8',
@@ -260,13 +308,106 @@ describe('importBackup', () => {
     expect(unlistable.fs.read(`${DATA}/cards/a.md`)).toBe('---\nid: a\n---\n\n# 甲\n');
   });
 
-  it('reloads after a write that fails part-way, with the old data in the pre-restore folder', async () => {
+  it('leaves the box as it was when writing the new one or swapping it in fails, with the reason on screen', async () => {
+    const archive = await exportedZip(setup());
+    const cases: Array<[(fs: MemoryFileSystem) => void, (why: string) => string]> = [
+      [
+        (fs) => fs.failOn('writeTextFile', (path) => path.endsWith('/new/cards/b.md'), { message: 'disk full' }),
+        STAGE_FAILED,
+      ],
+      [
+        (fs) =>
+          fs.failOn('rename', (path) => path.endsWith('/vellora/index.json'), { message: 'device gone', times: 1 }),
+        SWAP_ROLLED_BACK,
+      ],
+    ];
+    for (const [fail, reason] of cases) {
+      const box = setup();
+      box.fs.put(`${DATA}/cards/c.md`, 'only here');
+      const cardsBefore = new Map([...box.fs.files].filter(([path]) => !path.includes('/backups/')));
+      fail(box.fs);
+      box.choose(archive);
+      const failure = reason(fail === cases[0]![0] ? 'disk full' : 'device gone');
+      expect(await box.ops.importBackup()).toEqual({ ok: false, reason: failure });
+      expect(new Map([...box.fs.files].filter(([path]) => !path.includes('/backups/')))).toEqual(cardsBefore);
+      expect(box.autosaveRunning()).toBe(true);
+      expect(box.barrier.isSet()).toBe(false);
+      await new Promise((r) => setTimeout(r, 700));
+      expect(box.deps.reload).not.toHaveBeenCalled();
+    }
+  });
+
+  it.each<[RestorePoint, 'old' | 'new', string | null]>([
+    ['copy', 'old', null],
+    ['stage', 'old', DROPPED_AT_START],
+    ['commit', 'new', 'finished'],
+    ['swap-cards', 'new', 'finished'],
+    ['swap-files', 'new', 'finished'],
+    ['finish', 'new', 'finished'],
+  ])(
+    'a restore killed at %s leaves the %s box whole for the next start, which says so',
+    async (point, expected, said) => {
+      const source = setup();
+      source.fs.put(`${DATA}/cards/new.md`, '# 新的');
+      const archive = await exportedZip(source);
+      const box = setup();
+      box.fs.put(`${DATA}/cards/old.md`, '# 舊的');
+      const old = await box.adapter.loadAll();
+      box.deps.checkpoint = vi.fn((at: RestorePoint) =>
+        at === point ? new Promise<void>(() => {}) : Promise.resolve(),
+      );
+      const killed = createBackupOps(box.deps);
+      box.choose(archive);
+      void killed.importBackup();
+      await vi.waitFor(() => expect(box.deps.checkpoint).toHaveBeenCalledWith(point));
+
+      const next = setup({ fs: box.fs.copy() });
+      const loaded = await next.adapter.loadAll();
+      const ids = (cards: readonly { id: string }[]) => cards.map((c) => c.id).sort();
+      if (expected === 'old') {
+        expect(ids(loaded.cards)).toEqual(ids(old.cards));
+        expect(loaded.placements).toEqual(old.placements);
+      } else {
+        expect(ids(loaded.cards)).toEqual(['a', 'b', 'new']);
+        expect(next.fs.read(`${DATA}/index.json`)).toBe(source.fs.read(`${DATA}/index.json`));
+        expect(next.fs.read(`${DATA}/embeddings.json`)).toBe(source.fs.read(`${DATA}/embeddings.json`));
+      }
+      expect(next.fs.list(`${DATA}/cards`)).toContain('notes.txt');
+      expect([...next.fs.dirs].filter((dir) => dir.includes('.restore'))).toEqual([]);
+      const [preRestore] = (await next.fs.readDir(`${DATA}/backups`)).map((e) => e.name);
+      const message = said === 'finished' ? FINISHED_AT_START(preRestore!) : said;
+      if (message) expect(next.toast).toHaveBeenCalledWith(message, 'info', expect.anything());
+      else expect(next.toast).not.toHaveBeenCalled();
+      if (point !== 'copy') expect(next.fs.read(`${DATA}/backups/${preRestore}/cards/old.md`)).toBe('# 舊的');
+    },
+  );
+
+  it('keeps every pre-restore copy through ten failed restores, and the newest of each box after a success', async () => {
     const box = setup();
-    box.fs.failOn('writeTextFile', (path) => path.endsWith('/cards/b.md.tmp'), { message: 'device gone' });
-    box.choose(await exportedZip(setup()));
-    expect(await box.ops.importBackup()).toEqual({ ok: false, reason: WRITE_FAILED });
-    await vi.waitFor(() => expect(box.deps.reload).toHaveBeenCalledOnce(), { timeout: 10_000 });
-    const [preRestore] = (await box.fs.readDir(`${DATA}/backups`)).map((e) => e.name);
-    expect(box.fs.list(`${DATA}/backups/${preRestore}/cards`)).toEqual(['a.md', 'b.md']);
+    box.fs.put(`${DATA}/backups/v1-20240101-000000/cards/a.md`, 'an older box');
+    const archive = await exportedZip(setup());
+    box.fs.failOn('writeTextFile', (path) => path.includes('/.restore/new/'), { message: 'disk full' });
+    for (let i = 0; i < 10; i++) {
+      box.choose(archive);
+      expect(await box.ops.importBackup()).toEqual({ ok: false, reason: STAGE_FAILED('disk full') });
+    }
+    const copies = (await box.fs.readDir(`${DATA}/backups`))
+      .map((e) => e.name)
+      .filter((n) => n.startsWith('pre-restore'));
+    expect(copies).toHaveLength(10);
+    for (const copy of copies)
+      expect(box.fs.read(`${DATA}/backups/${copy}/cards/a.md`)).toBe('---\nid: a\n---\n\n# 甲\n');
+
+    box.fs.clearFailures();
+    box.choose(archive);
+    expect(await box.ops.importBackup()).toEqual({ ok: true, needReload: true });
+    const left = (await box.fs.readDir(`${DATA}/backups`)).map((e) => e.name);
+    // Eleven copies of one box and an older one: the newest copy of each stays.
+    expect(left.sort()).toEqual(
+      [
+        'pre-restore-' + copies[0]!.slice('pre-restore-'.length, 'pre-restore-'.length + 15) + '-11',
+        'v1-20240101-000000',
+      ].sort(),
+    );
   });
 });

@@ -1,21 +1,29 @@
 // The whole box in and out as one zip: the card files, the board index and the embedding cache.
-// A restore judges the whole archive first, quiets every writer, keeps a copy of the current data,
-// and only then replaces the folder; the reload that follows loads what is on disk.
+// A restore judges the whole archive first, quiets every writer, keeps a whole copy of the current
+// data, writes the new box beside the old one and swaps them in one step that finishes or is taken
+// back; the reload that follows loads what is on disk.
 import { mapBounded } from '../lib/bounded';
 import { FILE_CALLS_IN_FLIGHT } from '../platform/fs';
 import type { FileSystem } from '../platform/fileSystem';
 import type { DialogFilter } from '../platform/dialog';
-import { readBackupArchive } from './backupArchive';
+import { MAX_ARCHIVE_BYTES, readBackupArchive } from './backupArchive';
+import type { Checkpoint, RestoreSwap } from './restoreSwap';
 import { today } from './fileNames';
 import { base64ToBytes } from '../lib/base64';
 import { CANCELLED, type SaveResult } from './saveBridge';
+import { messageOf } from './values';
 
 export const DESKTOP_ONLY = '備份 / 還原僅在桌面版可用';
 export const PRE_RESTORE_FAILED = '還原前自動備份失敗,已中止還原(原資料未動)';
-export const WRITE_FAILED = '還原寫入中途失敗,舊資料已備份在 vellora/backups/';
 export const ALREADY_RUNNING = '另一個備份或還原還在進行,等它完成再試一次。';
+export const STAGE_FAILED = (why: string) => `還原沒有做:寫入新資料時失敗(${why}),目前的卡片沒有被動到。`;
+export const SWAP_ROLLED_BACK = (why: string) => `還原沒有做:換上新資料時失敗(${why}),已退回原本的內容,卡片沒有變動。`;
+export const SWAP_STUCK = (why: string, preRestore: string) =>
+  `還原在換檔時失敗,也沒能退回(${why})。先別編輯,關掉Tavik再開一次,啟動時會收尾;還原前的資料在 vellora/backups/${preRestore}。`;
 /** The page reloads this long after a restore answers, so its message can show first. */
 export const RELOAD_DELAY_MS = 600;
+/** The open dialog refuses a larger file before reading it. */
+export const MAX_BACKUP_FILE_BYTES = MAX_ARCHIVE_BYTES;
 
 const BACKUP_FILTERS: DialogFilter[] = [{ name: '備份檔', extensions: ['zip'] }];
 
@@ -48,12 +56,15 @@ export interface BackupDeps {
   stopAutosave: () => void;
   startAutosave: () => void;
   stopBackgroundEmbedding: () => void;
-  backupDataNow: (label: string) => Promise<string | null>;
+  backupDataNow: (label: string, options: { prune: false; checkpoint: Checkpoint }) => Promise<string | null>;
+  pruneBackups: (justMade: string) => Promise<void>;
   setWriteBarrier: () => void;
-  clearAll: (keepCards?: ReadonlySet<string>) => Promise<void>;
-  writeTextFileAtomic: (path: string, text: string) => Promise<void>;
+  liftWriteBarrier: () => void;
+  swap: RestoreSwap;
+  /** Where the test build can stop a restore; resolves at once otherwise. */
+  checkpoint: Checkpoint;
   saveSingleFile: (data: Uint8Array, name: string, filters: DialogFilter[], mime: string) => Promise<SaveResult>;
-  openFileDialogRead: (title: string, filters: DialogFilter[]) => Promise<string | null>;
+  openFileDialogRead: (title: string, filters: DialogFilter[], maxBytes: number) => Promise<string | null>;
   reload: () => void;
 }
 
@@ -132,7 +143,7 @@ export function createBackupOps(deps: BackupDeps) {
 
   async function importBackup(): Promise<RestoreResult> {
     return exclusive(async (): Promise<RestoreResult> => {
-      const b64 = await deps.openFileDialogRead('選擇備份 .zip', BACKUP_FILTERS);
+      const b64 = await deps.openFileDialogRead('選擇備份 .zip', BACKUP_FILTERS, MAX_BACKUP_FILE_BYTES);
       if (b64 === null) return { ok: false, reason: CANCELLED };
       const stages = new StageClock();
       const verdict = await readBackupArchive(base64ToBytes(b64));
@@ -142,37 +153,47 @@ export function createBackupOps(deps: BackupDeps) {
 
       await quiet();
       stages.mark('停寫入');
-      const preRestore = await deps.backupDataNow('pre-restore');
+      // Not pruned here: a restore that fails must not cost an older copy.
+      const preRestore = await deps.backupDataNow('pre-restore', { prune: false, checkpoint: deps.checkpoint });
       stages.mark('還原前備份');
       if (preRestore === null) {
         deps.startAutosave();
         return { ok: false, reason: PRE_RESTORE_FAILED };
       }
 
-      // From here on the stores hold what the folder no longer does: nothing of theirs may be saved.
-      deps.setWriteBarrier();
-      const reloadSoon = () => setTimeout(deps.reload, RELOAD_DELAY_MS);
+      let journal;
       try {
-        // Cards the archive holds are written over in place rather than removed first: half the calls.
-        await deps.clearAll(new Set(contents.cards.map((card) => card.name)));
-        stages.mark('清空');
-        await mapBounded(contents.cards, FILE_CALLS_IN_FLIGHT, async (card) =>
-          deps.writeTextFileAtomic(await path(`vellora/cards/${card.name}`), card.text),
-        );
-        if (contents.index !== undefined) {
-          await deps.writeTextFileAtomic(await path('vellora/index.json'), contents.index);
-        }
-        if (contents.embeddings !== undefined) {
-          await deps.writeTextFileAtomic(await path('vellora/embeddings.json'), contents.embeddings);
-        }
+        await deps.swap.stage(contents, deps.checkpoint);
+        journal = await deps.swap.commit(preRestore);
       } catch (error) {
-        console.error('[backup] 還原寫檔中途失敗,以磁碟現況重啟', error);
-        reloadSoon();
-        return { ok: false, reason: WRITE_FAILED };
+        console.error('[backup] 還原暫存失敗', error);
+        await deps.swap.discard();
+        deps.startAutosave();
+        return { ok: false, reason: STAGE_FAILED(messageOf(error)) };
       }
-      stages.mark('寫入');
+      stages.mark('寫入暫存');
+      await deps.checkpoint('commit');
+
+      // From here on the stores may hold what the folder no longer does: nothing of theirs may be saved.
+      deps.setWriteBarrier();
+      try {
+        await deps.swap.forward(deps.checkpoint);
+      } catch (error) {
+        console.error('[backup] 還原換檔失敗,退回原本的內容', error);
+        try {
+          await deps.swap.back(journal);
+        } catch (stuck) {
+          console.error('[backup] 退回失敗', stuck);
+          return { ok: false, reason: SWAP_STUCK(messageOf(error), preRestore) };
+        }
+        deps.liftWriteBarrier();
+        deps.startAutosave();
+        return { ok: false, reason: SWAP_ROLLED_BACK(messageOf(error)) };
+      }
+      stages.mark('換檔');
+      await deps.pruneBackups(preRestore);
       console.info(`[backup] 還原 ${contents.cards.length} 張卡:${stages.summary()}`);
-      reloadSoon();
+      setTimeout(deps.reload, RELOAD_DELAY_MS);
       return { ok: true, needReload: true };
     });
   }

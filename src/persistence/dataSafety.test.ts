@@ -23,18 +23,19 @@ describe('backups', () => {
     fs.put(`${DATA}/.versions/a/1.md`, 'old');
     const name = await safety.backupData('pre-restore');
     expect(name).toBe('pre-restore-20250109-080706');
-    expect(fs.list(`${DATA}/backups/${name}`)).toEqual(['index.json']);
+    expect(fs.list(`${DATA}/backups/${name}`)).toEqual(['box.sha256', 'index.json']);
     expect(fs.list(`${DATA}/backups/${name}/cards`)).toEqual(['a.md']);
   });
 
-  it('answers nothing when a copy fails, keeping what was copied', async () => {
+  it('answers nothing when a copy fails, keeping what was copied under a name that says it is unfinished', async () => {
     const { fs, safety } = fileStoreFixture();
     fs.put(`${DATA}/index.json`, 'I');
     fs.put(`${DATA}/cards/a.md`, 'A');
     fs.failOn('copyFile', `${DATA}/cards/a.md`);
     expect(await safety.backupData('v1')).toBeNull();
     expect(console.error).toHaveBeenCalledWith('[dataSafety] 自動備份失敗', expect.any(Error));
-    expect(fs.list(`${DATA}/backups/v1-20250109-080706`)).toEqual(['index.json']);
+    expect(fs.list(`${DATA}/backups/v1-20250109-080706.partial`)).toEqual(['index.json']);
+    expect(fs.dirs.has(`${DATA}/backups/v1-20250109-080706`)).toBe(false);
   });
 
   it.each([

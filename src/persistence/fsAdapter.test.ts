@@ -8,8 +8,19 @@ import { itemAt } from '../lib/items';
 const NOW = new Date(2025, 2, 4, 5, 6, 7).getTime();
 const STAMP = '20250304-050607';
 
+const realImmediate = globalThis.setImmediate;
+
+/** Runs the fake timers until the promise settles; a backup's digest needs turns of the real event loop too. */
 async function settle<T>(promise: Promise<T>): Promise<T> {
-  await vi.runAllTimersAsync();
+  let settled = false;
+  promise.then(
+    () => (settled = true),
+    () => (settled = true),
+  );
+  do {
+    await vi.runAllTimersAsync();
+    await new Promise((resolve) => realImmediate(resolve));
+  } while (!settled);
   return promise;
 }
 
@@ -194,7 +205,7 @@ describe('the start-up check', () => {
     await settle(adapter.loadAll());
     const folder = `v0.1.0-${STAMP}`;
     expect(toast).toHaveBeenCalledWith(`偵測到版本更新,已自動備份舊資料到 backups/${folder}`, 'info');
-    expect(fs.list(`${DATA}/backups/${folder}`)).toEqual(['index.json']);
+    expect(fs.list(`${DATA}/backups/${folder}`)).toEqual(['box.sha256', 'index.json']);
     expect(fs.list(`${DATA}/backups/${folder}/cards`)).toEqual(['a.md']);
     expect(JSON.parse(fs.read(`${DATA}/embeddings.json`)!)).toEqual({ embeddings: [row] });
     expect(indexOf(fs)).toEqual({

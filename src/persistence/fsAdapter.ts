@@ -9,6 +9,7 @@ import { readCardFiles } from './cardLoader';
 import { createCardVersions } from './cardVersions';
 import { createDataSafety } from './dataSafety';
 import { createIndexFiles } from './indexFiles';
+import { createRestoreSwap } from './restoreSwap';
 import type { StorageAdapter } from './storageAdapter';
 import type { Toast } from './toast';
 import type { WriteBarrier } from './writeBarrier';
@@ -31,6 +32,17 @@ export function createFileStore(deps: FileStoreDeps) {
   const cardPath = (fileName: string) => path(`vellora/cards/${fileName}`);
   const safety = createDataSafety(deps);
   const versions = createCardVersions(deps);
+  const swap = createRestoreSwap(deps);
+  let recovery: Promise<void> | null = null;
+
+  /** A restore a kill interrupted is settled before anything of the box is read; once, unless it failed. */
+  function recovered(): Promise<void> {
+    recovery ??= swap.recover().catch((error: unknown) => {
+      recovery = null;
+      throw error;
+    });
+    return recovery;
+  }
   const files = createIndexFiles({
     fs,
     indexPath: () => path('vellora/index.json'),
@@ -55,7 +67,8 @@ export function createFileStore(deps: FileStoreDeps) {
 
   const adapter: StorageAdapter = {
     async loadAll() {
-      // Taken before anything can fail: a retried start must read the index afresh, never get a
+      await recovered();
+      // Taken before anything else can fail: a retried start must read the index afresh, never get a
       // read made while the folder was unreachable and stamp that empty index over the real one.
       const { index, hadIndexFile } = await files.takeIndexRead();
       const cardsFolder = await ensureFolders();
@@ -78,6 +91,7 @@ export function createFileStore(deps: FileStoreDeps) {
     },
 
     async loadEmbeddings() {
+      await recovered();
       const rows: EmbeddingRow[] = [];
       for (const row of (await files.embeddingCache()).values()) {
         try {
@@ -136,5 +150,5 @@ export function createFileStore(deps: FileStoreDeps) {
     },
   };
 
-  return { adapter, files, versions, safety };
+  return { adapter, files, versions, safety, swap };
 }

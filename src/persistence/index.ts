@@ -10,7 +10,6 @@ import { openFolder } from '../platform/shell';
 import { useCardStore } from '../store/cardStore';
 import { useLinkStore } from '../store/linkStore';
 import { useSectionStore } from '../store/sectionStore';
-import { atomicWrite } from './atomicWrite';
 import { createAutosave } from './autosave';
 import { createBrowserAdapter } from './browserAdapter';
 import { createDataDir } from './dataDir';
@@ -61,10 +60,6 @@ export async function loadAll() {
   return (await getStorageAdapter()).loadAll();
 }
 
-export async function clearAll(keepCards?: ReadonlySet<string>): Promise<void> {
-  await (await getStorageAdapter()).clearAll(keepCards);
-}
-
 const autosave = createAutosave({
   snapshot: () => {
     const { cards, placements } = useCardStore.getState();
@@ -91,14 +86,14 @@ export const flushNow = autosave.flushNow;
 export const flushIndexNow = (): Promise<void> => fileStore.files.flushIndex();
 export const flushEmbeddingsNow = (): Promise<void> => fileStore.files.flushEmbeddings();
 
-/** Set by a restore before it clears the folder: no save of the page's stores reaches the disk until reload. */
+/** Set by a restore before it swaps the box: no save of the page's stores reaches the disk until reload. */
 export const setWriteBarrier = barrier.set;
+export const liftWriteBarrier = barrier.lift;
 
-export const writeTextFileAtomic = (path: string, text: string): Promise<void> =>
-  atomicWrite(hostFileSystem, path, text);
-
+export const restoreSwap = fileStore.swap;
 export const cardVersions = fileStore.versions;
-export const backupDataNow = (label: string): Promise<string | null> => fileStore.safety.backupData(label);
+export const backupDataNow = fileStore.safety.backupData;
+export const pruneBackups = fileStore.safety.pruneBackups;
 export const removeLegacySnapshots = (): Promise<boolean> => fileStore.safety.removeLegacySnapshots();
 
 export const {

@@ -24,9 +24,15 @@ export function saveFileDialog(defaultName: string, filters: DialogFilter[], con
   return invoke<boolean>('save_file_dialog', { defaultName, filters, contentsB64 });
 }
 
-/** The chosen file's bytes in base64, or null when cancelled. */
-export function openFileDialogRead(title: string, filters: DialogFilter[]): Promise<string | null> {
-  return invoke<string | null>('open_file_dialog_read', { title, filters });
+/**
+ * The chosen file's bytes in base64, or null when cancelled. With `maxBytes` a larger file is refused
+ * before it is read, with a sentence for the user.
+ */
+export function openFileDialogRead(title: string, filters: DialogFilter[], maxBytes?: number): Promise<string | null> {
+  return invoke<string | null>(
+    'open_file_dialog_read',
+    maxBytes === undefined ? { title, filters } : { title, filters, maxBytes },
+  );
 }
 
 /**

@@ -76,6 +76,12 @@ describe('the service wrappers', () => {
       { title: '還原', filters },
     ],
     [
+      'openFileDialogRead with a size limit',
+      () => openFileDialogRead('還原', filters, 1024),
+      'open_file_dialog_read',
+      { title: '還原', filters, maxBytes: 1024 },
+    ],
+    [
       'pickFolderWriteTexts',
       () => pickFolderWriteTexts('匯出', [{ name: 'a.md', content: 'x' }]),
       'pick_folder_write_texts',

@@ -22,6 +22,8 @@ import type { Card, Link, Placement, Section } from '../../store/types';
 import { useHistoryStore, type HistoryAction } from '../../history';
 import { writeAndSyncWikilinks } from '../../store/writePath';
 import { timeCardMount } from './cardMountProbe';
+import { stopRestoreAt } from '../dataBackup';
+import type { RestorePoint } from '../../persistence/restoreSwap';
 import { sampleBox, type SampleBoxOptions } from './sampleBox';
 
 export interface TestSurface {
@@ -38,6 +40,8 @@ export interface TestSurface {
   setThemePref(pref: ThemePref): void;
   /** Resolves once the start has finished writing to the data folder. */
   startupWritten(): Promise<void>;
+  /** The next restore stops for good at this point and says so in the log, for a test to kill the program. */
+  stopRestoreAt(point: RestorePoint | null): void;
   /** Replaces the box in the stores with a generated one (the browser's in-memory box). */
   seedBox(options: SampleBoxOptions): void;
   /** Replaces the box in the stores with these cards and placements, and no links. */
@@ -119,6 +123,7 @@ export function installTestSurface(startupWritten: () => Promise<void>): void {
     moveCard: (id, x, y) => useCardStore.getState().movePlacement(id, x, y),
     setThemePref: (pref) => useThemeStore.getState().setPref(pref),
     startupWritten,
+    stopRestoreAt,
     seedBox: (options) => {
       const box = sampleBox(options);
       useCardStore.getState().hydrate(box.cards, box.placements);

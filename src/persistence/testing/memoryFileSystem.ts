@@ -54,6 +54,14 @@ export class MemoryFileSystem implements FileSystem {
     this.failures = [];
   }
 
+  /** The files and folders as they are now, as a later run of the program would find them. */
+  copy(): MemoryFileSystem {
+    const copy = new MemoryFileSystem();
+    for (const [path, text] of this.files) copy.files.set(path, text);
+    for (const dir of this.dirs) copy.dirs.add(dir);
+    return copy;
+  }
+
   /** Seeds a file, making its folders. */
   put(path: string, text: string): void {
     this.makeDirs(parentOf(path));
@@ -129,6 +137,7 @@ export class MemoryFileSystem implements FileSystem {
   async rename(from: string, to: string): Promise<void> {
     this.check('rename', from);
     this.check('rename', to);
+    if (this.dirs.has(from)) return this.renameFolder(from, to);
     const text = this.files.get(from);
     if (text === undefined) throw new Error(`rename ${from}: no such file`);
     this.requireDir(parentOf(to), to);
@@ -145,6 +154,27 @@ export class MemoryFileSystem implements FileSystem {
     this.requireDir(parentOf(to), to);
     this.files.set(to, text);
     this.writes.push({ op: 'copyFile', path: to, bytes: new TextEncoder().encode(text).length });
+  }
+
+  /** As the system's rename: the target may be missing or an empty folder. */
+  private renameFolder(from: string, to: string): void {
+    this.requireDir(parentOf(to), to);
+    const inside = (p: string, folder: string) => p === folder || p.startsWith(`${folder}/`);
+    if (this.files.has(to) || [...this.files.keys(), ...this.dirs].some((p) => p !== to && inside(p, to))) {
+      throw new Error(`rename ${from} to ${to}: target not empty`);
+    }
+    const moved = (p: string) => to + p.slice(from.length);
+    for (const [file, text] of [...this.files]) {
+      if (!inside(file, from)) continue;
+      this.files.delete(file);
+      this.files.set(moved(file), text);
+    }
+    for (const dir of [...this.dirs]) {
+      if (!inside(dir, from)) continue;
+      this.dirs.delete(dir);
+      this.dirs.add(moved(dir));
+    }
+    this.writes.push({ op: 'rename', path: to, bytes: 0 });
   }
 
   private makeDirs(path: string): void {

@@ -57,6 +57,7 @@ function installFakeHost({ seed, accent }: { seed: Record<string, string>; accen
     'fs.copy_file': ({ fromPath, toPath }) => void files.set(toPath, files.get(fromPath) ?? ''),
     open_file_dialog_read: () => null,
     save_file_dialog: () => false,
+    lock_data_folder: () => ({ held: true, reached: false }),
   };
   (globalThis as Record<string, unknown>).__fakeFiles = files;
   (globalThis as Record<string, unknown>).__TAVIK__ = {

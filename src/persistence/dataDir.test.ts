@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { createDataDir, DATA_DIR_KEY, type DataDirDeps } from './dataDir';
+import { createDataDir, DATA_DIR_KEY, IN_USE, type DataDirDeps } from './dataDir';
 import { MemoryFileSystem } from './testing/memoryFileSystem';
 
 const HOME = '/home/u';
@@ -31,6 +31,7 @@ function setup(overrides: Partial<DataDirDeps> = {}) {
     pickFolder,
     flushAll,
     toast,
+    lockDataFolder: async () => ({ held: true, reached: false }),
     ...overrides,
   });
   return { fs, storage, toast, flushAll, pickFolder, dataDir };
@@ -127,8 +128,31 @@ function setupDeps(fs: MemoryFileSystem): DataDirDeps {
     pickFolder: async () => null,
     flushAll: async () => {},
     toast: () => {},
+    lockDataFolder: async () => ({ held: true, reached: false }),
   };
 }
+
+describe('one program per data folder', () => {
+  it('locks the folder it settles on before writing into it, and writes nothing when another program holds it', async () => {
+    const locked: string[] = [];
+    const { dataDir } = setup({
+      lockDataFolder: async (folder) => (locked.push(folder), { held: true, reached: false }),
+    });
+    expect(await dataDir.resolveDataBase()).toBe('/home/u/Tavik');
+    expect(locked).toEqual([DEFAULT]);
+
+    const taken = setup({ lockDataFolder: async () => ({ held: false, reached: false }) });
+    taken.fs.put(`${LEGACY}/cards/a.md`, 'A');
+    taken.fs.put(`${LEGACY}/index.json`, '{}');
+    const before = new Map(taken.fs.files);
+    await expect(taken.dataDir.velloraPath('vellora/index.json')).rejects.toThrow(IN_USE(DEFAULT));
+    expect(taken.fs.files).toEqual(before);
+    expect(taken.fs.writes).toEqual([]);
+
+    const brought = setup({ lockDataFolder: async () => ({ held: false, reached: true }) });
+    await expect(brought.dataDir.resolveDataBase()).rejects.toThrow('已經在另一個 Tavik 視窗開著');
+  });
+});
 
 describe('choosing a data folder', () => {
   it('is desktop-only and asks the host nothing in a browser', async () => {

@@ -1,3 +1,4 @@
+import type { DataFolderLockAnswer } from '../platform/dataFolderLock';
 import type { FileSystem } from '../platform/fileSystem';
 import { joinPath, trimEnd } from './paths';
 import type { Toast } from './toast';
@@ -8,6 +9,8 @@ export const HOME_SUBDIR = 'Tavik';
 export const DATA_DIR_KEY = 'vellora.dataDir';
 export const POINTER_FILE = 'data-dir-pointer.txt';
 export const POINTER_REL = ROOT;
+export const IN_USE = (folder: string) =>
+  `資料夾 ${folder} 正由另一個 Tavik 使用中(可能是另一個使用者或工作階段開的)。兩個程式同時寫同一個資料夾會互相蓋掉卡片,所以這個視窗沒有讀寫它。請先關掉另一個 Tavik,再按重試。`;
 
 export interface ChooseResult {
   ok: boolean;
@@ -28,6 +31,8 @@ export interface DataDirDeps {
   pickFolder: (title: string) => Promise<unknown>;
   /** Writes everything pending: autosave, then the board index, then the embedding cache. */
   flushAll: () => Promise<void>;
+  /** The host's lock of a data folder, held for the program's life. */
+  lockDataFolder: (folder: string) => Promise<DataFolderLockAnswer>;
   toast: Toast;
 }
 
@@ -161,13 +166,27 @@ export function createDataDir(deps: DataDirDeps) {
     return base;
   }
 
+  /**
+   * Takes the folder before anything is written into it: a second program on one folder would
+   * silently overwrite the first one's cards and board.
+   */
+  async function lock(base: string): Promise<string> {
+    if (!deps.isDesktop()) return base;
+    const folder = joinPath(base, ROOT);
+    const answer = await deps.lockDataFolder(folder);
+    if (answer.reached) throw new Error(`資料夾 ${folder} 已經在另一個 Tavik 視窗開著,已切到那個視窗。`);
+    if (!answer.held) throw new Error(IN_USE(folder));
+    return base;
+  }
+
   async function resolveDataBase(): Promise<string> {
     const override = getDataDirOverride();
-    if (override !== undefined) return requireExistingBase(trimEnd(override));
+    if (override !== undefined) return lock(await requireExistingBase(trimEnd(override)));
     const pointer = await readDataDirPointer();
     if (pointer !== undefined) {
       const base = trimEnd(pointer);
       if (await dataFolderExists(base)) {
+        await lock(base);
         try {
           deps.storage().setItem(DATA_DIR_KEY, pointer);
         } catch {
@@ -178,7 +197,8 @@ export function createDataDir(deps: DataDirDeps) {
       console.warn('[dataDir] 指標檔指向的資料夾不存在,略過', base);
       deps.toast(`指標檔指向的資料夾 ${joinPath(base, ROOT)} 不存在,已略過,這次用預設位置`, 'error');
     }
-    return (await migrateLegacyDataIfNeeded()) ? defaultDataBase() : legacyDataBase();
+    await lock(await defaultDataBase());
+    return (await migrateLegacyDataIfNeeded()) ? defaultDataBase() : lock(await legacyDataBase());
   }
 
   async function velloraPath(rel: string): Promise<string> {

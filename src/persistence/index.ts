@@ -6,6 +6,7 @@ import { isDesktopHost } from '../platform/bridge';
 import { pickFolder } from '../platform/dialog';
 import { hostFileSystem } from '../platform/fs';
 import { appDataDir, homeDir } from '../platform/path';
+import { lockDataFolder } from '../platform/dataFolderLock';
 import { openFolder } from '../platform/shell';
 import { useCardStore } from '../store/cardStore';
 import { useLinkStore } from '../store/linkStore';
@@ -38,6 +39,7 @@ const dataDir = createDataDir({
     await flushEmbeddingsNow();
   },
   toast: appToast,
+  lockDataFolder,
 });
 
 const fileStore = createFileStore({

@@ -132,6 +132,8 @@ int run(const RunExtensions& extensions) {
     setup.onExitRequest = handleExitRequest;
     // 3-6: the services, then 7: the program's own commands.
 #ifdef TAVIK_HAS_SERVICES
+    host.instanceAddress = platform::instanceAddress(config::kIdentifier);
+    host.reachInstance = platform::reachInstance;
     host.fileDialogs = extensions.fileDialogs ? extensions.fileDialogs() : platform::createNativeFileDialogs();
     registerServices(dispatcher, host);
 #endif

@@ -16,6 +16,9 @@ struct HostContext {
   platform::App* app = nullptr;
   // The file and folder choosers the dialog commands show; registerServices takes them over.
   std::unique_ptr<platform::FileDialogs> fileDialogs;
+  // Where later launches reach this program, and how to bring forward another one at such an address.
+  std::string instanceAddress;
+  std::function<bool(const std::string& address)> reachInstance;
 };
 
 // Implemented by the services module (host/src/services). The start-up code calls it only when that

@@ -107,6 +107,12 @@ struct StartupError : std::runtime_error {
 // StartupError (no display, for instance).
 std::unique_ptr<App> createApp(AppSetup setup);
 
+// Where later launches of the program with this id reach the running one (its single-instance lock
+// and socket, without their endings).
+std::string instanceAddress(const std::string& applicationId);
+// Hands this launch's notice to the program at `address`, which comes forward; false when none was reached.
+bool reachInstance(const std::string& address);
+
 // Development builds only: GET `url` from the development server, answering on the main thread.
 void fetchFromDevServer(const std::string& url, Respond respond);
 

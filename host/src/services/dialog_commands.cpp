@@ -1,5 +1,7 @@
 #include "services/dialog_commands.hpp"
 
+#include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 
 #include "lib/utf8.hpp"
@@ -47,9 +49,19 @@ bool DialogCommands::saveFile(const std::string& defaultName, const std::vector<
 }
 
 std::optional<std::string> DialogCommands::openFileRead(const std::string& title,
-                                                        const std::vector<DialogFilter>& filters) {
+                                                        const std::vector<DialogFilter>& filters,
+                                                        std::optional<std::uint64_t> maxBytes) {
   const auto path = choose([&](platform::FileDialogs& d) { return d.openFile(title, toFileTypes(filters)); });
   if (!path) return std::nullopt;
+  std::error_code error;
+  const auto size = std::filesystem::file_size(*path, error);
+  if (maxBytes && !error && size > *maxBytes) {
+    constexpr double kMiB = 1024.0 * 1024.0;
+    char text[160];
+    std::snprintf(text, sizeof text, "這個檔案有 %.1f MiB,超過上限 %.0f MiB,沒有讀取。", double(size) / kMiB,
+                  double(*maxBytes) / kMiB);
+    throw CommandError(text);
+  }
   return encodeBase64(readFile(*path));
 }
 

@@ -23,7 +23,9 @@ class DialogCommands {
   bool saveFile(const std::string& defaultName, const std::vector<DialogFilter>& filters,
                 const std::string& contentsB64);
   // The file's bytes in base64, or nothing when cancelled.
-  std::optional<std::string> openFileRead(const std::string& title, const std::vector<DialogFilter>& filters);
+  // A file larger than `maxBytes` is refused before it is read.
+  std::optional<std::string> openFileRead(const std::string& title, const std::vector<DialogFilter>& filters,
+                                          std::optional<std::uint64_t> maxBytes = std::nullopt);
   // The chosen folder, or nothing when cancelled. Every name is checked before the chooser opens;
   // the files are written in order and the first failure stops the rest.
   std::optional<std::string> pickFolderWriteTexts(const std::string& title, const std::vector<NamedText>& files);

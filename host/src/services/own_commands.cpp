@@ -1,7 +1,20 @@
 #include "lib/args.hpp"
+#include "services/data_folder_lock.hpp"
 #include "services/service_modules.hpp"
 
 namespace tavik::services {
+
+void registerDataFolderLock(Dispatcher& dispatcher, std::shared_ptr<const PathScope> scope, HostContext& host) {
+  auto lock = std::make_shared<DataFolderLock>(host.instanceAddress, host.reachInstance);
+  dispatcher.addOwn("lock_data_folder", RunsOn::TaskPool,
+                    [lock, scope, &host](const Json& json, const CallContext& context) {
+                      const Args args("lock_data_folder", json, context);
+                      const auto outcome = lock->acquire(scope->admit(args.text("path")));
+                      // The program in front now shows the folder; this one ends before it writes anything.
+                      if (outcome.reached && host.app) host.app->post([app = host.app] { app->quit(); });
+                      return Json{{"held", outcome.held}, {"reached", outcome.reached}};
+                    });
+}
 
 void registerOwnCommands(Dispatcher& dispatcher, const std::shared_ptr<DialogCommands>& dialogs,
                          const std::shared_ptr<KeyStore>& keyStore, const AccentSource& accent) {
@@ -26,7 +39,9 @@ void registerOwnCommands(Dispatcher& dispatcher, const std::shared_ptr<DialogCom
   dispatcher.addOwn("open_file_dialog_read", RunsOn::TaskPool, [dialogs](const Json& json, const CallContext& context) {
     const Args args("open_file_dialog_read", json, context);
     const std::string title = args.text("title");
-    const auto contents = dialogs->openFileRead(title, args.dialogFilters("filters"));
+    const auto filters = args.dialogFilters("filters");
+    const auto maxBytes = args.has("maxBytes") ? std::optional(args.unsignedInteger("maxBytes")) : std::nullopt;
+    const auto contents = dialogs->openFileRead(title, filters, maxBytes);
     return contents ? Json(*contents) : Json();
   });
   dispatcher.addOwn("pick_folder_write_texts", RunsOn::TaskPool,

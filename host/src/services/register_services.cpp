@@ -20,9 +20,11 @@ void registerServices(Dispatcher& dispatcher, HostContext& host) {
   auto dialogs = std::make_shared<DialogCommands>(std::move(host.fileDialogs), openRule);
 
   registerShellService(dispatcher, openRule, openWithDesktop);
-  registerFileSystemService(dispatcher, std::make_shared<const PathScope>(PathScope::forApp(folders.scope)));
+  auto scope = std::make_shared<const PathScope>(PathScope::forApp(folders.scope));
+  registerFileSystemService(dispatcher, scope);
   registerDialogService(dispatcher, dialogs);
   auto stopHttp = registerHttpService(dispatcher);
+  registerDataFolderLock(dispatcher, scope, host);
   registerPathService(dispatcher, folders);
   registerAppService(dispatcher);
   registerWindowService(dispatcher, host);

@@ -151,6 +151,16 @@ class GtkAppImpl : public GtkApp {
 
 }  // namespace
 
+std::string instanceAddress(const std::string& applicationId) {
+  return std::string(g_get_user_runtime_dir()) + "/" + applicationId;
+}
+
+bool reachInstance(const std::string& address) {
+  const auto cut = address.rfind('/');
+  if (cut == std::string::npos) return false;
+  return notifyRunningInstance(address.substr(0, cut), address.substr(cut + 1), launchNotice());
+}
+
 std::unique_ptr<App> createApp(AppSetup setup) {
   // The lock comes before the display: a later launch ends with 0 even where it could not open a window.
   const std::string folder = g_get_user_runtime_dir();

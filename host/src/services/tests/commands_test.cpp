@@ -272,6 +272,16 @@ TEST_F(ServicesTest, OpenReadsTheChosenFileAsBase64) {
   EXPECT_EQ(dialogs_->asked.front(), "open 還原備份 備份檔:zip,");
 }
 
+TEST_F(ServicesTest, OpenRefusesAFileOverTheLimitBeforeReadingIt) {
+  dir_.write("big.zip", std::string(3 * 1024 * 1024, 'x'));
+  dialogs_->answers = {dir_ / "big.zip", dir_ / "big.zip"};
+  Json args = {{"title", "t"}, {"filters", Json::array()}, {"maxBytes", std::uint64_t{2} * 1024 * 1024}};
+  EXPECT_EQ(call("open_file_dialog_read", args), error("這個檔案有 3.0 MiB,超過上限 2 MiB,沒有讀取。"));
+  args["maxBytes"] = std::uint64_t{3} * 1024 * 1024;
+  // Compared as a truth value: a failure message would print megabytes of base64.
+  EXPECT_TRUE(call("open_file_dialog_read", args) == encodeBase64(std::string(3 * 1024 * 1024, 'x')));
+}
+
 TEST_F(ServicesTest, FolderWriteStopsAtTheFirstFailureAndRemembersTheFolderForShellOpen) {
   std::filesystem::create_directories(dir_ / "export/3.md");  // a folder where the third file goes
   dialogs_->answers = {dir_ / "export", dir_ / "export2", std::nullopt};

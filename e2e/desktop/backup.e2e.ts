@@ -8,6 +8,7 @@ import JSZip from 'jszip';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { rawZip } from '../../src/persistence/testing/rawZip';
 import { freshProfile, waitFor, type Profile, type RunningProgram } from './harness';
+import type { RestorePoint } from '../../src/persistence/restoreSwap';
 import { desktopSuite } from './suite';
 
 const suite = desktopSuite();
@@ -36,6 +37,27 @@ const dataMessage = () =>
 async function openDataTab(): Promise<void> {
   expect(await click('設定')).toBe(true);
   await waitFor(() => click('資料與備份'), Boolean);
+}
+
+/** Chooses this archive in the data tab and confirms the restore, as the user does. */
+async function restoreFrom(on: RunningProgram, archive: string): Promise<void> {
+  await answer([{ path: archive }]);
+  const clickIn = (name: string) =>
+    on.evaluate<boolean>(`
+      const button = [...document.querySelectorAll('button')].find(
+        (b) => b.textContent.trim() === ${JSON.stringify(name)} || b.getAttribute('aria-label') === ${JSON.stringify(name)});
+      button?.click();
+      return Boolean(button);`);
+  if (!(await clickIn('匯入備份…'))) {
+    expect(await clickIn('設定')).toBe(true);
+    await waitFor(() => clickIn('資料與備份'), Boolean);
+    expect(await clickIn('匯入備份…')).toBe(true);
+  }
+  await waitFor(
+    () => on.evaluate<boolean>(`return Boolean(document.querySelector('.vellora-confirm-actions'));`),
+    Boolean,
+  );
+  await on.evaluate(`document.querySelector('.vellora-confirm-actions button:last-child').click(); return null;`);
 }
 
 /** The files a backup carries, as they lie in the data folder. */
@@ -148,5 +170,85 @@ describe('the desktop program', () => {
     expect(backups).toHaveLength(1);
     expect(backups[0]).toMatch(/^pre-restore-\d{8}-\d{6}$/);
     expect(await readFile(data('backups', backups[0]!, 'cards', `${first}.md`), 'utf8')).toContain('# 改過了');
+  });
+});
+
+describe('a restore that cannot or does not finish', () => {
+  it.each([
+    ['a card name longer than a file name may be', `cards/${'字'.repeat(100)}.md`, '太長(303 位元組)'],
+    [
+      'a card name that is not UTF-8',
+      new Uint8Array([...Buffer.from('cards/'), 0xa4, 0xa4, 0xa4, 0xe5, ...Buffer.from('.md')]),
+      '有項目的名稱不是 UTF-8(「cards/\\xA4\\xA4\\xA4\\xE5.md」)',
+    ],
+  ])('refuses %s with the reason on screen and the box as it was', async (_name, badName, reason) => {
+    const before = await boxFiles();
+    const backupsBefore = existsSync(data('backups')) ? await readdir(data('backups')) : [];
+    await writeFile(
+      out('bad.zip'),
+      rawZip([
+        { name: 'cards/fine.md', data: '# 好的' },
+        { name: badName, data: '# 壞的' },
+        { name: 'index.json', data: '{}' },
+      ]),
+    );
+    await restoreFrom(program, out('bad.zip'));
+    const shown = await waitFor(dataMessage, (m) => m?.includes(reason) ?? false);
+    expect(shown).toContain(reason);
+    expect(shown).not.toContain('還原完成');
+    // Still there once a reload would have happened, and nothing written.
+    await new Promise((r) => setTimeout(r, 1_500));
+    expect(await dataMessage()).toBe(shown);
+    expect(startups()).toBe(2);
+    expect(await boxFiles()).toEqual(before);
+    expect(existsSync(data('backups')) ? await readdir(data('backups')) : []).toEqual(backupsBefore);
+  });
+
+  const newBox = () =>
+    rawZip([
+      ...Array.from({ length: 40 }, (_, i) => ({ name: `cards/n${i}.md`, data: `# 新的 ${i}` })),
+      { name: 'index.json', data: JSON.stringify({ schemaVersion: 2, placements: [], links: [], sections: [] }) },
+    ]);
+
+  it.each<[RestorePoint, 'old' | 'new', string]>([
+    ['stage', 'old', '上次的備份還原在準備時被中斷'],
+    ['swap-cards', 'new', '上次的備份還原在換檔時被中斷,這次啟動已把它做完'],
+    ['swap-files', 'new', '上次的備份還原在換檔時被中斷,這次啟動已把它做完'],
+  ])('killed at %s, the next start shows the %s box whole and says what happened', async (point, box, said) => {
+    const killedProfile = await freshProfile();
+    const first = await suite.launch({
+      profile: killedProfile,
+      wrap: (command) => ['env', `TAVIK_TEST_DIALOGS=${script}`, ...command],
+    });
+    await first.startupWritten();
+    const oldIds = (await first.evaluate<string[]>('return window.__tavikTest.cardIds();')).sort();
+    await writeFile(out('new.zip'), newBox());
+    await first.evaluate(`window.__tavikTest.stopRestoreAt(${JSON.stringify(point)}); return null;`);
+    await restoreFrom(first, out('new.zip'));
+    await waitFor(
+      async () => first.output(),
+      (text) => text.includes(`[restore] stopped at ${point}`),
+    );
+    first.process.kill('SIGKILL');
+    expect((await first.exited).signal).toBe('SIGKILL');
+
+    const next = await suite.start({ profile: killedProfile });
+    const ids = (await next.evaluate<string[]>('return window.__tavikTest.cardIds();')).sort();
+    expect(ids).toEqual(box === 'old' ? oldIds : Array.from({ length: 40 }, (_, i) => `n${i}`).sort());
+    const toasts = await waitFor(
+      () => next.evaluate<string[]>('return window.__tavikTest.aiPanels.toasts();'),
+      (list) => list.some((text) => text.startsWith(said)),
+    );
+    expect(toasts.some((text) => text.startsWith(said))).toBe(true);
+    const folder = join(killedProfile.home, 'Tavik', 'vellora');
+    expect(existsSync(join(folder, '.restore'))).toBe(false);
+    const copies = await readdir(join(folder, 'backups'));
+    expect(copies).toHaveLength(1);
+    expect(copies[0]).toMatch(/^pre-restore-\d{8}-\d{6}$/);
+    expect((await readdir(join(folder, 'backups', copies[0]!, 'cards'))).sort()).toEqual(
+      oldIds.map((id) => `${id}.md`),
+    );
+    await next.stop();
+    await killedProfile.remove();
   });
 });

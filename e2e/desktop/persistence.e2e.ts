@@ -2,7 +2,7 @@
 import { mkdir, readFile, readdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
-import { requestWindowClose, waitFor, type Profile, type RunningProgram } from './harness';
+import { freshProfile, requestWindowClose, waitFor, type Profile, type RunningProgram } from './harness';
 import { desktopSuite } from './suite';
 import { itemAt } from '../../src/lib/items';
 
@@ -122,5 +122,36 @@ describe('the data folder of the desktop program', () => {
     );
     expect(await readFile(join(folder, 'cards', 'latin1.md'))).toEqual(notUtf8);
     expect(await readFile(join(folder, 'cards', 'placeholder.md'), 'utf8')).toBe('');
+  });
+
+  it('lets a second program on the same home, with another runtime folder, write nothing and bring the first forward', async () => {
+    const first = await start();
+    const folder = dataFolder(first.profile);
+    // The welcome cards' heights are fitted to their text once they render: the first program's last write of its own.
+    await waitFor(
+      () => readFile(join(folder, 'index.json'), 'utf8'),
+      (text) => !text.includes('"height":320'),
+    );
+    // Contents, not times: the first program may rewrite a file with what it already held.
+    const listing = async () => {
+      const names = (await readdir(folder, { recursive: true })).sort();
+      return Promise.all(
+        names.map(async (name) => `${name} ${await readFile(join(folder, name)).catch(() => 'folder')}`),
+      );
+    };
+    const before = await listing();
+    const other = await freshProfile();
+    const second = await suite.launch({ profile: { ...first.profile, runtimeDir: other.runtimeDir } });
+    expect(await second.exited).toEqual({ code: 0, signal: null });
+    expect(second.output()).not.toMatch(/\[startup\] cards=/);
+    expect(await listing()).toEqual(before);
+    // The first one is still there and still saves.
+    const id = await editCard(first, '# 第一個程式還在');
+    await waitFor(
+      () => readCard(first.profile, id),
+      (t) => t.includes('第一個程式還在'),
+      5_000,
+    );
+    await other.remove();
   });
 });

@@ -89,6 +89,11 @@ describe('the OpenAI-compatible bridge through the host', () => {
       await ai(`ai.update(${J({ openaiBaseUrl: base })}); return null;`);
       expect((await run('askOpenAi', 'plain')).error).toMatch(/^不允許連線到這個網址/);
     }
+    // Nobody listens on port 9: the host client's reason, inside a sentence and without its own prefix.
+    await ai(`ai.update(${J({ openaiBaseUrl: 'http://127.0.0.1:9/v1' })}); return null;`);
+    expect((await run('askOpenAi', 'plain')).error).toMatch(
+      /^連不上端點 127\.0\.0\.1:9:(?!request to).+。請檢查網路連線與 Base URL。$/,
+    );
     endpoint.authorizations.length = 0;
     await configure('/redirect/v1');
     expect((await run('askOpenAi', 'plain')).answer).toBe('你好,世界');

@@ -89,6 +89,17 @@ describe('the OpenAI-compatible bridge through fetch', () => {
   });
 });
 
+describe('an endpoint that cannot be reached', () => {
+  it("names the endpoint and the client's own reason", async () => {
+    configure('/v1');
+    // Port 9 (discard) has nobody listening on this machine.
+    useAiSettings.getState().update({ openaiBaseUrl: 'http://127.0.0.1:9/v1' });
+    for (const call of [() => askOpenAi('q'), () => fetchModelList()]) {
+      await expect(call()).rejects.toThrow(/^連不上端點 127\.0\.0\.1:9:.+。請檢查網路連線與 Base URL。$/);
+    }
+  });
+});
+
 describe('an endpoint that only keeps the connection alive', () => {
   afterEach(() => vi.useRealTimers());
 

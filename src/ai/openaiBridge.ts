@@ -30,6 +30,24 @@ export function pickFetch(): FetchLike {
   return async (input, init) => (await import('../platform/http')).hostFetch(input, init);
 }
 
+const HAN = /\p{Script=Han}/u;
+
+/**
+ * Sends a request through the chosen client. A request that reaches no answer (no connection, a
+ * refused port, an unknown name) fails with a sentence naming the endpoint and the client's own
+ * reason; a cancellation and a refusal already in the user's language pass unchanged.
+ */
+export async function sendRequest(url: string, init: RequestInit): Promise<Response> {
+  try {
+    return await pickFetch()(url, init);
+  } catch (error) {
+    const own = asError(error).message;
+    if (init.signal?.aborted || HAN.test(own)) throw error;
+    const reason = own.replace(/^request to \S+ failed: /, '');
+    throw new Error(`連不上端點 ${new URL(url).host}:${reason}。請檢查網路連線與 Base URL。`, { cause: error });
+  }
+}
+
 /** A rejection may carry any value (an aborted signal's reason among them): callers get Errors. */
 async function withErrors<T>(work: () => Promise<T>): Promise<T> {
   try {
@@ -127,7 +145,7 @@ async function chatCompletion(prompt: string, onChunk?: OnChunk, signal?: AbortS
   // An empty base would make a relative address and carry the key to the page's own origin.
   const url = chatUrl(settings.openaiBaseUrl);
 
-  const response = await pickFetch()(url, {
+  const response = await sendRequest(url, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${key}` },
     body: JSON.stringify({ model, messages: [{ role: 'user', content: prompt }], stream: true }),
@@ -274,7 +292,7 @@ export async function fetchModelList(): Promise<string[]> {
   return withTimeLimit(20_000, '抓取逾時(20 秒沒有回應)', (signal) =>
     withErrors(async () => {
       const headers: Record<string, string> = key === '' ? {} : { Authorization: `Bearer ${key}` };
-      const response = await pickFetch()(url, { method: 'GET', headers, signal });
+      const response = await sendRequest(url, { method: 'GET', headers, signal });
       if (response.status < 200 || response.status > 299) throw await statusError('端點回應', response);
       const { text, overflow } = await readCapped(response, MODEL_LIST_BYTES);
       if (overflow) throw new Error('端點的模型清單超過 8 MiB,沒有讀取,請手動填型號');

@@ -1,7 +1,7 @@
 // The recording sent to the endpoint's transcription, and the transcript tidied by the chosen engine.
 import { getAiSettings } from '../ai/aiSettings';
 import { askAi } from '../ai/askAi';
-import { pickFetch, readCapped, transcriptionUrl } from '../ai/openaiBridge';
+import { readCapped, sendRequest, transcriptionUrl } from '../ai/openaiBridge';
 import { serverReason, statusFailure } from '../ai/endpointErrors';
 import { uploadName } from './recorder';
 import { DEFAULT_VOICE_MODEL, getVoiceSettings } from './voiceSettings';
@@ -79,7 +79,7 @@ export async function transcribe(blob: Blob, mimeType: string, signal: AbortSign
   // A blank base fails here, before anything is sent: a relative address would carry the key to the page's origin.
   const url = transcriptionUrl(openaiBaseUrl);
   const { body, type } = await transcriptionBody(blob, mimeType);
-  const response = await pickFetch()(url, {
+  const response = await sendRequest(url, {
     method: 'POST',
     headers: { Authorization: `Bearer ${openaiApiKey.trim()}`, 'Content-Type': type },
     body,

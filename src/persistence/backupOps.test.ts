@@ -378,7 +378,9 @@ describe('importBackup', () => {
       const message = said === 'finished' ? FINISHED_AT_START(preRestore!) : said;
       if (message) expect(next.toast).toHaveBeenCalledWith(message, 'info', expect.anything());
       else expect(next.toast).not.toHaveBeenCalled();
-      if (point !== 'copy') expect(next.fs.read(`${DATA}/backups/${preRestore}/cards/old.md`)).toBe('# 舊的');
+      // A copy cut short never carries a finished copy's name.
+      if (point === 'copy') expect(preRestore).toMatch(/^pre-restore-\d{8}-\d{6}\.partial$/);
+      else expect(next.fs.read(`${DATA}/backups/${preRestore}/cards/old.md`)).toBe('# 舊的');
     },
   );
 
@@ -402,12 +404,9 @@ describe('importBackup', () => {
     box.choose(archive);
     expect(await box.ops.importBackup()).toEqual({ ok: true, needReload: true });
     const left = (await box.fs.readDir(`${DATA}/backups`)).map((e) => e.name);
-    // Eleven copies of one box and an older one: the newest copy of each stays.
-    expect(left.sort()).toEqual(
-      [
-        'pre-restore-' + copies[0]!.slice('pre-restore-'.length, 'pre-restore-'.length + 15) + '-11',
-        'v1-20240101-000000',
-      ].sort(),
-    );
+    // Eleven copies of one box and an older one: the newest copy of each stays, the one the success made.
+    expect(left).toHaveLength(2);
+    expect(left).toContain('v1-20240101-000000');
+    expect(copies).not.toContain(left.find((name) => name.startsWith('pre-restore-')));
   });
 });

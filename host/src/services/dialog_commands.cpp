@@ -82,9 +82,13 @@ std::optional<std::string> DialogCommands::pickFolderWriteTexts(const std::strin
 void DialogCommands::stop() { dialogs_->stop(); }
 
 std::optional<std::string> DialogCommands::pickFolder(const std::string& title) {
-  const auto folder = choose([&](platform::FileDialogs& d) { return d.pickFolder(title); });
+  const auto folder = pickFolderToRead(title);
   if (!folder) return std::nullopt;
   return toValidUtf8(*folder);
+}
+
+std::optional<std::string> DialogCommands::pickFolderToRead(const std::string& title) {
+  return choose([&](platform::FileDialogs& d) { return d.pickFolder(title); });
 }
 
 }  // namespace tavik::services

@@ -31,6 +31,8 @@ class DialogCommands {
   std::optional<std::string> pickFolderWriteTexts(const std::string& title, const std::vector<NamedText>& files);
   // The page's folder chooser (the data folder).
   std::optional<std::string> pickFolder(const std::string& title);
+  // A folder chooser whose answer stays in the host: the path as the system gives it, for reading.
+  std::optional<std::string> pickFolderToRead(const std::string& title);
   // The event loop has ended: calls waiting for a chooser answer as cancelled.
   void stop();
 

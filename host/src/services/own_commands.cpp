@@ -71,4 +71,36 @@ void registerOwnCommands(Dispatcher& dispatcher, const std::shared_ptr<DialogCom
   });
 }
 
+void registerFolderImport(Dispatcher& dispatcher, const std::shared_ptr<FolderImport>& folderImport) {
+  // The walk may take a while on a large folder, and reading is disk work: both off the main thread.
+  dispatcher.addOwn(
+      "pick_import_folder", RunsOn::TaskPool, [folderImport](const Json& json, const CallContext& context) {
+        const Args args("pick_import_folder", json, context);
+        const std::string title = args.text("title");
+        const Json& given = args.value("extensions");
+        std::vector<std::string> extensions;
+        if (given.is_array()) {
+          for (const auto& extension : given) {
+            if (!extension.is_string()) break;
+            extensions.push_back(extension.get<std::string>());
+          }
+        }
+        if (!given.is_array() || extensions.size() != given.size())
+          throw CommandError("invalid args `extensions` for command `pick_import_folder`: expected a list of texts");
+        return folderImport->pick(title, extensions);
+      });
+  dispatcher.addOwn("read_import_files", RunsOn::TaskPool,
+                    [folderImport](const Json& json, const CallContext& context) {
+                      const Args args("read_import_files", json, context);
+                      const auto grant = args.unsignedInteger("grant");
+                      const auto from = args.unsignedInteger("from");
+                      return folderImport->read(grant, from, args.unsignedInteger("count"));
+                    });
+  dispatcher.addOwn("release_import_folder", RunsOn::TaskPool,
+                    [folderImport](const Json& json, const CallContext& context) {
+                      folderImport->release(Args("release_import_folder", json, context).unsignedInteger("grant"));
+                      return Json();
+                    });
+}
+
 }  // namespace tavik::services

@@ -31,6 +31,7 @@ void registerServices(Dispatcher& dispatcher, HostContext& host) {
   registerEventService(dispatcher, host.events);
   registerOwnCommands(dispatcher, dialogs, std::make_shared<SecretServiceKeyStore>(),
                       [] { return readPortalAccent(); });
+  registerFolderImport(dispatcher, std::make_shared<FolderImport>(dialogs));
   grantPermissions(dispatcher);
   stopRegistered() = [dialogs, stopHttp] {
     dialogs->stop();

@@ -11,6 +11,7 @@
 #include "services/accent.hpp"
 #include "services/app_folders.hpp"
 #include "services/dialog_commands.hpp"
+#include "services/folder_import.hpp"
 #include "services/key_store.hpp"
 #include "services/open_rule.hpp"
 #include "services/path_scope.hpp"
@@ -39,5 +40,7 @@ void registerDataFolderLock(Dispatcher& dispatcher, std::shared_ptr<const PathSc
 // system_accent, the three dialog commands and the three endpoint-key commands.
 void registerOwnCommands(Dispatcher& dispatcher, const std::shared_ptr<DialogCommands>& dialogs,
                          const std::shared_ptr<KeyStore>& keyStore, const AccentSource& accent);
+// pick_import_folder, read_import_files and release_import_folder.
+void registerFolderImport(Dispatcher& dispatcher, const std::shared_ptr<FolderImport>& folderImport);
 
 }  // namespace tavik::services

@@ -94,6 +94,7 @@ class ServicesTest : public testing::Test {
     registerWindowService(dispatcher_, host_);
     registerEventService(dispatcher_, events_);
     registerOwnCommands(dispatcher_, dialogCommands_, keyStore_, [this] { return accent_(); });
+    registerFolderImport(dispatcher_, std::make_shared<FolderImport>(dialogCommands_));
     grantPermissions(dispatcher_);
   }
   ~ServicesTest() override {
@@ -304,6 +305,38 @@ TEST_F(ServicesTest, FolderWriteStopsAtTheFirstFailureAndRemembersTheFolderForSh
   EXPECT_EQ(call("shell.open", {{"path", dir_ / "export2"}}), nullptr);
   EXPECT_EQ(launched_, std::vector<std::string>{dir_ / "export2"});
   EXPECT_EQ(call("pick_folder_write_texts", {{"title", "t"}, {"files", Json::array()}}), nullptr);
+}
+
+TEST_F(ServicesTest, APickedFolderIsReadableOnlyThroughItsOwnWalkAndOnlyUntilLetGo) {
+  dir_.write("筆記/a.md", "甲");
+  dir_.write("筆記/sub/b.markdown", "乙");
+  dir_.write("筆記/c.txt", "not asked for");
+  dialogs_->answers = {dir_ / "筆記", std::nullopt, dir_ / "筆記"};
+  const Json picked = call("pick_import_folder", {{"title", "選擇要匯入的資料夾"}, {"extensions", {"md", "markdown"}}});
+  EXPECT_EQ(dialogs_->asked.back(), "folder 選擇要匯入的資料夾");
+  EXPECT_EQ(picked["folder"], "筆記");
+  EXPECT_EQ(picked["files"], Json::parse(R"([{"path":"筆記/a.md","size":3},{"path":"筆記/sub/b.markdown","size":3}])"));
+  EXPECT_EQ(picked["skipped"], Json::array());
+  const Json grant = picked["grant"];
+  EXPECT_EQ(call("read_import_files", {{"grant", grant}, {"from", 0u}, {"count", 5u}}),
+            Json::parse(R"([{"b64":")" + encodeBase64("甲") + R"("},{"b64":")" + encodeBase64("乙") + R"("}])"));
+  EXPECT_EQ(call("read_import_files", {{"grant", grant}, {"from", 1u}, {"count", 1u}}).size(), 1u);
+  EXPECT_EQ(call("read_import_files", {{"grant", grant}, {"from", 2u}, {"count", 1u}}), Json::array());
+
+  // A cancelled chooser keeps the folder granted; a new pick replaces it; letting go ends it.
+  EXPECT_EQ(call("pick_import_folder", {{"title", "t"}, {"extensions", {"md"}}}), nullptr);
+  EXPECT_EQ(call("read_import_files", {{"grant", grant}, {"from", 0u}, {"count", 1u}}).size(), 1u);
+  const Json again = call("pick_import_folder", {{"title", "t"}, {"extensions", {"md"}}})["grant"];
+  const Json gone = error("這個資料夾已不能讀取,請重新選擇資料夾");
+  EXPECT_EQ(call("read_import_files", {{"grant", grant}, {"from", 0u}, {"count", 1u}}), gone);
+  EXPECT_EQ(call("release_import_folder", {{"grant", again}}), nullptr);
+  EXPECT_EQ(call("read_import_files", {{"grant", again}, {"from", 0u}, {"count", 1u}}), gone);
+
+  EXPECT_EQ(call("pick_import_folder", {{"title", "t"}, {"extensions", "md"}}),
+            error("invalid args `extensions` for command `pick_import_folder`: expected a list of texts"));
+  dialogs_->answers = {dir_ / "missing"};
+  EXPECT_EQ(call("pick_import_folder", {{"title", "t"}, {"extensions", {"md"}}}),
+            error("讀不到這個資料夾: " + (dir_ / "missing")));
 }
 
 TEST_F(ServicesTest, FolderWriteFailsOnANameHoldingNulRatherThanWritingAShorterName) {

@@ -120,8 +120,11 @@ class Walk {
         stopped_ = true;
         break;
       }
-      if (auto sub = look(real, real + "/" + name, shown + "/" + toValidUtf8(name), hasExtension(name, extensions_)))
-        folders.push_back(std::move(*sub));
+      std::string path = real;
+      path.append("/").append(name);
+      std::string shownPath = shown;
+      shownPath.append("/").append(toValidUtf8(name));
+      if (auto sub = look(real, path, shownPath, hasExtension(name, extensions_))) folders.push_back(std::move(*sub));
     }
     return folders;
   }

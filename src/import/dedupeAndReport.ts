@@ -6,6 +6,8 @@ import type { Card } from '../store/types';
 export interface ImportRecord {
   name: string;
   reason: string;
+  /** How many files a record of left-out files stands for, when more than one. */
+  files?: number;
 }
 
 export interface ImportReport {
@@ -13,6 +15,8 @@ export interface ImportReport {
   duplicates: number;
   empties: number;
   warnings: number;
+  /** Files left out because they could not be read or were over a limit. */
+  unreadFiles: number;
   records: ImportRecord[];
 }
 
@@ -53,14 +57,19 @@ class SeenTexts {
   }
 }
 
+/**
+ * Every encoding warning and every file left out is listed, then the skipped records while the list
+ * is short.
+ */
 export function finalizeImport(
   parsed: readonly Card[],
   warnings: readonly ImportRecord[],
   existing: Iterable<Card>,
+  unread: readonly ImportRecord[] = [],
 ): { cards: Card[]; report: ImportReport } {
   const seen = new SeenTexts();
   for (const card of existing) seen.add(card.md.trim());
-  const records: ImportRecord[] = [...warnings];
+  const records: ImportRecord[] = [...warnings, ...unread];
   const cards: Card[] = [];
   let duplicates = 0;
   let empties = 0;
@@ -76,5 +85,9 @@ export function finalizeImport(
       cards.push(md === card.md ? card : { ...card, md });
     }
   }
-  return { cards, report: { toImport: cards.length, duplicates, empties, warnings: warnings.length, records } };
+  const unreadFiles = unread.reduce((sum, record) => sum + (record.files ?? 1), 0);
+  return {
+    cards,
+    report: { toImport: cards.length, duplicates, empties, warnings: warnings.length, unreadFiles, records },
+  };
 }

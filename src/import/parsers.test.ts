@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { UnreadableFileError } from '../platform/importFolder';
 import type { Card } from '../store/types';
 import { finalizeImport, firstLine, hashMd } from './dedupeAndReport';
 import { folderTagPath, parseFiles, parseFolder, parsePastedMarkdown, type PickedFile } from './parsers';
@@ -65,6 +66,31 @@ describe('files and folders', () => {
     expect(texts(plain.cards)).toEqual(['# 書單']);
   });
 
+  it('reports a file that cannot be read by its path and imports the rest', async () => {
+    const failing = (path: string, error: Error): PickedFile => ({
+      name: path.split('/').at(-1)!,
+      webkitRelativePath: path,
+      arrayBuffer: () => Promise.reject(error),
+    });
+    const { cards, unread } = await parseFolder(
+      [
+        file('筆記/a.md', '甲'),
+        failing('筆記/sub/locked.md', new UnreadableFileError('沒有讀取權限,已略過')),
+        failing('筆記/gone.md', new DOMException('The requested file could not be read', 'NotReadableError')),
+        file('筆記/名字\n換行.md', '乙'),
+      ],
+      { pathAsTag: true },
+    );
+    expect(texts(cards)).toEqual(['# a\n\n甲\n\n#筆記', '# 名字 換行\n\n乙\n\n#筆記']);
+    expect(unread).toEqual([
+      { name: '筆記/sub/locked.md', reason: '沒有讀取權限,已略過' },
+      { name: '筆記/gone.md', reason: '讀不到這個檔案,已略過' },
+    ]);
+    const files = await parseFiles([failing('x.md', new Error('boom')), file('y.md', '丙')]);
+    expect(texts(files.cards)).toEqual(['# y\n\n丙']);
+    expect(files.unread).toEqual([{ name: 'x.md', reason: '讀不到這個檔案,已略過' }]);
+  });
+
   it.each([
     ['f/a b/c.md', 'f/a_b'],
     ['かな/カナ/漢字-x_1/c.md', 'かな/カナ/漢字-x_1'],
@@ -85,6 +111,7 @@ describe('finalizeImport', () => {
       duplicates: 2,
       empties: 1,
       warnings: 0,
+      unreadFiles: 0,
       records: [
         { name: '甲', reason: '內容重複,已略過' },
         { name: '乙', reason: '內容重複,已略過' },
@@ -107,6 +134,19 @@ describe('finalizeImport', () => {
     expect(report.records).toHaveLength(50);
     const many = Array.from({ length: 60 }, (_, i) => ({ name: `w${i}.md`, reason: 'x' }));
     expect(finalizeImport([], many, []).report.records).toHaveLength(60);
+  });
+
+  it('lists every file left out after the warnings and counts the files a record stands for', () => {
+    const warning = { name: 'w.md', reason: '編碼可能有誤,匯入了但請檢查內容' };
+    const unread = [
+      { name: '筆記/locked.md', reason: '沒有讀取權限,已略過' },
+      { name: '筆記', reason: '超過一次匯入 20000 個檔案的上限,另外 7 個檔案沒有讀取', files: 7 },
+    ];
+    const dupes = Array.from({ length: 60 }, () => existing('同'));
+    const { report } = finalizeImport(dupes, [warning], [existing('同')], unread);
+    expect(report.unreadFiles).toBe(8);
+    expect(report.records.slice(0, 4)).toEqual([...[warning], ...unread, { name: '同', reason: '內容重複,已略過' }]);
+    expect(report.records).toHaveLength(50);
   });
 
   it.each([

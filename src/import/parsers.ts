@@ -1,5 +1,6 @@
 // Markdown from outside into card records: pasted text cut at separators or headings, one card per
 // file, and folders whose path can become a tag line.
+import { UnreadableFileError } from '../platform/importFolder';
 import type { Card } from '../store/types';
 import { ENCODING_WARNING, type ImportRecord } from './dedupeAndReport';
 import { decodeFile, fixMojibake, normalizeEol } from './textDecode';
@@ -7,13 +8,18 @@ import { decodeFile, fixMojibake, normalizeEol } from './textDecode';
 export interface ParseResult {
   cards: Card[];
   warnings: ImportRecord[];
+  /** Files that could not be read, by their path, with the reason; the others are imported. */
+  unread: ImportRecord[];
 }
 
 /** A picked file; folder pickers give its path below the picked folder's parent. */
-export interface PickedFile extends Blob {
+export interface PickedFile {
   readonly name: string;
   readonly webkitRelativePath?: string;
+  arrayBuffer(): Promise<ArrayBuffer>;
 }
+
+const UNREADABLE = '讀不到這個檔案,已略過';
 
 function newCard(md: string, now: number): Card {
   return { id: crypto.randomUUID(), md, metadata: {}, createdAt: now, updatedAt: now };
@@ -46,28 +52,42 @@ function splitAtHeadings(text: string): string[] {
 export function parsePastedMarkdown(text: string): ParseResult {
   const now = Date.now();
   const cleaned = normalizeEol(fixMojibake(text)).trim();
-  if (cleaned === '') return { cards: [], warnings: [] };
-  return { cards: splitPasted(cleaned).map((piece) => newCard(piece, now)), warnings: [] };
+  if (cleaned === '') return { cards: [], warnings: [], unread: [] };
+  return { cards: splitPasted(cleaned).map((piece) => newCard(piece, now)), warnings: [], unread: [] };
 }
 
 const FILE_EXTENSIONS = /\.(md|markdown|txt)$/i;
 const FOLDER_EXTENSIONS = /\.(md|markdown)$/i;
 
-/** The card of one file; a text that does not open with a level-1 heading gets the file name as one. */
-async function readCardFromFile(file: PickedFile, extensions: RegExp, warnings: ImportRecord[]): Promise<Card> {
-  const { text, lossy } = await decodeFile(file);
-  if (lossy) warnings.push({ name: file.name, reason: ENCODING_WARNING });
-  const trimmed = text.trim();
+/**
+ * The card of one file; a text that does not open with a level-1 heading gets the file name as one.
+ * A file that cannot be read goes into the unread records and gives no card.
+ */
+async function readCardFromFile(file: PickedFile, extensions: RegExp, result: ParseResult): Promise<Card | null> {
+  let decoded;
+  try {
+    decoded = await decodeFile(file);
+  } catch (error) {
+    const reason = error instanceof UnreadableFileError ? error.message : UNREADABLE;
+    result.unread.push({ name: file.webkitRelativePath || file.name, reason });
+    return null;
+  }
+  if (decoded.lossy) result.warnings.push({ name: file.name, reason: ENCODING_WARNING });
+  const trimmed = decoded.text.trim();
   if (/^#\s/.test(trimmed)) return newCard(trimmed, Date.now());
-  const title = `# ${file.name.replace(extensions, '')}`;
+  // A name may hold a line feed or other control characters, which would break the title line.
+  const title = `# ${file.name.replace(extensions, '').replace(/\p{Cc}+/gu, ' ')}`;
   return newCard(trimmed ? `${title}\n\n${trimmed}` : title, Date.now());
 }
 
+const emptyResult = (): ParseResult => ({ cards: [], warnings: [], unread: [] });
+
 export async function parseFiles(files: Iterable<PickedFile>): Promise<ParseResult> {
-  const result: ParseResult = { cards: [], warnings: [] };
+  const result = emptyResult();
   for (const file of files) {
-    if (FILE_EXTENSIONS.test(file.name))
-      result.cards.push(await readCardFromFile(file, FILE_EXTENSIONS, result.warnings));
+    if (!FILE_EXTENSIONS.test(file.name)) continue;
+    const card = await readCardFromFile(file, FILE_EXTENSIONS, result);
+    if (card) result.cards.push(card);
   }
   return result;
 }
@@ -85,10 +105,11 @@ export function folderTagPath(relativePath: string): string {
 }
 
 export async function parseFolder(files: Iterable<PickedFile>, options: { pathAsTag: boolean }): Promise<ParseResult> {
-  const result: ParseResult = { cards: [], warnings: [] };
+  const result = emptyResult();
   for (const file of files) {
     if (!FOLDER_EXTENSIONS.test(file.name)) continue;
-    const card = await readCardFromFile(file, FOLDER_EXTENSIONS, result.warnings);
+    const card = await readCardFromFile(file, FOLDER_EXTENSIONS, result);
+    if (!card) continue;
     const tagPath = options.pathAsTag ? folderTagPath(file.webkitRelativePath || file.name) : '';
     result.cards.push(tagPath ? { ...card, md: `${card.md}\n\n#${tagPath}` } : card);
   }

@@ -92,6 +92,6 @@ export function decodeBytes(bytes: Uint8Array): Decoded {
   return { text: normalizeEol(text), lossy };
 }
 
-export async function decodeFile(file: Blob): Promise<Decoded> {
+export async function decodeFile(file: { arrayBuffer(): Promise<ArrayBuffer> }): Promise<Decoded> {
   return decodeBytes(new Uint8Array(await file.arrayBuffer()));
 }

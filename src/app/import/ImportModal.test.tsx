@@ -1,16 +1,28 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useDialogStore } from '../../lib/notify';
+import { pickImportFolder, UnreadableFileError, type PickedFolder } from '../../platform/importFolder';
 import { useUiStore } from '../../store';
 import { useCardStore } from '../../store/cardStore';
 import { ImportModal } from './ImportModal';
+
+const host = vi.hoisted(() => ({ desktop: false }));
+vi.mock('../../platform', async (original) => ({
+  ...(await original<typeof import('../../platform')>()),
+  isDesktopHost: () => host.desktop,
+}));
+vi.mock('../../platform/importFolder', async (original) => ({
+  ...(await original<typeof import('../../platform/importFolder')>()),
+  pickImportFolder: vi.fn(),
+}));
 
 const button = (name: string) => screen.getByRole('button', { name }) as HTMLButtonElement;
 const tab = (name: RegExp) => screen.getByRole('tab', { name });
 const heading = () => document.querySelector('.vellora-import-report strong')?.textContent;
 
 beforeEach(() => {
+  host.desktop = false;
   useCardStore.getState().hydrate([{ id: 'old', md: '舊卡', metadata: {}, createdAt: 1, updatedAt: 1 }], []);
   useUiStore.setState({ importOpen: true, leftPanelOpen: false, leftPanelTab: 'tags' });
   useDialogStore.setState({ confirms: [] });
@@ -60,6 +72,59 @@ describe('ImportModal', () => {
     fireEvent.click(tab(/Heptabase/));
     expect((screen.getByLabelText('把資料夾路徑當 tag') as HTMLInputElement).checked).toBe(false);
     expect(document.querySelector('input[webkitdirectory]')).toBeTruthy();
+  });
+
+  it("shows its own button in place of the web view's file input, and what was chosen", () => {
+    fireEvent.click(tab(/選 .md 檔/));
+    const input = document.querySelector('input[type=file]') as HTMLInputElement;
+    expect(input.hidden).toBe(true);
+    expect(screen.getByText('尚未選擇檔案')).toBeTruthy();
+    const opened = vi.spyOn(input, 'click');
+    fireEvent.click(button('選擇檔案…'));
+    expect(opened).toHaveBeenCalledTimes(1);
+    fireEvent.change(input, { target: { files: [new File(['a'], 'a.md'), new File(['b'], 'b.md')] } });
+    expect(screen.getByText('已選 2 個檔案')).toBeTruthy();
+  });
+
+  it('in the desktop program picks the folder through the host and reports the files it left out', async () => {
+    host.desktop = true;
+    const file = (path: string, read: () => Promise<ArrayBuffer>) => ({
+      name: path.split('/').at(-1)!,
+      webkitRelativePath: path,
+      arrayBuffer: read,
+    });
+    const release = vi.fn();
+    const folder: PickedFolder = {
+      name: '筆記',
+      files: [
+        file('筆記/讀書/書單.md', () => new Blob(['# 書單']).arrayBuffer()),
+        file('筆記/locked.md', () => Promise.reject(new UnreadableFileError('沒有讀取權限,已略過'))),
+      ],
+      skipped: [{ path: '筆記', reason: '另外 3 個檔案沒有讀取', files: 3 }],
+      release,
+    };
+    vi.mocked(pickImportFolder).mockResolvedValueOnce(folder).mockRejectedValueOnce(new Error('讀不到這個資料夾: /x'));
+    fireEvent.click(tab(/整個資料夾/));
+    expect(document.querySelector('input[type=file]')).toBeNull();
+    fireEvent.click(button('選擇資料夾…'));
+    await waitFor(() => expect(screen.getByText('已選「筆記」:2 個 Markdown 檔')).toBeTruthy());
+    expect(pickImportFolder).toHaveBeenCalledWith('選擇要匯入的資料夾', ['md', 'markdown']);
+
+    fireEvent.click(button('預覽'));
+    await waitFor(() => expect(heading()).toBe('會匯入 1 張卡'));
+    expect(screen.getByText('檔案略過 4')).toBeTruthy();
+    expect([...document.querySelectorAll('.vellora-import-report-details li')].map((li) => li.textContent)).toEqual([
+      '筆記 — 另外 3 個檔案沒有讀取',
+      '筆記/locked.md — 沒有讀取權限,已略過',
+    ]);
+    expect(document.querySelector('.vellora-import-preview-card')?.textContent).toBe('# 書單\n\n#筆記/讀書');
+
+    // A failed pick says why; the folder held before is let go once another tab is shown.
+    fireEvent.click(button('選擇資料夾…'));
+    await waitFor(() => expect(screen.getByText('讀不到這個資料夾: /x')).toBeTruthy());
+    expect(release).not.toHaveBeenCalled();
+    fireEvent.click(tab(/貼上/));
+    expect(release).toHaveBeenCalledTimes(1);
   });
 
   it('closes on Escape unless a confirmation is open, and on a press of the backdrop itself', () => {

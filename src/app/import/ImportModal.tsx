@@ -1,14 +1,17 @@
 // The one dialog through which Markdown enters the card box: pick a source, preview what would be
 // imported and skipped, confirm. New cards go to the card library only, never onto the board.
 import { useEffect, useRef, useState, type ChangeEvent, type ReactNode } from 'react';
-import { finalizeImport, type ImportReport } from '../../import/dedupeAndReport';
+import { finalizeImport, type ImportRecord, type ImportReport } from '../../import/dedupeAndReport';
 import {
   parseFiles,
   parseFolder,
   parseHeptabaseOrObsidian,
   parsePastedMarkdown,
   type ParseResult,
+  type PickedFile,
 } from '../../import/parsers';
+import { isDesktopHost } from '../../platform';
+import { pickImportFolder } from '../../platform/importFolder';
 import { useCardStore } from '../../store/cardStore';
 import type { Card } from '../../store/types';
 import { useDialogStore } from '../../lib/notify';
@@ -22,6 +25,16 @@ interface Preview {
   cards: Card[];
   report: ImportReport;
 }
+
+/** What a file tab holds: the files, those its picker already left out, and the line that says so. */
+interface Choice {
+  files: PickedFile[];
+  skipped: ImportRecord[];
+  summary: string;
+  release?: () => void;
+}
+
+const FOLDER_EXTENSIONS = ['md', 'markdown'];
 
 const TABS: ReadonlyArray<{ id: Tab; label: ReactNode }> = [
   { id: 'paste', label: '貼上 Markdown' },
@@ -49,8 +62,19 @@ function ImportDialog() {
   const [pathAsTag, setPathAsTag] = useState(true);
   const [preview, setPreview] = useState<Preview | null>(null);
   const [busy, setBusy] = useState(false);
-  const [chosen, setChosen] = useState<File[]>([]);
+  const [choice, setChoiceState] = useState<Choice | null>(null);
+  const [picking, setPicking] = useState(false);
+  const [pickError, setPickError] = useState('');
   const mounted = useRef(true);
+  const held = useRef<Choice | null>(null);
+
+  // A folder picked through the host stays readable only while the dialog holds it.
+  const setChoice = (next: Choice | null) => {
+    held.current?.release?.();
+    held.current = next;
+    setChoiceState(next);
+    setPickError('');
+  };
 
   const close = () => useUiStore.getState().setImportOpen(false);
 
@@ -65,18 +89,48 @@ function ImportDialog() {
     return () => {
       mounted.current = false;
       window.removeEventListener('keydown', onKey);
+      held.current?.release?.();
+      held.current = null;
     };
   }, []);
 
   const switchTab = (next: Tab) => {
     // Each tab has its own input; the choice of the one left behind is lost with it.
-    setChosen([]);
+    setChoice(null);
     setTab(next);
   };
 
   const choose = (event: ChangeEvent<HTMLInputElement>) => {
-    setChosen([...(event.target.files ?? [])]);
+    const files = [...(event.target.files ?? [])];
+    // A folder input gives each file its path under the picked folder's parent; a file input none.
+    const folder = (files[0]?.webkitRelativePath || '').split('/')[0];
+    const summary = folder ? `已選「${folder}」:${files.length} 個檔案` : `已選 ${files.length} 個檔案`;
+    setChoice({ files, skipped: [], summary: files.length > 0 ? summary : '' });
     setPreview(null);
+  };
+
+  const pickThroughHost = async () => {
+    setPicking(true);
+    try {
+      const folder = await pickImportFolder('選擇要匯入的資料夾', FOLDER_EXTENSIONS);
+      if (!mounted.current) {
+        folder?.release();
+        return;
+      }
+      if (!folder) return;
+      const skipped = folder.skipped.map(({ path, reason, files }) => ({ name: path, reason, files }));
+      setChoice({
+        files: folder.files,
+        skipped,
+        summary: `已選「${folder.name}」:${folder.files.length} 個 Markdown 檔`,
+        release: folder.release,
+      });
+      setPreview(null);
+    } catch (error) {
+      if (mounted.current) setPickError(error instanceof Error ? error.message : String(error));
+    } finally {
+      if (mounted.current) setPicking(false);
+    }
   };
 
   const parse = (): ParseResult | Promise<ParseResult> => {
@@ -84,19 +138,20 @@ function ImportDialog() {
       case 'paste':
         return parsePastedMarkdown(pasted);
       case 'files':
-        return parseFiles(chosen);
+        return parseFiles(choice?.files ?? []);
       case 'folder':
-        return parseFolder(chosen, { pathAsTag });
+        return parseFolder(choice?.files ?? [], { pathAsTag });
       case 'vault':
-        return parseHeptabaseOrObsidian(chosen, { pathAsTag });
+        return parseHeptabaseOrObsidian(choice?.files ?? [], { pathAsTag });
     }
   };
 
   const runPreview = async () => {
     setBusy(true);
     try {
-      const { cards, warnings } = await parse();
-      const result = finalizeImport(cards, warnings, useCardStore.getState().cards.values());
+      const { cards, warnings, unread } = await parse();
+      const skipped = tab === 'paste' ? [] : [...(choice?.skipped ?? []), ...unread];
+      const result = finalizeImport(cards, warnings, useCardStore.getState().cards.values(), skipped);
       if (mounted.current) setPreview(result);
     } catch (error) {
       console.warn('[import] 預覽失敗', error);
@@ -128,17 +183,27 @@ function ImportDialog() {
     </label>
   );
 
-  const folderInput = (
-    <input
-      key={tab}
-      className="vellora-import-pick"
-      type="file"
-      multiple
-      // React passes unknown lower-case attributes through; this one makes it a folder input.
-      {...{ webkitdirectory: '' }}
-      onChange={choose}
-      aria-label="選擇資料夾"
+  const folderPicker = isDesktopHost() ? (
+    <Picker
+      label={picking ? '讀取資料夾…' : '選擇資料夾…'}
+      disabled={picking}
+      onPick={() => void pickThroughHost()}
+      summary={pickError || choice?.summary || '尚未選擇資料夾'}
+      failed={pickError !== ''}
     />
+  ) : (
+    <Picker label="選擇資料夾…" summary={choice?.summary || '尚未選擇資料夾'}>
+      <input
+        key={tab}
+        type="file"
+        multiple
+        hidden
+        // React passes unknown lower-case attributes through; this one makes it a folder input.
+        {...{ webkitdirectory: '' }}
+        onChange={choose}
+        aria-label="選擇資料夾"
+      />
+    </Picker>
   );
 
   return (
@@ -188,21 +253,23 @@ function ImportDialog() {
           )}
           {tab === 'files' && (
             <>
-              <input
-                key="files"
-                className="vellora-import-pick"
-                type="file"
-                multiple
-                accept=".md,.markdown,.txt"
-                onChange={choose}
-                aria-label="選擇檔案"
-              />
+              <Picker label="選擇檔案…" summary={choice?.summary || '尚未選擇檔案'}>
+                <input
+                  key="files"
+                  type="file"
+                  multiple
+                  hidden
+                  accept=".md,.markdown,.txt"
+                  onChange={choose}
+                  aria-label="選擇檔案"
+                />
+              </Picker>
               <p className="vellora-import-hint">每個檔變一張卡。沒有 # 標題的會用檔名當 H1。</p>
             </>
           )}
           {tab === 'folder' && (
             <>
-              {folderInput}
+              {folderPicker}
               {pathOption('把子資料夾路徑當 tag 加到 md 末尾')}
             </>
           )}
@@ -212,7 +279,7 @@ function ImportDialog() {
                 請先把 Heptabase 匯出的 zip 解壓,或選 Obsidian vault 資料夾。 目前只解析 .md 檔,Heptabase 的白板位置 /
                 連線資訊還沒支援。
               </p>
-              {folderInput}
+              {folderPicker}
               {pathOption('把資料夾路徑當 tag')}
             </>
           )}
@@ -239,6 +306,38 @@ function ImportDialog() {
   );
 }
 
+/**
+ * A button in the user's language in place of the web view's own file input, which would show its
+ * label in the system's: the hidden input given as a child is opened by the button, otherwise onPick runs.
+ */
+function Picker({
+  label,
+  summary,
+  onPick,
+  disabled = false,
+  failed = false,
+  children,
+}: {
+  label: string;
+  summary: string;
+  onPick?: () => void;
+  disabled?: boolean;
+  failed?: boolean;
+  children?: ReactNode;
+}) {
+  const box = useRef<HTMLDivElement>(null);
+  const open = onPick ?? (() => box.current?.querySelector('input')?.click());
+  return (
+    <div className="vellora-import-pick" ref={box}>
+      <button type="button" onClick={open} disabled={disabled}>
+        {label}
+      </button>
+      <span className={failed ? 'is-error' : undefined}>{summary}</span>
+      {children}
+    </div>
+  );
+}
+
 function PreviewPanel({ preview: { cards, report } }: { preview: Preview }) {
   const first = cards[0];
   return (
@@ -248,6 +347,7 @@ function PreviewPanel({ preview: { cards, report } }: { preview: Preview }) {
         {report.duplicates > 0 && <span className="vellora-import-chip">重複略過 {report.duplicates}</span>}
         {report.empties > 0 && <span className="vellora-import-chip">空白略過 {report.empties}</span>}
         {report.warnings > 0 && <span className="vellora-import-chip warn">編碼警告 {report.warnings}</span>}
+        {report.unreadFiles > 0 && <span className="vellora-import-chip warn">檔案略過 {report.unreadFiles}</span>}
       </div>
       {report.records.length > 0 && (
         <details className="vellora-import-report-details">

@@ -1,4 +1,5 @@
-// Backup and restore of 10,000 cards in the real program, with the test build's scripted choosers.
+// Backup and restore of 10,000 cards, then a folder import against them, in the real program with the
+// test build's scripted choosers.
 // Needs tavik-test (scripts/build-host.sh). Run: npx vitest run --config bench/export/vitest.config.ts
 // Backup: the button's click to the saved message. Restore: the chosen file to the reloaded board,
 // with the restore's own stage line (unpack and check, quieting, pre-restore copy, writing).
@@ -91,4 +92,42 @@ it('measures backup and restore of 10,000 cards', async () => {
     `restore of ${COUNT} cards, chosen file to reloaded board: ${Date.now() - start} ms (start-up line after ${startedAgain} ms; target under 10,000 ms)`,
   );
   for (const stageLine of program.output().match(/\[(backup|startup)\] .*ms.*/g) ?? []) console.log(stageLine);
+});
+
+it('measures the preview of a folder of 2,000 notes against 10,000 cards', async () => {
+  const home = program.profile.home;
+  const folder = join(home, 'notes', '匯入');
+  for (let i = 0; i < 2000; i++) {
+    await mkdir(join(folder, `第${i % 20}組`), { recursive: true });
+    await writeFile(join(folder, `第${i % 20}組`, `n${i}.md`), `# 匯入 ${i}\n\n${'一段文字,'.repeat(150)}`);
+  }
+  await writeFile(join(home, 'dialogs.json'), JSON.stringify([{ path: folder }]));
+  const shown = (selector: string) =>
+    program.evaluate<string | null>(`return document.querySelector(${JSON.stringify(selector)})?.textContent ?? null;`);
+  await click('開啟卡片庫');
+  await waitFor(
+    async () => {
+      for (const name of ['所有卡片', '匯入', '整個資料夾']) await click(name);
+      return shown('.vellora-import-pick span');
+    },
+    (t) => t !== null,
+  );
+  let start = Date.now();
+  await click('選擇資料夾…');
+  await waitFor(
+    () => shown('.vellora-import-pick span'),
+    (t) => t === '已選「匯入」:2000 個 Markdown 檔',
+    60_000,
+  );
+  const picked = Date.now() - start;
+  start = Date.now();
+  await click('預覽');
+  await waitFor(
+    () => shown('.vellora-import-report strong'),
+    (t) => t === '會匯入 2000 張卡',
+    60_000,
+  );
+  console.log(
+    `folder import of 2,000 notes against ${COUNT} cards: walk ${picked} ms, preview ${Date.now() - start} ms (target under 2,000 ms)`,
+  );
 });

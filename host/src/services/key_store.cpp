@@ -28,12 +28,13 @@ struct ErrorDeleter {
 };
 
 [[noreturn]] void raise(const char* action, const std::string& cause) {
-  throw CommandError(std::string("無法") + action + " API Key:系統的金鑰圈(Secret Service)無法使用(" + cause + ")");
+  throw CommandError(std::string("無法") + action + " API Key:系統的金鑰圈(Secret Service)無法使用(" + cause +
+                     ")。請確認桌面的金鑰圈(例如 GNOME Keyring)已安裝並解鎖。");
 }
 
 [[noreturn]] void raise(const char* action, GError* error) {
   std::unique_ptr<GError, ErrorDeleter> owned(error);
-  raise(action, owned ? owned->message : "unknown error");
+  raise(action, owned ? owned->message : "沒有說明");
 }
 
 void requireSessionBus(const char* action) {

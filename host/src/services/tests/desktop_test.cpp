@@ -45,8 +45,9 @@ TEST(WithoutASessionBus, TheAccentIsNothingAndTheKeyStoreSaysWhy) {
     const char* busAddress;  // nullptr: none in the environment
     const char* cause;
   };
-  for (const Case c : {Case{"unix:path=/nonexistent/tavik-test-bus", "系統的金鑰圈(Secret Service)無法使用("},
-                       Case{nullptr, "無法使用(沒有桌面工作階段的 D-Bus)"}}) {
+  for (const Case c :
+       {Case{"unix:path=/nonexistent/tavik-test-bus", "系統的金鑰圈(Secret Service)無法使用("},
+        Case{nullptr, "無法使用(沒有桌面工作階段的 D-Bus)。請確認桌面的金鑰圈(例如 GNOME Keyring)已安裝並解鎖。"}}) {
     if (c.busAddress != nullptr) {
       setenv("DBUS_SESSION_BUS_ADDRESS", c.busAddress, 1);  // NOLINT(concurrency-mt-unsafe): before any thread
     } else {

@@ -146,7 +146,7 @@ describe('the command-line tools through askAi', () => {
       'codex failing after a message',
       'codex-cli',
       `echo '${agent('部分')}'; echo '${J({ type: 'turn.failed', error: { message: 'stream disconnected' } })}'`,
-      { error: 'stream disconnected', pieces: ['部分'] },
+      { error: 'codex 回報錯誤:stream disconnected', pieces: ['部分'] },
     ],
     [
       "claude's own not-logged-in text on its output",

@@ -135,7 +135,7 @@ describe('a command-line request', () => {
       data: message('partial') + line({ type: 'turn.failed', error: { message: 'stream disconnected' } }),
     });
     run.send({ kind: 'done', exit_code: 0 });
-    await expect(answer).rejects.toThrow(/^stream disconnected$/);
+    await expect(answer).rejects.toThrow(/^codex 回報錯誤:stream disconnected$/);
     expect(seen).toEqual(['partial']);
   });
 

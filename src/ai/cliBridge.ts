@@ -4,7 +4,7 @@ import { isDesktopHost } from '../platform';
 import { askCliStream, cancelAskCli, type StreamEvent } from '../platform/askCli';
 import { asError, detectUsageLimit, type AiUsageLimitError } from './aiErrors';
 import { getAiSettings } from './aiSettings';
-import { lastOutputLine, toolExitError } from './cliErrors';
+import { CODEX_SILENT_ERROR, codexReportedError, lastOutputLine, toolExitError } from './cliErrors';
 
 export type CliProvider = 'claude' | 'codex';
 export type OnChunk = (piece: string) => void;
@@ -61,7 +61,7 @@ export function parseCodexEvent(line: string): CodexEvent {
   }
   if (event.type === 'turn.failed' || event.type === 'error') {
     const inner = isObject(event.error) && nonEmptyText(event.error.message) ? event.error.message : null;
-    const message = inner ?? (nonEmptyText(event.message) ? event.message : 'codex 回報了錯誤但沒有訊息');
+    const message = inner ?? (nonEmptyText(event.message) ? event.message : CODEX_SILENT_ERROR);
     return { kind: 'error', message };
   }
   return null;
@@ -125,7 +125,7 @@ export async function askCli(
     } else if (event.kind === 'done') {
       const { text, error } = sink.finish();
       const limit = text.length < SHORT_ANSWER ? detectUsageLimit(text) : null;
-      if (error !== null) settle.reject(toCliError(error, ''));
+      if (error !== null) settle.reject(codexReportedError(error));
       else if (limit) settle.reject(limit);
       else settle.resolve(text);
     } else if (event.kind === 'exit') {

@@ -22,6 +22,16 @@ export function lastOutputLine(output: string): string {
   return cutUnits((lines.at(-1) ?? '').trim(), LINE_UNITS);
 }
 
+export const CODEX_SILENT_ERROR = 'codex 回報了錯誤但沒有訊息';
+
+/** The error for codex reporting a failed turn in its event stream, although it exited with 0. */
+export function codexReportedError(message: string): Error | AiUsageLimitError {
+  const limit = detectUsageLimit(message);
+  if (limit) return limit;
+  if (NOT_LOGGED_IN_MARKS.test(message)) return new Error(NOT_LOGGED_IN.codex);
+  return new Error(message === CODEX_SILENT_ERROR ? message : `codex 回報錯誤:${message}`);
+}
+
 export interface ToolExit {
   tool: CliTool;
   code: number;

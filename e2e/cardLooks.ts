@@ -32,28 +32,24 @@ function look(
   };
 }
 
-export const SPLIT_CARD = look(
-  'split',
-  [
-    '# 閱讀筆記',
-    '',
-    '這一段是筆記,寫下讀到的重點。',
-    '',
-    '- [?] 作者的主要論點是什麼?',
-    '- [?] 這和上一本書有什麼不同?',
-    '',
-    '<details data-tavik="source" open>',
-    '<summary>原文</summary>',
-    '',
-    '原文的第一段,放在來源區裡。',
-    '',
-    'Second paragraph of the source.',
-    '</details>',
-  ].join('\n'),
-  480,
-  560,
-  { sourcePaneH: 200 },
-);
+const SPLIT_MD = [
+  '# 閱讀筆記',
+  '',
+  '這一段是筆記,寫下讀到的重點。',
+  '',
+  '- [?] 作者的主要論點是什麼?',
+  '- [?] 這和上一本書有什麼不同?',
+  '',
+  '<details data-tavik="source" open>',
+  '<summary>原文</summary>',
+  '',
+  '原文的第一段,放在來源區裡。',
+  '',
+  'Second paragraph of the source.',
+  '</details>',
+].join('\n');
+
+export const SPLIT_CARD = look('split', SPLIT_MD, 480, 560, { sourcePaneH: 200 });
 
 export const CARD_LOOKS: readonly CardLook[] = [
   look(
@@ -72,6 +68,8 @@ export const CARD_LOOKS: readonly CardLook[] = [
     480,
   ),
   SPLIT_CARD,
+  // Stored lower than its cells (a box from another machine): the pane keeps its height and the notes get the rest.
+  look('split-squeezed', SPLIT_MD, 480, 300, { sourcePaneH: 200 }),
   look(
     'table',
     ['表格前的一段。', '', '| 名稱 | 數量 |', '| --- | --- |', '| 蘋果 | 3 |', '| 香蕉 | 12 |'].join('\n'),

@@ -1,8 +1,8 @@
 // The real program on a dense box of hand-made cards whose stored 480 × 320 boxes do not fit their text
 // (as cards from another machine or written by hand are): zooming in with the wheel until the cards are
-// live, panning, a flight and zooming out rewrite no card file and move no placement. Typing into one card
-// then changes that card's file and its own placement only, and keeps URLs, formulas and escaped hashes
-// in its text while its written tag moves into its tags.
+// live, panning, a flight, the time machine and zooming out rewrite no card file and move no placement.
+// Typing into one card then changes that card's file and its own placement only, and keeps URLs, formulas
+// and escaped hashes in its text while its written tag moves into its tags.
 import { execFile } from 'node:child_process';
 import { mkdir, readFile, readdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
@@ -157,7 +157,7 @@ afterEach(async () => {
 });
 
 describe('looking at the board of a hand-made box', () => {
-  it('zooming in until the cards are live, panning, a flight and zooming out rewrite nothing', async () => {
+  it('zooming in until the cards are live, panning, a flight, the time machine and zooming out rewrite nothing', async () => {
     await startOnBox();
     // A crossing of the gaps near the middle of the grid stays under the pointer while the wheel zooms.
     const gapX = 4 * (W + GAP) - GAP / 2;
@@ -196,7 +196,25 @@ describe('looking at the board of a hand-made box', () => {
     await waitFor(liveCards, (n) => n >= 4);
     await framesPassed();
 
-    const [ox, oy] = await windowPoint(5 * (W + GAP) - GAP / 2, ROWS * (H + GAP) - GAP / 2);
+    // The time machine flies to a long-untouched card and shows it live.
+    const beforeTrip = (await board()).camera;
+    await program.evaluate(
+      `[...document.querySelectorAll('button')].find((b) => b.textContent.includes('時光機')).click(); return null;`,
+    );
+    await waitFor(board, (b) => b.camera.x !== beforeTrip.x || b.camera.y !== beforeTrip.y);
+    expect(await waitFor(liveCards, (n) => n >= 1)).toBeGreaterThanOrEqual(1);
+    await framesPassed();
+
+    // Zoomed out from the crossing of gaps nearest the window's centre.
+    const [ox, oy] = await program.evaluate<[number, number]>(
+      `const rect = document.querySelector('.vellora-canvas').getBoundingClientRect();
+       const { camera } = window.__tavikTest.board();
+       const snap = (screen, offset, stride) =>
+         Math.round(((screen - offset) / camera.zoom + ${GAP / 2}) / stride) * stride - ${GAP / 2};
+       const wx = snap(rect.width / 2, camera.x, ${W + GAP});
+       const wy = snap(rect.height / 2, camera.y, ${H + GAP});
+       return [Math.round(rect.left + camera.x + wx * camera.zoom), Math.round(rect.top + camera.y + wy * camera.zoom)];`,
+    );
     await xdotool('mousemove', '--window', windowId, String(ox), String(oy));
     for (let turn = 0; turn < 40 && (await board()).camera.zoom > 0.2; turn++) {
       const before = (await board()).camera.zoom;

@@ -15,6 +15,8 @@ export interface CardLoaderDeps {
   fs: FileSystem;
   cardPath: (fileName: string) => Promise<string>;
   toast: Toast;
+  /** Told the text of every card file read, before it is parsed. */
+  noteRead: (path: string, text: string) => void;
 }
 
 type Outcome = { card: Card } | { conflict: true } | { failed: true };
@@ -27,10 +29,12 @@ export async function readCardFiles(entries: readonly DirEntry[], deps: CardLoad
     const id = name.slice(0, -3);
     if (isConflictCopy(id)) return { conflict: true };
     try {
-      const text = await deps.fs.readTextFile(await deps.cardPath(name));
+      const path = await deps.cardPath(name);
+      const text = await deps.fs.readTextFile(path);
       // This program never writes an empty card file: it is a sync placeholder or a failed write, and
       // showing it as an empty card would invite a save or delete over the real text.
       if (text === '') throw new Error('empty file');
+      deps.noteRead(path, text);
       return { card: parseCardFile(id, text) };
     } catch (error) {
       console.error('[cardLoader] 讀卡失敗', name, error);

@@ -67,18 +67,23 @@ export function createCardVersions({ fs, path }: CardVersionsDeps) {
     return newest;
   }
 
-  async function keepVersion(card: Card): Promise<void> {
-    if (lastVersionText.get(card.id) === card.md) return;
-    const time = Math.max(Date.now(), (await newestVersionTime(card.id)) + 1);
-    const folder = await folderOf(card.id);
+  /** Puts one version file in place through `put`, named after the newest one, and prunes the oldest. */
+  async function addVersion(id: string, put: (target: string) => Promise<void>): Promise<void> {
+    const time = Math.max(Date.now(), (await newestVersionTime(id)) + 1);
+    const folder = await folderOf(id);
     await fs.mkdir(folder);
-    await fs.writeTextFile(await path(`vellora/.versions/${card.id}/${time}.md`), buildCardFile(card));
-    newestTime.set(card.id, time);
-    lastVersionText.set(card.id, card.md);
+    await put(await path(`vellora/.versions/${id}/${time}.md`));
+    newestTime.set(id, time);
     const times = await versionTimes(folder);
     for (const old of times.slice(0, Math.max(0, times.length - MAX_VERSIONS_PER_CARD))) {
-      await fs.remove(await path(`vellora/.versions/${card.id}/${old}.md`));
+      await fs.remove(await path(`vellora/.versions/${id}/${old}.md`));
     }
+  }
+
+  async function keepVersion(card: Card): Promise<void> {
+    if (lastVersionText.get(card.id) === card.md) return;
+    await addVersion(card.id, (target) => fs.writeTextFile(target, buildCardFile(card)));
+    lastVersionText.set(card.id, card.md);
   }
 
   return {
@@ -89,6 +94,9 @@ export function createCardVersions({ fs, path }: CardVersionsDeps) {
     noteWritten(card: Card): void {
       lastWritten.set(card.id, card);
     },
+
+    /** The text last read or written for the card this run, if any. */
+    lastWrittenMd: (id: string): string | undefined => lastWritten.get(id)?.md,
 
     /** Keeps the text before a change, at most once per interval counted from the newest version. */
     beforeWrite(card: Card): Promise<void> {
@@ -106,6 +114,15 @@ export function createCardVersions({ fs, path }: CardVersionsDeps) {
         lastWritten.delete(id);
         if (previous) await keepVersion(previous);
       });
+    },
+
+    /**
+     * Copies a card file as it lies on disk, byte for byte, into the card's versions: the text another
+     * program wrote there. Unlike the other safety copies its failure reaches the caller, which must then
+     * leave the file alone.
+     */
+    keepFileAsVersion(id: string, file: string): Promise<void> {
+      return addVersion(id, (target) => fs.copyFile(file, target));
     },
 
     /** Saves the card as a version now; the answer says whether it is on disk (already kept counts). */

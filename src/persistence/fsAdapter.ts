@@ -8,7 +8,9 @@ import { buildCardFile } from './cardFile';
 import { readCardFiles } from './cardLoader';
 import { createCardVersions } from './cardVersions';
 import { createDataSafety } from './dataSafety';
+import { createFileFingerprints } from './fileFingerprints';
 import { createIndexFiles } from './indexFiles';
+import { createOutsideEdits } from './outsideEdits';
 import { createRestoreSwap } from './restoreSwap';
 import type { StorageAdapter } from './storageAdapter';
 import type { Toast } from './toast';
@@ -32,6 +34,8 @@ export function createFileStore(deps: FileStoreDeps) {
   const cardPath = (fileName: string) => path(`vellora/cards/${fileName}`);
   const safety = createDataSafety(deps);
   const versions = createCardVersions(deps);
+  const fingerprints = createFileFingerprints(fs);
+  const outside = createOutsideEdits({ ...deps, fingerprints, versions });
   const swap = createRestoreSwap(deps);
   let recovery: Promise<void> | null = null;
 
@@ -49,6 +53,8 @@ export function createFileStore(deps: FileStoreDeps) {
     embeddingsPath: () => path('vellora/embeddings.json'),
     setCorruptIndexAside: () => safety.backupCorruptIndex(),
     barrier,
+    fingerprints,
+    keepOutsideIndex: outside.keepIndex,
   });
 
   async function ensureFolders(): Promise<string> {
@@ -77,6 +83,7 @@ export function createFileStore(deps: FileStoreDeps) {
         fs,
         cardPath,
         toast: deps.toast,
+        noteRead: fingerprints.note,
       });
       versions.noteLoaded(cards);
       if (readFailures === 0 && cards.length > 0) void versions.pruneOrphans(new Set(cards.map((card) => card.id)));
@@ -113,15 +120,21 @@ export function createFileStore(deps: FileStoreDeps) {
       if (barrier.isSet() || (rows.length === 0 && deletedIds.length === 0)) return;
       await ensureFolders();
       for (const card of rows) {
+        const file = await cardPath(`${card.id}.md`);
+        await outside.keepCard(card.id, card.md, file);
         await versions.beforeWrite(card);
-        await atomicWrite(fs, await cardPath(`${card.id}.md`), buildCardFile(card));
+        const text = buildCardFile(card);
+        await atomicWrite(fs, file, text);
+        fingerprints.note(file, text);
         versions.noteWritten(card);
       }
       for (const id of deletedIds) {
         const file = await cardPath(`${id}.md`);
         if (!(await fs.exists(file))) continue;
+        await outside.keepCard(id, versions.lastWrittenMd(id), file);
         await versions.beforeDelete(id);
         await fs.remove(file);
+        fingerprints.forget(file);
       }
     },
 

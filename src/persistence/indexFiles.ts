@@ -3,6 +3,7 @@ import type { Link, Placement, Section } from '../store/types';
 import { atomicWrite } from './atomicWrite';
 import { emptyIndex, parseEmbeddingsFile, parseIndex, type BoardIndex, type StoredEmbeddingRow } from './boardIndex';
 import { mergeRows } from './rows';
+import type { FileFingerprints } from './fileFingerprints';
 import { createScheduledWriter } from './scheduledWriter';
 import type { WriteBarrier } from './writeBarrier';
 
@@ -36,6 +37,9 @@ export interface IndexFilesDeps {
   /** Sets an unparsable `index.json` aside; false when it could not. */
   setCorruptIndexAside: () => Promise<boolean>;
   barrier: WriteBarrier;
+  fingerprints: FileFingerprints;
+  /** Keeps an `index.json` that changed outside since it was last read or written; throws when it cannot. */
+  keepOutsideIndex: (path: string) => Promise<void>;
 }
 
 export type IndexFiles = ReturnType<typeof createIndexFiles>;
@@ -54,7 +58,11 @@ export function createIndexFiles(deps: IndexFilesDeps) {
   const indexWriter = createScheduledWriter(INDEX_WRITE_DELAY_MS, async () => {
     if (barrier.isSet()) return;
     if (locked) throw new Error(INDEX_LOCKED_MESSAGE);
-    await atomicWrite(fs, await deps.indexPath(), JSON.stringify(index ?? emptyIndex()));
+    const path = await deps.indexPath();
+    await deps.keepOutsideIndex(path);
+    const text = JSON.stringify(index ?? emptyIndex());
+    await atomicWrite(fs, path, text);
+    deps.fingerprints.note(path, text);
   });
 
   const embeddingWriter = createScheduledWriter(EMBEDDING_WRITE_DELAY_MS, async () => {
@@ -75,6 +83,7 @@ export function createIndexFiles(deps: IndexFilesDeps) {
       return (untakenRead = { index, hadIndexFile: false });
     }
     const text = await fs.readTextFile(path);
+    deps.fingerprints.note(path, text);
     try {
       ({ index, legacyEmbeddings } = parseIndex(text));
     } catch (error) {

@@ -1,23 +1,11 @@
 // Titles and short labels of cards, and the notes of a card without its details blocks.
-import { cutUnitsWithEllipsis } from '../../lib/text';
-import { DETAILS_CLOSE_RE, DETAILS_OPEN_RE, isBlank } from './patterns';
+import { firstNonBlankLine } from '../../lib/cardLabel';
+import { DETAILS_CLOSE_RE, DETAILS_OPEN_RE } from './patterns';
 
-export const UNKNOWN_CARD_LABEL = '未知卡片';
-export const BLANK_CARD_LABEL = '空白卡片';
-/** Longest preview label, in UTF-16 code units, before the ellipsis. */
-export const MAX_LEN = 20;
+export { previewLabel } from '../../lib/cardLabel';
 
 const FENCE_LINE_RE = /^[ \t]*```/;
 const DIVIDER_LINE_RE = /^[ \t]*-{3,}[ \t]*$/;
-
-function firstNonBlankLine(md: string): string {
-  return (
-    md
-      .split('\n')
-      .find((line) => !isBlank(line))
-      ?.trim() ?? ''
-  );
-}
 
 /** The first non-blank line without heading marks, a bullet and a quote mark; may be empty. */
 export function firstLineTitle(md: string): string {
@@ -25,13 +13,6 @@ export function firstLineTitle(md: string): string {
     .replace(/^#+\s*/, '')
     .replace(/^[-*]\s+/, '')
     .replace(/^>\s*/, '');
-}
-
-/** The label of a referenced card; `null` or `undefined` when there is no such card. */
-export function previewLabel(md: string | null | undefined): string {
-  if (md == null) return UNKNOWN_CARD_LABEL;
-  const line = firstNonBlankLine(md).replace(/^#+\s*/, '');
-  return line ? cutUnitsWithEllipsis(line, MAX_LEN) : BLANK_CARD_LABEL;
 }
 
 /** The text without details blocks (the source block among them) and dividers; fenced code stays. */

@@ -74,6 +74,8 @@ async function bytesForChange(change: (box: BoxSnapshot) => BoxSnapshot): Promis
     subscribe: () => () => {},
     getAdapter: async () => adapter,
     toast: () => {},
+    stickyToast: () => () => {},
+    onWriteFailure: () => {},
     barrier: createWriteBarrier(),
   });
   autosave.start();

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { WriteFailure } from '../store/diskWriteStore';
 import type { Card, Placement } from '../store/types';
 import { createAutosave, type BoxSnapshot } from './autosave';
 import { buildCardFile } from './cardFile';
@@ -57,17 +58,22 @@ async function setup(fs = new MemoryFileSystem(), adapterOverride?: (adapter: St
   await seeded;
   const stores = fakeStores(loaded.cards, [placement('a'), placement('b')]);
   const adapter = adapterOverride ? adapterOverride(fixture.adapter) : fixture.adapter;
+  const dismiss = vi.fn();
+  const stickyToast = vi.fn((_message: string) => dismiss);
+  const onWriteFailure = vi.fn<(failure: WriteFailure | null) => void>();
   const autosave = createAutosave({
     snapshot: stores.snapshot,
     subscribe: stores.subscribe,
     getAdapter: async () => adapter,
     toast: fixture.toast,
+    stickyToast,
+    onWriteFailure,
     barrier: fixture.barrier,
   });
   fixture.toast.mockClear();
   fs.writes.length = 0;
   autosave.start();
-  return { ...fixture, stores, autosave };
+  return { ...fixture, stores, autosave, stickyToast, dismiss, onWriteFailure };
 }
 
 const changedFiles = (fs: MemoryFileSystem) =>
@@ -112,18 +118,28 @@ describe('autosave', () => {
     expect(JSON.parse(fs.read(`${DATA}/index.json`)!).placements.map((p: Placement) => p.cardId)).toEqual(['b']);
   });
 
-  it('shows one error toast however often it fails, retries, and says when saving works again', async () => {
+  it('keeps one error message and every unsaved card marked while writes fail, until a write succeeds', async () => {
     const fs = new MemoryFileSystem();
-    const { toast, stores } = await setup(fs);
+    const { toast, stickyToast, dismiss, onWriteFailure, stores } = await setup(fs);
     fs.failOn('writeTextFile', `${DATA}/cards/a.md.tmp`, { times: 3, message: 'disk full' });
+    const unsaved = () => [...(onWriteFailure.mock.lastCall?.[0]?.unsavedCardIds ?? [])].sort();
     stores.putCard(testCard('a', 'one'));
     await vi.advanceTimersByTimeAsync(1_000);
+    expect(onWriteFailure).toHaveBeenLastCalledWith({ reason: 'disk full', unsavedCardIds: new Set(['a']) });
+    // A card changed while writes fail is marked at once, before the next attempt.
+    stores.putCard(testCard('b', 'two'));
+    expect(unsaved()).toEqual(['a', 'b']);
     await vi.advanceTimersByTimeAsync(5_000);
     await vi.advanceTimersByTimeAsync(5_000);
-    expect(toast.mock.calls).toEqual([
-      ['剛剛的修改還沒存進磁碟(disk full),畫面上的內容都還在,5 秒後會自動再存一次。', 'error'],
+    expect(stickyToast.mock.calls).toEqual([
+      ['修改還沒存進磁碟(disk full),畫面上的內容都還在;每 5 秒會自動再存一次,存好之前這則訊息不會消失。'],
     ]);
+    expect(dismiss).not.toHaveBeenCalled();
+    expect(toast).not.toHaveBeenCalled();
+    expect(unsaved()).toEqual(['a', 'b']);
     await vi.advanceTimersByTimeAsync(5_000);
+    expect(dismiss).toHaveBeenCalledOnce();
+    expect(onWriteFailure).toHaveBeenLastCalledWith(null);
     expect(toast).toHaveBeenLastCalledWith('儲存已恢復,資料已寫入磁碟', 'success');
     expect(fs.read(`${DATA}/cards/a.md`)).toContain('one');
   });
@@ -182,12 +198,12 @@ describe('autosave', () => {
     const fs = new MemoryFileSystem();
     fs.put(`${DATA}/index.json`, '{broken');
     fs.failOn('rename', `${DATA}/index.json`);
-    const { toast, stores, autosave } = await setup(fs);
+    const { stickyToast, stores, autosave } = await setup(fs);
     stores.putPlacement(placement('a', 5));
     const flushed = autosave.flushNow();
     await vi.advanceTimersByTimeAsync(100);
     expect(await flushed).toBe(false);
-    expect(itemAt(toast.mock.calls, 0)[0]).toContain(INDEX_LOCKED_MESSAGE);
+    expect(itemAt(stickyToast.mock.calls, 0)[0]).toContain(INDEX_LOCKED_MESSAGE);
     expect(fs.read(`${DATA}/index.json`)).toBe('{broken');
   });
 

@@ -1,3 +1,4 @@
+import type { WriteFailure } from '../store/diskWriteStore';
 import type { Card, Link, Placement, Section } from '../store/types';
 import type { StorageAdapter } from './storageAdapter';
 import type { Toast } from './toast';
@@ -21,6 +22,10 @@ export interface AutosaveDeps {
   subscribe: (listener: () => void) => () => void;
   getAdapter: () => Promise<StorageAdapter>;
   toast: Toast;
+  /** Shows a message until the returned function takes it away. */
+  stickyToast: (message: string) => () => void;
+  /** Told when saving starts failing, of every change while it fails, and (null) when a save succeeds. */
+  onWriteFailure: (failure: WriteFailure | null) => void;
   barrier: WriteBarrier;
 }
 
@@ -46,7 +51,8 @@ export function createAutosave(deps: AutosaveDeps) {
   let lastSaved: BoxSnapshot | null = null;
   let unsubscribe: (() => void) | null = null;
   const timer = dueTimer(() => void requestFlush());
-  let failing = false;
+  /** The reason of the failing saves and the removal of their message; null while saves succeed. */
+  let failing: { reason: string; dismiss: () => void } | null = null;
   /** Flushes run one after another; `waiting` is the next one, not yet started, that callers join. */
   let chain: Promise<unknown> = Promise.resolve();
   let waiting: Promise<boolean> | null = null;
@@ -68,22 +74,36 @@ export function createAutosave(deps: AutosaveDeps) {
       await adapter.saveSections(sections.rows, sections.deletedIds);
     } catch (error) {
       console.error('[autosave] flush 失敗', error);
-      if (!failing) {
-        failing = true;
-        deps.toast(
-          `剛剛的修改還沒存進磁碟(${messageOf(error)}),畫面上的內容都還在,${RETRY_DELAY_MS / 1000} 秒後會自動再存一次。`,
-          'error',
-        );
+      const reason = messageOf(error);
+      if (failing?.reason !== reason) {
+        failing?.dismiss();
+        failing = {
+          reason,
+          dismiss: deps.stickyToast(
+            `修改還沒存進磁碟(${reason}),畫面上的內容都還在;每 ${RETRY_DELAY_MS / 1000} 秒會自動再存一次,存好之前這則訊息不會消失。`,
+          ),
+        };
       }
+      reportUnsaved();
       if (!timer.pending && unsubscribe !== null) timer.after(RETRY_DELAY_MS);
       return false;
     }
     lastSaved = current;
     if (failing) {
-      failing = false;
+      failing.dismiss();
+      failing = null;
+      deps.onWriteFailure(null);
       deps.toast('儲存已恢復,資料已寫入磁碟', 'success');
     }
     return true;
+  }
+
+  /** While saves fail, which cards differ from what last reached the disk. */
+  function reportUnsaved(): void {
+    if (!failing || !lastSaved) return;
+    const cards = diff(lastSaved.cards, deps.snapshot().cards);
+    const unsavedCardIds = new Set([...cards.rows.map((card) => card.id), ...cards.deletedIds]);
+    deps.onWriteFailure({ reason: failing.reason, unsavedCardIds });
   }
 
   /**
@@ -105,7 +125,10 @@ export function createAutosave(deps: AutosaveDeps) {
     start(): void {
       if (unsubscribe) return;
       lastSaved = deps.snapshot();
-      unsubscribe = deps.subscribe(() => timer.after(SAVE_DEBOUNCE_MS));
+      unsubscribe = deps.subscribe(() => {
+        timer.after(SAVE_DEBOUNCE_MS);
+        reportUnsaved();
+      });
     },
     stop(): void {
       unsubscribe?.();

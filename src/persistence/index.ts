@@ -1,6 +1,6 @@
 // The page's persistence, wired to the host: the data folder, the storage adapter in use, autosave
 // and the helpers that backup restore and the settings page call.
-import { appToast } from '../lib/notify';
+import { appStickyToast, appToast } from '../lib/notify';
 import { getVersion } from '../platform/app';
 import { isDesktopHost } from '../platform/bridge';
 import { pickFolder } from '../platform/dialog';
@@ -9,6 +9,7 @@ import { appDataDir, homeDir } from '../platform/path';
 import { lockDataFolder } from '../platform/dataFolderLock';
 import { openFolder } from '../platform/shell';
 import { useCardStore } from '../store/cardStore';
+import { useDiskWriteStore } from '../store/diskWriteStore';
 import { useLinkStore } from '../store/linkStore';
 import { useSectionStore } from '../store/sectionStore';
 import { createAutosave } from './autosave';
@@ -77,6 +78,8 @@ const autosave = createAutosave({
   },
   getAdapter: getStorageAdapter,
   toast: appToast,
+  stickyToast: (message) => appStickyToast(message, 'error'),
+  onWriteFailure: (failure) => useDiskWriteStore.getState().setFailure(failure),
   barrier,
 });
 

@@ -3,6 +3,7 @@ import { act, cleanup, fireEvent, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cardBgFill, DARK, LIGHT } from '../../card/palette/palette';
 import { useCardStore } from '../../store/cardStore';
+import { useDiskWriteStore } from '../../store/diskWriteStore';
 import { useEditingStore } from '../../store/editingStore';
 import { useSelectionStore } from '../../store/selectionStore';
 import { recordingContext } from '../../canvas/paint/recordingContext';
@@ -200,6 +201,28 @@ describe('save indicator', () => {
       expect(mark()).toBeNull();
     } finally {
       vi.useRealTimers();
+    }
+  });
+
+  it('shows unsaved, never "已存", on a card whose text has not reached the disk while writes fail', () => {
+    useEditingStore.getState().setEditing('c1');
+    const { root } = show(makeCard('c1', 'text'));
+    const mark = () => root()!.querySelector('.vellora-save-indicator');
+    try {
+      act(() => {
+        useSaveStateStore.getState().setSaved();
+        useDiskWriteStore.getState().setFailure({ reason: 'No space left on device', unsavedCardIds: new Set(['c1']) });
+      });
+      expect([mark()?.textContent, mark()?.getAttribute('aria-label')]).toEqual([
+        '•',
+        '未存:寫入磁碟失敗(No space left on device)',
+      ]);
+      act(() => useEditingStore.getState().setEditing(null));
+      expect(mark()?.textContent).toBe('•');
+      act(() => useDiskWriteStore.getState().setFailure(null));
+      expect(mark()).toBeNull();
+    } finally {
+      useDiskWriteStore.getState().setFailure(null);
     }
   });
 });

@@ -1,3 +1,4 @@
+import { useDiskWriteStore } from '../../store/diskWriteStore';
 import { useEditingStore } from '../../store/editingStore';
 import { useSaveStateStore } from '../../store/saveStateStore';
 
@@ -6,10 +7,22 @@ const MARKS = {
   saved: { text: '✓', className: 'vellora-save-indicator is-saved', title: '已存', label: '已存' },
 } as const;
 
-/** Whether the open editor's text has reached the card store; shown only on the edited card. */
+/**
+ * Whether the open editor's text has reached the card store; while writes to disk fail, every card whose
+ * text is not on disk shows unsaved with the reason, whatever the editor did.
+ */
 export function SaveIndicator({ cardId }: { cardId: string }) {
   const isEdited = useEditingStore((s) => s.editingCardId === cardId);
   const state = useSaveStateStore((s) => s.state);
+  const failure = useDiskWriteStore((s) => (s.failure?.unsavedCardIds.has(cardId) ? s.failure.reason : null));
+  if (failure !== null) {
+    const text = `未存:寫入磁碟失敗(${failure})`;
+    return (
+      <span className="vellora-save-indicator is-dirty" title={text} aria-label={text} role="status">
+        {MARKS.dirty.text}
+      </span>
+    );
+  }
   if (!isEdited || state === null) return null;
   const mark = MARKS[state];
   return (

@@ -71,6 +71,13 @@ export function appToast(message: string, kind: ToastKind = 'info', opts: ToastO
   setTimeout(() => useDialogStore.getState()._dismissToast(id), duration);
 }
 
+/** A toast that stays until the returned function takes it away, or the user clicks it away. */
+export function appStickyToast(message: string, kind: ToastKind = 'error'): () => void {
+  const id = nextId();
+  useDialogStore.getState()._pushToast({ id, message, kind });
+  return () => useDialogStore.getState()._dismissToast(id);
+}
+
 export interface ConfirmOptions {
   title?: string;
   confirmLabel?: string;

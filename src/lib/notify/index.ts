@@ -2,6 +2,7 @@
 export {
   useDialogStore,
   appToast,
+  appStickyToast,
   appConfirm,
   type Toast,
   type ToastKind,

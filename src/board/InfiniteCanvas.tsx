@@ -3,7 +3,7 @@
 // performance line. Gestures, painted-card presses, box selection, board keys, link drafting and library
 // drops attach to the board element.
 
-import { useLayoutEffect, useMemo, useRef, useState, type RefObject } from 'react';
+import { useLayoutEffect, useMemo, useRef, useState, type RefObject, type UIEvent } from 'react';
 import { LinkRenderer } from '../link/LinkRenderer';
 import { SectionRenderer } from '../section/SectionRenderer';
 import { useEditingStore } from '../store/editingStore';
@@ -61,6 +61,16 @@ export function useEffectiveWidth(boardW: number): number {
   return Math.max(0, boardW - panels);
 }
 
+/**
+ * Only the camera moves the board. The web view scrolls even a box that hides its overflow to show a
+ * focused element or a caret, which would shift the live cards away from the painted ones.
+ */
+function keepBoardUnscrolled(event: UIEvent<HTMLDivElement>): void {
+  const board = event.currentTarget;
+  if (board.scrollTop !== 0) board.scrollTop = 0;
+  if (board.scrollLeft !== 0) board.scrollLeft = 0;
+}
+
 export function InfiniteCanvas() {
   const board = useRef<HTMLDivElement>(null);
   const world = useRef<HTMLDivElement>(null);
@@ -98,6 +108,7 @@ export function InfiniteCanvas() {
       onDragOver={onLibraryDragOver}
       onDrop={onLibraryDrop}
       onContextMenu={onBoardContextMenu}
+      onScroll={keepBoardUnscrolled}
     >
       <DotGridLayer size={size} />
       <div

@@ -125,7 +125,7 @@ export const CardView = memo(function CardView({ cardId }: { cardId: string }) {
   const onDoubleClick = (event: MouseEvent<HTMLDivElement>) => {
     event.stopPropagation();
     if (collapsed) useCardStore.getState().setCollapsed(cardId, false);
-    else if (!isEditing) useEditingStore.getState().setEditing(cardId);
+    else if (!isEditing) useEditingStore.getState().setEditing(cardId, { x: event.clientX, y: event.clientY });
   };
   const onContextMenu = (event: MouseEvent<HTMLDivElement>) => {
     event.preventDefault();

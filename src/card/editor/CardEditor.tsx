@@ -5,7 +5,13 @@ import { useCallback, useEffect, useRef, useState, type KeyboardEvent, type Poin
 import { Editor, Transforms, type Descendant } from 'slate';
 import { Editable, ReactEditor, Slate, type RenderElementProps, type RenderLeafProps } from 'slate-react';
 import { mdToSlate, type BlockElement } from '../markdown';
-import { scrollCaretWithinPane, useCardScrollMemory, useEditorAutoFit, useSplitPanes } from '../panes';
+import {
+  scrollCaretWithinCard,
+  scrollCaretWithinPane,
+  useCardScrollMemory,
+  useEditorAutoFit,
+  useSplitPanes,
+} from '../panes';
 import { useEditingStore, registerActiveEditorInsert, unregisterActiveEditorInsert } from '../../store/editingStore';
 import type { Card } from '../../store/types';
 import { BlockActionMenu } from './BlockActionMenu';
@@ -64,6 +70,15 @@ function safely(action: () => void): void {
   }
 }
 
+/** The collapsed text range under a client point; the desktop host's web view knows only the older call. */
+function caretAt(x: number, y: number): Range | null {
+  const position = document.caretPositionFromPoint?.(x, y);
+  if (!position) return document.caretRangeFromPoint?.(x, y) ?? null;
+  const range = document.createRange();
+  range.setStart(position.offsetNode, position.offset);
+  return range;
+}
+
 /** Focuses the editor a frame after mount and puts the caret where the edit began. */
 export function useEditorAutoFocus(editor: CardSlateEditor): void {
   useEffect(() => {
@@ -75,18 +90,9 @@ export function useEditorAutoFocus(editor: CardSlateEditor): void {
         const editing = useEditingStore.getState();
         const point = editing.consumeEnterPoint();
         if (point) {
-          const caret = document.caretPositionFromPoint?.(point.x, point.y);
+          const caret = caretAt(point.x, point.y);
           if (caret) {
-            const range = ReactEditor.toSlateRange(
-              editor,
-              {
-                anchor: caret.offsetNode,
-                offset: caret.offset,
-                focus: caret.offsetNode,
-                focusOffset: caret.offset,
-              } as never,
-              { exactMatch: false, suppressThrow: true },
-            );
+            const range = ReactEditor.toSlateRange(editor, caret, { exactMatch: false, suppressThrow: true });
             if (range) {
               Transforms.select(editor, range);
               return;
@@ -236,7 +242,7 @@ export function CardEditor({ card }: { card: Card }) {
         <Editable
           className="vellora-editable"
           style={flags.split ? SPLIT_EDITABLE_STYLE : undefined}
-          scrollSelectionIntoView={flags.split ? scrollCaretWithinPane : undefined}
+          scrollSelectionIntoView={flags.split ? scrollCaretWithinPane : scrollCaretWithinCard}
           placeholder="開始寫…"
           renderElement={renderElement}
           renderLeaf={renderLeaf}

@@ -14,7 +14,7 @@ export {
   type PaneResize,
 } from './paneHeights';
 export { getCardScroll, saveCardScroll, sourceScrollKey } from './scrollMemory';
-export { scrollCaretWithinPane } from './scrollCaretWithinPane';
+export { scrollCaretWithinCard, scrollCaretWithinPane } from './scrollCaretWithinPane';
 export { editorNaturalHeight, useEditorAutoFit } from './useEditorAutoFit';
 export { useCardScrollMemory } from './useCardScrollMemory';
 export { usePaneDrag, type PaneDrag } from './usePaneDrag';

@@ -1,7 +1,8 @@
 // Data-folder benchmark in process, over an in-memory file system holding 5,000 generated cards.
 // Run: npx vitest bench --run bench/persistence
 // Reports the time to load the box (index and card files through the storage adapter) and, after
-// the run, the bytes that autosave writes for one moved card and for one edited card.
+// the run, the bytes that autosave writes for one moved card and for one edited card, and the time that
+// flush takes. BENCH_CARDS=N sets the box's size.
 import { bench, describe } from 'vitest';
 import { createAutosave, type BoxSnapshot } from '../../src/persistence/autosave';
 import { buildCardFile } from '../../src/persistence/cardFile';
@@ -11,7 +12,7 @@ import { MemoryFileSystem } from '../../src/persistence/testing/memoryFileSystem
 import { createWriteBarrier } from '../../src/persistence/writeBarrier';
 import type { Card, Placement } from '../../src/store/types';
 
-const COUNT = 5_000;
+const COUNT = Number(process.env.BENCH_CARDS ?? 5_000);
 const BASE = '/bench/Tavik';
 const DATA = `${BASE}/vellora`;
 
@@ -58,7 +59,7 @@ function fileStore(fs: MemoryFileSystem) {
   });
 }
 
-/** Bytes autosave writes for one change, by file. */
+/** Bytes autosave writes for one change, by file, and the time of that flush. */
 async function bytesForChange(change: (box: BoxSnapshot) => BoxSnapshot): Promise<string> {
   const fs = generatedBox();
   const { adapter } = fileStore(fs);
@@ -81,13 +82,15 @@ async function bytesForChange(change: (box: BoxSnapshot) => BoxSnapshot): Promis
   autosave.start();
   fs.writes.length = 0;
   state = change(state);
+  const started = performance.now();
   await autosave.flushNow();
+  const ms = performance.now() - started;
   const written = fs.writes.filter((w) => w.op === 'writeTextFile');
   const total = written.reduce((sum, w) => sum + w.bytes, 0);
-  return `${total} bytes in ${written.map((w) => w.path.slice(DATA.length + 1)).join(', ')}`;
+  return `${total} bytes in ${written.map((w) => w.path.slice(DATA.length + 1)).join(', ')}, ${ms.toFixed(1)} ms`;
 }
 
-describe('data folder of 5,000 cards', () => {
+describe(`data folder of ${COUNT} cards`, () => {
   const fs = generatedBox();
 
   bench(

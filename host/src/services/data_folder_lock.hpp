@@ -24,7 +24,8 @@ class DataFolderLock {
     bool reached;  // not held: the program holding it was brought forward
   };
   // Locks the folder, creating it when missing. A lock held on another folder is let go once the new
-  // one is held. Throws CommandError when the lock file cannot be opened.
+  // one is held. A folder this program cannot write to, or whose file system has no locks, counts as
+  // held. Throws CommandError when the lock file cannot be opened otherwise.
   Outcome acquire(const std::string& folder);
 
  private:

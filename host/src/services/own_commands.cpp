@@ -4,7 +4,7 @@
 
 namespace tavik::services {
 
-void registerDataFolderLock(Dispatcher& dispatcher, std::shared_ptr<const PathScope> scope, HostContext& host) {
+void registerDataFolderLock(Dispatcher& dispatcher, const std::shared_ptr<const PathScope>& scope, HostContext& host) {
   auto lock = std::make_shared<DataFolderLock>(host.instanceAddress, host.reachInstance);
   dispatcher.addOwn("lock_data_folder", RunsOn::TaskPool,
                     [lock, scope, &host](const Json& json, const CallContext& context) {

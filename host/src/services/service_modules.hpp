@@ -36,7 +36,7 @@ void registerEventService(Dispatcher& dispatcher, EventHub& events);
 
 using AccentSource = std::function<std::optional<Rgb>()>;
 // lock_data_folder: one program per data folder. A second program that brought the holder forward ends.
-void registerDataFolderLock(Dispatcher& dispatcher, std::shared_ptr<const PathScope> scope, HostContext& host);
+void registerDataFolderLock(Dispatcher& dispatcher, const std::shared_ptr<const PathScope>& scope, HostContext& host);
 // system_accent, the three dialog commands and the three endpoint-key commands.
 void registerOwnCommands(Dispatcher& dispatcher, const std::shared_ptr<DialogCommands>& dialogs,
                          const std::shared_ptr<KeyStore>& keyStore, const AccentSource& accent);

@@ -274,13 +274,14 @@ TEST_F(ServicesTest, OpenReadsTheChosenFileAsBase64) {
 }
 
 TEST_F(ServicesTest, OpenRefusesAFileOverTheLimitBeforeReadingIt) {
-  dir_.write("big.zip", std::string(3 * 1024 * 1024, 'x'));
+  constexpr std::size_t kThreeMiB = std::size_t{3} * 1024 * 1024;
+  dir_.write("big.zip", std::string(kThreeMiB, 'x'));
   dialogs_->answers = {dir_ / "big.zip", dir_ / "big.zip"};
   Json args = {{"title", "t"}, {"filters", Json::array()}, {"maxBytes", std::uint64_t{2} * 1024 * 1024}};
   EXPECT_EQ(call("open_file_dialog_read", args), error("這個檔案有 3.0 MiB,超過上限 2 MiB,沒有讀取。"));
-  args["maxBytes"] = std::uint64_t{3} * 1024 * 1024;
+  args["maxBytes"] = kThreeMiB;
   // Compared as a truth value: a failure message would print megabytes of base64.
-  EXPECT_TRUE(call("open_file_dialog_read", args) == encodeBase64(std::string(3 * 1024 * 1024, 'x')));
+  EXPECT_TRUE(call("open_file_dialog_read", args) == encodeBase64(std::string(kThreeMiB, 'x')));
 }
 
 TEST_F(ServicesTest, FolderWriteStopsAtTheFirstFailureAndRemembersTheFolderForShellOpen) {

@@ -4,7 +4,7 @@ import './styles/menus.css';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { App } from './app/App';
-import { isDesktopHost } from './platform';
+import { drawsBackdropBlur, isDesktopHost } from './platform';
 import { installAccent } from './store/accentStore';
 import { installTheme } from './store/themeStore';
 // Last, so that its system colours win over every component's own rules.
@@ -16,6 +16,7 @@ installAccent();
 
 const mode = isDesktopHost() ? 'desktop' : 'browser';
 document.documentElement.dataset.host = mode;
+document.documentElement.classList.toggle('vellora-no-blur', !drawsBackdropBlur());
 console.info(mode === 'desktop' ? '[startup] 桌面版啟動' : '[startup] 瀏覽器版啟動:資料只存在記憶體中');
 
 createRoot(document.getElementById('root')!).render(

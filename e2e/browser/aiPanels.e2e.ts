@@ -110,7 +110,7 @@ describe('the assistant panel', () => {
     await page.screenshot({ path: join(OUT, 'streaming.png') });
     await panel().locator('.vellora-ai-panel-send[title="停止生成"]').click();
     await expect.poll(() => panel().locator('.vellora-askai-error').textContent()).toBe('已取消');
-    expect(await panel().locator('.vellora-askai-error-inline').textContent()).toBe('⚠ 已取消');
+    expect(await panel().locator('.vellora-askai-error-inline').textContent()).toBe('已取消');
 
     await useModel('plain');
     await ask('photosynthesis second');
@@ -128,8 +128,8 @@ describe('the assistant panel', () => {
     expect(await third.locator('.vellora-askai-cite-chip').textContent()).toBe('[e5f6a7] Photosynthesis light');
     await page.screenshot({ path: join(OUT, 'answers.png') });
 
-    await third.getByText('📋 複製').click();
-    await expect.poll(() => third.getByText('✓ 已複製').count()).toBe(1);
+    await third.getByText('複製', { exact: true }).click();
+    await expect.poll(() => third.getByText('已複製', { exact: true }).count()).toBe(1);
     expect(await page.evaluate(() => navigator.clipboard.readText())).toBe(`見 [[${R}]]。`);
 
     const before = await surface((t) => t.board().history.length);

@@ -83,9 +83,9 @@ describe('context menus', () => {
     await page.mouse.click(200, 200, { button: 'right' });
     const menu = page.locator('.vellora-context-menu');
     await menu.getByText('卡片色彩').waitFor();
-    await menu.locator('.vellora-color-swatch[title="#6f9066"]').click();
+    await menu.locator('.vellora-color-swatch[title="苔綠"]').click();
     await expect.poll(() => surface((t) => t.cards().a?.metadata.color)).toBe('#6f9066');
-    expect(await menu.locator('.vellora-color-swatch.is-active').getAttribute('title')).toBe('#6f9066');
+    expect(await menu.locator('.vellora-color-swatch.is-active').getAttribute('title')).toBe('苔綠');
     await page.keyboard.press('Escape');
     await menu.waitFor({ state: 'detached' });
 
@@ -330,7 +330,7 @@ describe('section editor', () => {
     expect((await section())?.label).toBe('群組');
 
     await open();
-    await editor.getByTitle('#3aa6ff').click();
+    await editor.getByTitle('天藍').click();
     expect((await section())?.color).toBe('#3aa6ff');
     await editor.getByRole('button', { name: '取消' }).click();
     await editor.waitFor({ state: 'detached' });
@@ -374,7 +374,13 @@ describe('tag picker', () => {
     await field.waitFor();
     expect(await page.locator('.vellora-card-info-panel').count()).toBe(0);
     expect(await picker.locator('.vellora-tag-picker-cardtitle').textContent()).toBe('📄讀書筆記');
-    const items = () => picker.locator('.vellora-tag-picker-item').allTextContents();
+    // A tag the card has is marked by the check icon, written here as "✓".
+    const items = () =>
+      picker
+        .locator('.vellora-tag-picker-item')
+        .evaluateAll((rows) =>
+          rows.map((row) => row.textContent + (row.querySelector('.vellora-tag-picker-on') ? '✓' : '')),
+        );
     const tags = () => surface((t) => t.cards().a?.metadata.tags);
 
     // Another case of an existing tag offers that tag, not a new one.
@@ -406,7 +412,8 @@ describe('tag picker', () => {
     await field.press('Enter');
     await expect.poll(tags).toEqual(['P-Idea', 'p-new']);
     for (let i = 0; i < 5; i++) await field.press('ArrowUp');
-    expect(await active.textContent()).toBe('#P-Idea✓');
+    expect(await active.textContent()).toBe('#P-Idea');
+    expect(await active.locator('.vellora-tag-picker-on').count()).toBe(1);
     await field.press('ArrowDown');
     await field.press('Enter');
     // The created tag was registered: off every card, it is still offered.

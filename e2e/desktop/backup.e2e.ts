@@ -107,7 +107,7 @@ describe('the desktop program', () => {
     await openDataTab();
     await answer([{ path: out('backup.zip') }]);
     expect(await click('匯出備份 .zip')).toBe(true);
-    expect(await waitFor(dataMessage, (m) => m === '✅ 備份已匯出')).toBe('✅ 備份已匯出');
+    expect(await waitFor(dataMessage, (m) => m === '備份已匯出')).toBe('備份已匯出');
     const exported = await boxFiles();
     const zip = await JSZip.loadAsync(await readFile(out('backup.zip')));
     const inZip = new Map<string, string>();

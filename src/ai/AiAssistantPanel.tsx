@@ -12,6 +12,8 @@ import { aiUnavailableHint, isAiReady } from './readiness';
 import { expandShortRefs } from './citations';
 import { spawnAiCard } from './spawnAiCard';
 import './aiPanel.css';
+import { IconArrowUp, IconChevronRight, IconClose, IconNote, IconStop } from '../lib/icons';
+import { IconPlus } from '../lib/toolbarIcons';
 
 const MIN_WIDTH = 240;
 const MAX_WIDTH = 720;
@@ -197,11 +199,11 @@ export function AiAssistantPanel() {
       />
       <div className="vellora-ai-panel-header">
         <button type="button" className="vellora-ai-panel-collapse" title="收合 (Ctrl+Shift+L)" onClick={collapse}>
-          »
+          <IconChevronRight />
         </button>
         <span className="vellora-ai-panel-title">{headerTitle(scope, sources)}</span>
         <button type="button" className="vellora-ai-panel-newconv" title="開新對話" disabled={busy} onClick={startOver}>
-          ＋
+          <IconPlus width={14} height={14} />
         </button>
       </div>
       <div className="vellora-ai-panel-thread" ref={threadRef}>
@@ -242,7 +244,7 @@ export function AiAssistantPanel() {
           <div className="vellora-ai-panel-refs">
             {sources.map((card) => (
               <span key={card.id} className="vellora-ai-panel-ref-chip">
-                <span className="vellora-ai-panel-ref-icon">📄</span>
+                <IconNote className="vellora-ai-panel-ref-icon" width={12} height={12} />
                 {chipTitle(card.md, REF_MAX)}
                 <button
                   type="button"
@@ -250,7 +252,7 @@ export function AiAssistantPanel() {
                   title="移除引用"
                   onClick={() => removeRef(card.id)}
                 >
-                  ×
+                  <IconClose width={10} height={10} />
                 </button>
               </span>
             ))}
@@ -264,7 +266,7 @@ export function AiAssistantPanel() {
               title="停止生成"
               onClick={() => stop.abort()}
             >
-              ◼
+              <IconStop />
             </button>
           ) : (
             <button
@@ -274,7 +276,7 @@ export function AiAssistantPanel() {
               disabled={question.trim() === ''}
               onClick={ask}
             >
-              ↑
+              <IconArrowUp />
             </button>
           )}
         </div>

@@ -8,6 +8,7 @@ import { useCardStore } from '../store';
 import type { ChatMessage } from './chatStore';
 import { expandShortRefs } from './citations';
 import { shortId } from './rag';
+import { IconCheck, IconCopy, IconPin, IconWarning } from '../lib/icons';
 
 const COPIED_MS = 1200;
 const CHIP_TITLE_MAX = 24;
@@ -58,7 +59,8 @@ function CopyButton({ text }: { text: string }) {
   };
   return (
     <button type="button" className="vellora-askai-msg-action-btn" title="複製到剪貼簿" onClick={copy}>
-      {copied ? '✓ 已複製' : '📋 複製'}
+      {copied ? <IconCheck /> : <IconCopy />}
+      {copied ? '已複製' : '複製'}
     </button>
   );
 }
@@ -85,11 +87,16 @@ export const Bubble = memo(function Bubble({ message, onSave }: BubbleProps) {
         ) : (
           <>
             <GrowingMarkdownView md={shown} />
-            {message.streaming ? <span className="vellora-askai-cursor">▍</span> : null}
+            {message.streaming ? <span className="vellora-askai-cursor" /> : null}
           </>
         )}
         {/* A failed answer keeps what it had streamed, with the failure under it. */}
-        {message.error !== undefined ? <div className="vellora-askai-error-inline">{`⚠ ${message.error}`}</div> : null}
+        {message.error !== undefined ? (
+          <div className="vellora-askai-error-inline">
+            <IconWarning />
+            {message.error}
+          </div>
+        ) : null}
       </div>
       {finished ? (
         <div className="vellora-askai-msg-actions">
@@ -100,7 +107,7 @@ export const Bubble = memo(function Bubble({ message, onSave }: BubbleProps) {
               title="把這則回答存成新卡片"
               onClick={onSave}
             >
-              📌 存成卡片
+              <IconPin /> 存成卡片
             </button>
           ) : null}
           <CopyButton text={shown} />

@@ -6,6 +6,7 @@ import { appToast, useDialogStore } from '../lib/notify';
 import { useCardStore } from '../store';
 import { applyLinkSuggestions, suggestLinks, useLinkSuggest } from './linkSuggest';
 import './aiPanel.css';
+import { IconClose } from '../lib/icons';
 
 async function apply(): Promise<void> {
   const n = await applyLinkSuggestions();
@@ -42,7 +43,7 @@ export function LinkSuggestPanel() {
         <div className="vellora-sidebar-header">
           <h3>分析連結</h3>
           <button type="button" className="vellora-sidebar-close" title="關閉 (Esc)" onClick={close}>
-            ×
+            <IconClose />
           </button>
         </div>
         <div className="vellora-link-suggest-subject">{subject === '' ? '(空白卡片)' : subject}</div>

@@ -1,13 +1,14 @@
 // The card icon family: 14 px, stroke 2; used on cards, in menus and wherever a small glyph is needed.
+import { ICON_PATHS } from './iconPaths';
 import { lineIcon } from './svgIcon';
 
 export type { IconProps } from './svgIcon';
 
 const cardIcon = (name: string, drawing: React.ReactNode) => lineIcon(name, 14, 2, drawing);
 
-export const IconChevronDown = cardIcon('IconChevronDown', <path d="M6 9l6 6 6-6" />);
+export const IconChevronDown = cardIcon('IconChevronDown', <path d={ICON_PATHS.chevronDown} />);
 
-export const IconChevronRight = cardIcon('IconChevronRight', <path d="M9 6l6 6-6 6" />);
+export const IconChevronRight = cardIcon('IconChevronRight', <path d={ICON_PATHS.chevronRight} />);
 
 export const IconMore = cardIcon(
   'IconMore',
@@ -155,3 +156,112 @@ export const IconMic = cardIcon(
 );
 
 export const IconFullscreen = cardIcon('IconFullscreen', <path d="M14 4h6v6M20 4l-6 6M10 20H4v-6M4 20l6-6" />);
+
+export const IconCheck = cardIcon('IconCheck', <path d={ICON_PATHS.check} />);
+
+export const IconBacklink = cardIcon('IconBacklink', <path d={ICON_PATHS.backlink} />);
+
+export const IconClose = cardIcon('IconClose', <path d="M6 6l12 12M18 6L6 18" />);
+
+export const IconArrowUp = cardIcon('IconArrowUp', <path d="M12 19V5M6 11l6-6 6 6" />);
+
+export const IconArrowDown = cardIcon('IconArrowDown', <path d="M12 5v14M6 13l6 6 6-6" />);
+
+export const IconArrowRight = cardIcon('IconArrowRight', <path d="M5 12h14M13 6l6 6-6 6" />);
+
+export const IconStop = cardIcon('IconStop', <rect x="6" y="6" width="12" height="12" rx="2" fill="currentColor" />);
+
+export const IconDownload = cardIcon('IconDownload', <path d="M12 4v11M7 10l5 5 5-5M5 20h14" />);
+
+export const IconPin = cardIcon('IconPin', <path d="M9 4h6l-1 6 3.5 3.5H6.5L10 10zM12 13.5V21" />);
+
+export const IconWarning = cardIcon(
+  'IconWarning',
+  <>
+    <path d="M12 4L2.5 20h19z" />
+    <path d="M12 10v4.5M12 17.5h.01" />
+  </>,
+);
+
+export const IconLock = cardIcon(
+  'IconLock',
+  <>
+    <rect x="5" y="11" width="14" height="9.5" rx="2" />
+    <path d="M8 11V8a4 4 0 0 1 8 0v3" />
+  </>,
+);
+
+export const IconClock = cardIcon(
+  'IconClock',
+  <>
+    <circle cx="12" cy="12" r="8.5" />
+    <path d="M12 7.5V12l3 2" />
+  </>,
+);
+
+export const IconHistory = cardIcon(
+  'IconHistory',
+  <>
+    <path d="M4 12a8 8 0 1 0 2.4-5.7L4 8.5" />
+    <path d="M4 4v4.5h4.5M12 8v4l3 2" />
+  </>,
+);
+
+export const IconPencil = cardIcon('IconPencil', <path d="M15 5l4 4L8 20H4v-4zM13 7l4 4" />);
+
+export const IconCardMark = cardIcon('IconCardMark', <rect x="5" y="5" width="14" height="14" rx="3" />);
+
+export const IconList = cardIcon(
+  'IconList',
+  <>
+    <path d="M10 6h10M10 12h10M10 18h10" />
+    <g fill="currentColor" stroke="none">
+      <circle cx="5" cy="6" r="1.5" />
+      <circle cx="5" cy="12" r="1.5" />
+      <circle cx="5" cy="18" r="1.5" />
+    </g>
+  </>,
+);
+
+export const IconTodo = cardIcon(
+  'IconTodo',
+  <>
+    <rect x="4" y="4" width="16" height="16" rx="3" />
+    <path d="M8.5 12l2.5 2.5 4.5-5" />
+  </>,
+);
+
+export const IconTable = cardIcon(
+  'IconTable',
+  <>
+    <rect x="3.5" y="4.5" width="17" height="15" rx="2" />
+    <path d="M3.5 9.5h17M3.5 14.5h17M9.5 4.5v15M15 4.5v15" />
+  </>,
+);
+
+export const IconDivider = cardIcon('IconDivider', <path d="M4 12h16" />);
+
+export const IconQuote = cardIcon(
+  'IconQuote',
+  <path d="M10 7H6a1 1 0 0 0-1 1v4h4v1a4 4 0 0 1-4 4M19 7h-4a1 1 0 0 0-1 1v4h4v1a4 4 0 0 1-4 4" />,
+);
+
+export const IconSource = cardIcon(
+  'IconSource',
+  <>
+    <path d="M5 4h14v16H5z" />
+    <path d="M9 9h6M9 13h6" />
+  </>,
+);
+
+export const IconCode = cardIcon('IconCode', <path d="M8.5 7L3.5 12l5 5M15.5 7l5 5-5 5M13.5 5l-3 14" />);
+
+/** The alignment and distribution marks of the selection's layout menu. */
+export const IconAlignLeft = cardIcon('IconAlignLeft', <path d="M4 3v18M8 7h12M8 14h7" />);
+export const IconAlignHCenter = cardIcon('IconAlignHCenter', <path d="M12 3v18M6 7h12M8.5 14h7" />);
+export const IconAlignRight = cardIcon('IconAlignRight', <path d="M20 3v18M4 7h12M9 14h7" />);
+export const IconAlignTop = cardIcon('IconAlignTop', <path d="M3 4h18M7 8v12M14 8v7" />);
+export const IconAlignVMiddle = cardIcon('IconAlignVMiddle', <path d="M3 12h18M7 6v12M14 8.5v7" />);
+export const IconAlignBottom = cardIcon('IconAlignBottom', <path d="M3 20h18M7 4v12M14 9v7" />);
+export const IconSpreadX = cardIcon('IconSpreadX', <path d="M3 4v16M21 4v16M10 8v8M14 8v8" />);
+export const IconSpreadY = cardIcon('IconSpreadY', <path d="M4 3h16M4 21h16M8 10h8M8 14h8" />);

@@ -7,6 +7,15 @@ import { distinctCards, linkRows } from './linkedCards';
 import { useCardInfoStore, useCardTagPickerStore, useCardVersionsStore } from './menuStores';
 import { previewLine } from './tagEntries';
 import { visibleLength } from './versionLabels';
+import {
+  IconBacklink,
+  IconCardMark,
+  IconChevronRight,
+  IconClock,
+  IconClose,
+  IconHistory,
+  IconNote,
+} from '../lib/icons';
 
 const PREVIEW_LIMIT = 40;
 
@@ -59,15 +68,19 @@ function InfoPanel({ cardId, onClose }: { cardId: string; onClose: () => void })
     <div className="vellora-card-info-backdrop" onMouseDown={(e) => e.target === e.currentTarget && onClose()}>
       <div className="vellora-card-info-panel is-modal" role="dialog" onContextMenu={(e) => e.preventDefault()}>
         <div className="vellora-card-info-header">
-          <span className="vellora-card-info-icon">📄</span>
+          <IconNote className="vellora-card-info-icon" />
           <span className="vellora-card-info-title">{previewLine(card.md, PREVIEW_LIMIT) || '(空白卡片)'}</span>
         </div>
         <div className="vellora-card-info-row">
-          <span className="vellora-card-info-key">🕒 建立</span>
+          <span className="vellora-card-info-key">
+            <IconClock /> 建立
+          </span>
           <span className="vellora-card-info-val">{fmtDate(card.createdAt)}</span>
         </div>
         <div className="vellora-card-info-row">
-          <span className="vellora-card-info-key">🕒 更新</span>
+          <span className="vellora-card-info-key">
+            <IconClock /> 更新
+          </span>
           <span className="vellora-card-info-val">{fmtDate(card.updatedAt)}</span>
         </div>
         <div className="vellora-card-info-row">
@@ -78,8 +91,8 @@ function InfoPanel({ cardId, onClose }: { cardId: string; onClose: () => void })
         </div>
         <div className="vellora-card-info-section">
           <button type="button" className="vellora-card-info-section-head" onClick={() => setOpen((o) => !o)}>
-            <span className={open ? 'vellora-card-info-caret is-open' : 'vellora-card-info-caret'}>▸</span>↙ 反向連結 (
-            {backlinks.length})
+            <IconChevronRight className={open ? 'vellora-card-info-caret is-open' : 'vellora-card-info-caret'} />
+            <IconBacklink /> 反向連結 ({backlinks.length})
           </button>
           {open &&
             (backlinks.length === 0 ? (
@@ -100,7 +113,7 @@ function InfoPanel({ cardId, onClose }: { cardId: string; onClose: () => void })
                         onClose();
                       }}
                     >
-                      ◆ {title}
+                      <IconCardMark /> {title}
                     </button>
                   );
                 })}
@@ -117,7 +130,7 @@ function InfoPanel({ cardId, onClose }: { cardId: string; onClose: () => void })
                 useCardVersionsStore.getState().open(cardId);
               }}
             >
-              ⟲ 版本紀錄{versions === null ? '' : ` (${versions})`}
+              <IconHistory /> 版本紀錄{versions === null ? '' : ` (${versions})`}
             </button>
           </div>
         )}
@@ -136,7 +149,7 @@ function InfoPanel({ cardId, onClose }: { cardId: string; onClose: () => void })
                     title="移除這個標籤"
                     onClick={() => useCardStore.getState().setMetadata(cardId, { tags: tags.filter((t) => t !== tag) })}
                   >
-                    ×
+                    <IconClose width={10} height={10} />
                   </button>
                 </span>
               ))}

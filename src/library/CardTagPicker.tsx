@@ -6,6 +6,7 @@ import { extractCardTags } from '../tag/tags';
 import { useCardTagPickerStore } from './menuStores';
 import { checkTagName } from './tagEdits';
 import { previewLine, typedTagName } from './tagEntries';
+import { IconCheck, IconNote } from '../lib/icons';
 
 type PickerItem = { kind: 'tag'; tag: string; on: boolean } | { kind: 'create'; tag: string };
 
@@ -80,7 +81,7 @@ function Picker({ cardId, onClose }: { cardId: string; onClose: () => void }) {
       <div className="vellora-tag-picker" role="dialog">
         <input
           className="vellora-tag-picker-input"
-          placeholder="Add tag…"
+          placeholder="加上標籤…"
           autoFocus
           value={text}
           onChange={(e) => {
@@ -106,7 +107,7 @@ function Picker({ cardId, onClose }: { cardId: string; onClose: () => void }) {
                 <>
                   <span className="vellora-tag-picker-hash">#</span>
                   <span className="vellora-tag-picker-name">{item.tag}</span>
-                  {item.on && <span className="vellora-tag-picker-on">✓</span>}
+                  {item.on && <IconCheck className="vellora-tag-picker-on" />}
                 </>
               )}
             </div>
@@ -114,11 +115,11 @@ function Picker({ cardId, onClose }: { cardId: string; onClose: () => void }) {
         </div>
         <div className="vellora-tag-picker-footer">
           <span className="vellora-tag-picker-cardtitle">
-            <span className="vellora-tag-picker-doc">📄</span>
+            <IconNote className="vellora-tag-picker-doc" />
             {previewLine(card.md, 40) || '(空白卡片)'}
           </span>
           <span className="vellora-tag-picker-hint">
-            Select <kbd>⏎</kbd>
+            選取 <kbd>Enter</kbd>
           </span>
         </div>
       </div>

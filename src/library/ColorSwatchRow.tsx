@@ -1,3 +1,6 @@
+import { colorName } from '../lib/colorNames';
+import { IconClose } from '../lib/icons';
+
 /** The card colours in swatch order; null is no colour. */
 export const CARD_COLORS: readonly (string | null)[] = [
   null,
@@ -27,7 +30,7 @@ export function ColorSwatchRow({ current, onPick, className }: ColorSwatchRowPro
           className={
             current !== undefined && current === color ? 'vellora-color-swatch is-active' : 'vellora-color-swatch'
           }
-          title={color ?? '無色'}
+          title={colorName(color)}
           style={
             color === null
               ? { background: 'transparent', border: '1px dashed #c8c8d0' }
@@ -35,7 +38,7 @@ export function ColorSwatchRow({ current, onPick, className }: ColorSwatchRowPro
           }
           onClick={() => onPick(color)}
         >
-          {color === null && <span className="vellora-color-swatch-none">×</span>}
+          {color === null && <IconClose className="vellora-color-swatch-none" width={10} height={10} />}
         </button>
       ))}
     </div>

@@ -4,6 +4,7 @@ import { useCardStore } from '../store';
 import { extractCardTags } from '../tag/tags';
 import { useLibrarySelection } from './librarySelection';
 import { previewBody } from './libraryRows';
+import { IconLock } from '../lib/icons';
 
 const MAX_TAG_CHIPS = 4;
 
@@ -99,7 +100,8 @@ export const LibraryTile = memo(function LibraryTile(props: LibraryTileProps) {
       )}
       {inBoard && (
         <span className="vellora-library-tile-badge">
-          <span className="vellora-library-tile-lock">🔒</span>板上
+          <IconLock className="vellora-library-tile-lock" width={10} height={10} />
+          板上
         </span>
       )}
     </div>

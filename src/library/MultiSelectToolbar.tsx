@@ -3,13 +3,27 @@ import { worldToScreen } from '../canvas/camera';
 import { useCameraStore } from '../canvas/cameraStore';
 import { visibleH } from '../canvas/linkGeometry';
 import { aiUnavailableHint, isAiReady } from '../ai/readiness';
-import { IconAi, IconMore, IconPalette, IconSection } from '../lib/icons';
 import { appToast } from '../lib/notify';
 import { storedBoxOf, useCardStore, useSelectionStore, useUiStore } from '../store';
 import { ColorSwatchRow } from './ColorSwatchRow';
 import { alignTargets, distributeTargets, type Alignment, type Axis, type LayoutBox } from './layout';
 import { applyMoves, colourCards, copyNotes } from './selectionActions';
 import { SelectionMenu } from './SelectionMenu';
+import {
+  IconAi,
+  IconAlignBottom,
+  IconAlignHCenter,
+  IconAlignLeft,
+  IconAlignRight,
+  IconAlignTop,
+  IconAlignVMiddle,
+  IconCopy,
+  IconMore,
+  IconPalette,
+  IconSection,
+  IconSpreadX,
+  IconSpreadY,
+} from '../lib/icons';
 
 type Popover = 'layout' | 'color' | 'more' | null;
 
@@ -24,28 +38,31 @@ export function selectedBoxes(ids: readonly string[]): LayoutBox[] {
   return boxes;
 }
 
-const ALIGN_ROWS: readonly (readonly [string, readonly (readonly [string, string, Alignment | Axis])[]])[] = [
+const ALIGN_ROWS: readonly (readonly [
+  string,
+  readonly (readonly [typeof IconAlignLeft, string, Alignment | Axis])[],
+])[] = [
   [
     '水平對齊',
     [
-      ['⫷', '靠左', 'left'],
-      ['┃', '水平置中', 'hcenter'],
-      ['⫸', '靠右', 'right'],
+      [IconAlignLeft, '靠左', 'left'],
+      [IconAlignHCenter, '水平置中', 'hcenter'],
+      [IconAlignRight, '靠右', 'right'],
     ],
   ],
   [
     '垂直對齊',
     [
-      ['⊤', '靠上', 'top'],
-      ['⊕', '垂直置中', 'vmiddle'],
-      ['⊥', '靠下', 'bottom'],
+      [IconAlignTop, '靠上', 'top'],
+      [IconAlignVMiddle, '垂直置中', 'vmiddle'],
+      [IconAlignBottom, '靠下', 'bottom'],
     ],
   ],
   [
     '均分',
     [
-      ['↔', '水平均分(≥3)', 'x'],
-      ['↕', '垂直均分(≥3)', 'y'],
+      [IconSpreadX, '水平均分(≥3)', 'x'],
+      [IconSpreadY, '垂直均分(≥3)', 'y'],
     ],
   ],
 ];
@@ -162,7 +179,7 @@ export function MultiSelectToolbar() {
           void copyNotes(ids);
         }}
       >
-        <span className="vellora-mst-glyph">📋</span>
+        <IconCopy className="vellora-mst-glyph" width={18} height={18} />
       </button>
       <button
         type="button"
@@ -189,7 +206,7 @@ export function MultiSelectToolbar() {
           {ALIGN_ROWS.map(([label, buttons]) => (
             <div key={label} className="vellora-mst-row">
               <span className="vellora-mst-pop-label">{label}</span>
-              {buttons.map(([glyph, title, how]) => (
+              {buttons.map(([Glyph, title, how]) => (
                 <button
                   key={title}
                   type="button"
@@ -197,7 +214,7 @@ export function MultiSelectToolbar() {
                   title={title}
                   onClick={() => layout(ids, how)}
                 >
-                  {glyph}
+                  <Glyph width={16} height={16} />
                 </button>
               ))}
             </div>

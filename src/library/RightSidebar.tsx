@@ -5,6 +5,7 @@ import { useCardStore, useEditingStore, useLinkStore, useUiStore, type SidebarTa
 import { useThrottledCardTick } from './CardLibraryPane';
 import { linkRows } from './linkedCards';
 import { previewLine, tagEntries } from './tagEntries';
+import { IconClose } from '../lib/icons';
 
 const PREVIEW_LIMIT = 60;
 const TABS: readonly (readonly [SidebarTab, string])[] = [
@@ -110,7 +111,7 @@ export function RightSidebar() {
             title="關閉 (Esc / Ctrl+\)"
             onClick={() => ui.setSidebarOpen(false)}
           >
-            ×
+            <IconClose />
           </button>
         </div>
         <div className="vellora-sidebar-tabs" data-sidebar-tabs>

@@ -1,10 +1,12 @@
 // A section colour: the colours are the sections' own, so they stand here and not in the tokens.
+import { colorName } from '../lib/colorNames';
+
 export function SectionSwatch(p: { color: string; size: number; current: boolean; onClick: () => void }) {
   return (
     <button
       type="button"
       className={p.current ? 'vellora-section-swatch is-current' : 'vellora-section-swatch'}
-      title={p.color}
+      title={colorName(p.color)}
       style={{
         width: p.size,
         height: p.size,

@@ -1,13 +1,14 @@
 import { useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { jumpToCard } from '../canvas/cameraFlights';
 import emptyTags from '../assets/illustrations/emptyTags.webp';
-import { IconSearch } from '../lib/icons';
 import { useCardStore, useUiStore } from '../store';
 import { registerTag, useTagStore } from '../tag/tagStore';
 import { useThrottledCardTick } from './CardLibraryPane';
 import { checkTagName, deleteTagEverywhere, renameTagEverywhere } from './tagEdits';
 import { previewLine, tagEntries, typedTagName, type TagEntry } from './tagEntries';
 import { useScrollView } from '../lib/useVirtualRows';
+import { IconClose, IconPencil, IconSearch } from '../lib/icons';
+import { IconPlus } from '../lib/toolbarIcons';
 
 const ROW_H = 36;
 const CARD_ITEM_H = 30;
@@ -92,10 +93,10 @@ function TagRow(props: {
             title="用這個標籤篩選白板"
             onClick={() => useUiStore.getState().setTagFilter(filtered ? null : entry.tag)}
           >
-            ⌕
+            <IconSearch />
           </button>
           <button type="button" className="vellora-tag-row-action" title="改名" onClick={() => props.onEdit(true)}>
-            ✎
+            <IconPencil />
           </button>
           <button
             type="button"
@@ -105,7 +106,7 @@ function TagRow(props: {
               void deleteTagEverywhere(entry.tag, entry.ids.length).then((done) => done && props.onDeleted())
             }
           >
-            ×
+            <IconClose />
           </button>
         </div>
       </div>
@@ -194,7 +195,7 @@ export function TagLibraryPane() {
           />
         ) : (
           <button type="button" className="vellora-tag-add-btn" onClick={() => setAdding(true)}>
-            ＋ 新增標籤
+            <IconPlus width={14} height={14} /> 新增標籤
           </button>
         )}
       </div>

@@ -27,7 +27,7 @@ describe('previewBody', () => {
     ['  \n\n ', '', ''],
     ['## Title\n\n- one\n- [x] done\n> quote\n1. first', 'Title', 'one · done · quote · first'],
     ['- [?] open question', 'open question', ''],
-    ['Plain **bold** line\n#tag body', 'Plain **bold** line', 'tag body'],
+    ['Plain **bold** line\n#tag body', 'Plain bold line', '#tag body'],
   ])('%j', (md, title, body) => {
     expect(previewBody(md)).toEqual({ title, body });
   });

@@ -1,6 +1,6 @@
 // The card library's list: which cards a filter and search keep, in which order, and what a tile shows.
 
-import { isQuestionSet } from '../card/markdown';
+import { isQuestionSet, previewLines } from '../card/markdown';
 import { itemAt } from '../lib/items';
 import { cutUnits } from '../lib/text';
 import type { Card } from '../store';
@@ -106,22 +106,9 @@ export function rangeIds(list: readonly string[], anchorId: string, targetId: st
   return list.slice(Math.min(a, b), Math.max(a, b) + 1);
 }
 
-/** Removes one leading block marker of each kind, in a fixed order. */
-export function stripMarker(line: string): string {
-  return line
-    .replace(/^#+\s*/, '')
-    .replace(/^>\s*/, '')
-    .replace(/^[-*] +\[[ xX?]\]\s*/, '')
-    .replace(/^[-*]\s+/, '')
-    .replace(/^\d+\.\s+/, '');
-}
-
+/** A tile's title (the first line as read) and the lines after it, cut to the preview length. */
 export function previewBody(md: string): { title: string; body: string } {
-  const lines = md
-    .split('\n')
-    .map((line) => line.trim())
-    .filter((line) => line !== '');
-  const [first, ...rest] = lines;
+  const [first, ...rest] = previewLines(md);
   if (first === undefined) return { title: '', body: '' };
-  return { title: stripMarker(first), body: cutUnits(rest.map(stripMarker).join(' · '), PREVIEW_LEN) };
+  return { title: first, body: cutUnits(rest.join(' · '), PREVIEW_LEN) };
 }

@@ -1,5 +1,6 @@
 // Tags of the whole box: each with its cards, counted from the cards' tag lists and the registry.
 
+import { previewLines } from '../card/markdown';
 import { cutUnitsWithEllipsis } from '../lib/text';
 import type { Card } from '../store';
 import { extractCardTags } from '../tag/tags';
@@ -34,15 +35,9 @@ export function renamedTags(tags: readonly string[], from: string, to: string): 
   return [...new Set(tags.map((t) => (t === from ? to : t)))];
 }
 
-/** The first non-blank line without heading, list and quote markers, cut to `limit` units. */
+/** The first line of the card as read, cut to `limit` units. */
 export function previewLine(md: string, limit: number): string {
-  const line = md.split('\n').find((l) => l.trim() !== '') ?? '';
-  const bare = line
-    .trim()
-    .replace(/^#+\s*/, '')
-    .replace(/^[-*]\s*/, '')
-    .replace(/^>\s*/, '');
-  return cutUnitsWithEllipsis(bare, limit);
+  return cutUnitsWithEllipsis(previewLines(md)[0] ?? '', limit);
 }
 
 /** The typed name of a tag field: trimmed, leading hash signs gone. */

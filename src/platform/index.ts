@@ -1,3 +1,3 @@
 export { Channel, invoke, isDesktopHost } from './bridge';
 export type { DirEntry, FileSystem } from './fileSystem';
-export { isMac } from './os';
+export { drawsBackdropBlur, isMac } from './os';

@@ -7,3 +7,9 @@ export function detectMac(platform: string | undefined, userAgent: string | unde
 
 /** Key names shown to the user read "⌘" instead of "Ctrl" where this holds. */
 export const isMac: boolean = detectMac(globalThis.navigator?.platform, globalThis.navigator?.userAgent);
+
+/** False when the desktop host draws on the CPU: WebKit then leaves backdrop filters out, whatever
+ * `@supports` says. A plain browser and a composited web view draw them. */
+export function drawsBackdropBlur(): boolean {
+  return (globalThis as { __TAVIK_RENDERING__?: string }).__TAVIK_RENDERING__ !== 'software';
+}

@@ -60,7 +60,7 @@ describe('SearchBar', () => {
     ['loading', { modelLoading: true }, '載入模型中…', 'badge loading'],
     ['downloading', { modelLoading: true, modelDownloadPct: 42 }, '下載模型 42%', 'badge loading'],
     ['failed', { modelError: 'offline' }, '模型載入失敗', 'badge error'],
-    ['embedding', { modelReady: true, queueRemaining: 3, embeddedCount: 5 }, 'embedding 5/8', 'badge progress'],
+    ['embedding', { modelReady: true, queueRemaining: 3, embeddedCount: 5 }, '語意索引 5/8', 'badge progress'],
     ['ready', { modelReady: true }, '語意就緒', 'badge ready'],
     ['idle', {}, null, null],
   ])('badge while %s', (_, status, text, className) => {

@@ -34,7 +34,7 @@ function Badge() {
     text = '模型載入失敗';
     state = 'error';
   } else if (queueRemaining > 0) {
-    text = `embedding ${embeddedCount}/${embeddedCount + queueRemaining}`;
+    text = `語意索引 ${embeddedCount}/${embeddedCount + queueRemaining}`;
     state = 'progress';
   } else if (modelReady) {
     text = '語意就緒';

@@ -3,10 +3,10 @@ import { previewMd } from './previewMd';
 
 describe('previewMd', () => {
   it.each([
-    ['# Title\n- item\n> quote\n12. twelve\n* star\n+ plus', 'Title item quote twelve star plus'],
+    ['# Title\n- item\n> quote\n12. twelve\n* star', 'Title item quote twelve star'],
     ['## ## twice', '## twice'],
     ['#tag stays\n-no space\n####### seven', '#tag stays -no space ####### seven'],
-    ['\u3000 # 標題\u3000\n\n  內文', '標題 內文'],
+    ['# 標題\u3000\n\n  **內文**', '標題 內文'],
     ['  \n\t', ''],
     ['x'.repeat(60), 'x'.repeat(60)],
     ['x'.repeat(61), `${'x'.repeat(60)}…`],

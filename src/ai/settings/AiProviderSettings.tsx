@@ -8,6 +8,7 @@ import { DEFAULT_OPENAI_BASE_URL, useAiSettings, type AiProvider } from '../aiSe
 import { testClaudeConnection, testCodexConnection } from '../cliBridge';
 import { fetchModelList, testOpenAiConnection } from '../openaiBridge';
 import { ModelList } from './ModelList';
+import { IconCheck, IconConnection, IconCopy, IconDownload } from '../../lib/icons';
 
 const REPLY_MAX = 60;
 const COPIED_MS = 1500;
@@ -58,13 +59,13 @@ function useWhileShown() {
 }
 
 function failureText(error: unknown): string {
-  return `❌ ${error instanceof Error ? error.message : String(error)}`;
+  return `失敗:${error instanceof Error ? error.message : String(error)}`;
 }
 
 function TestButton({ busy, disabled, onClick }: { busy: boolean; disabled: boolean; onClick: () => void }) {
   return (
     <button type="button" className="vellora-settings-btn" disabled={disabled || busy} onClick={onClick}>
-      <span aria-hidden="true">◎</span> {busy ? '測試中…' : '測試連線'}
+      <IconConnection /> {busy ? '測試中…' : '測試連線'}
     </button>
   );
 }
@@ -93,7 +94,7 @@ function CliProviderPanel({ tool }: { tool: keyof typeof CLI_INFO }) {
     info
       .test()
       .then(
-        (reply) => whileShown(() => setResult(`✅ ${info.word} 可用,回覆:「${cutUnits(reply, REPLY_MAX)}」`)),
+        (reply) => whileShown(() => setResult(`${info.word} 可用,回覆:「${cutUnits(reply, REPLY_MAX)}」`)),
         (error: unknown) => whileShown(() => setResult(failureText(error))),
       )
       .finally(() => whileShown(() => setBusy(false)));
@@ -115,7 +116,8 @@ function CliProviderPanel({ tool }: { tool: keyof typeof CLI_INFO }) {
           <div className="vellora-ai-settings-install">
             <code className="vellora-settings-code">{info.install}</code>
             <button type="button" className="vellora-settings-btn is-small" onClick={copy}>
-              {copied ? '✓ 已複製' : '📋 複製'}
+              {copied ? <IconCheck /> : <IconCopy />}
+              {copied ? '已複製' : '複製'}
             </button>
           </div>
         </li>
@@ -169,7 +171,7 @@ function ModelPicker() {
   return (
     <div className="vellora-ai-settings-models">
       <button type="button" className="vellora-settings-btn" disabled={busy} onClick={fetchList}>
-        <span aria-hidden="true">⤓</span> {busy ? '抓取中…' : '抓取模型清單'}
+        <IconDownload /> {busy ? '抓取中…' : '抓取模型清單'}
       </button>
       {ids ? (
         <>
@@ -194,7 +196,7 @@ function OpenAiSettingsPanel() {
     setBusy(true);
     testOpenAiConnection()
       .then(
-        (reply) => whileShown(() => setResult(`✅ 連線成功,模型回覆:「${cutUnits(reply, REPLY_MAX)}」`)),
+        (reply) => whileShown(() => setResult(`連線成功,模型回覆:「${cutUnits(reply, REPLY_MAX)}」`)),
         (error: unknown) => whileShown(() => setResult(failureText(error))),
       )
       .finally(() => whileShown(() => setBusy(false)));

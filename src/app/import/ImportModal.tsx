@@ -17,6 +17,7 @@ import type { Card } from '../../store/types';
 import { useDialogStore } from '../../lib/notify';
 import { useUiStore } from '../../store';
 import './importModal.css';
+import { IconClose } from '../../lib/icons';
 
 type Tab = 'paste' | 'files' | 'folder' | 'vault';
 const PREVIEW_UNITS = 400;
@@ -217,7 +218,7 @@ function ImportDialog() {
         <div className="vellora-import-header">
           <h2 id="vellora-import-title">匯入卡片(只進卡片庫)</h2>
           <button type="button" className="vellora-sidebar-close" onClick={close} aria-label="關閉">
-            ×
+            <IconClose />
           </button>
         </div>
         <div className="vellora-import-tabs" role="tablist">

@@ -10,14 +10,14 @@ interface Choice<T extends string> {
 }
 
 const THEMES: Choice<'system' | 'light' | 'dark'>[] = [
-  { value: 'system', title: '跟隨系統', sub: 'Windows 設定是深色就深色,是淺色就淺色' },
+  { value: 'system', title: '跟隨系統', sub: '桌面設成深色就深色,淺色就淺色' },
   { value: 'light', title: '淺色', sub: '一直用淺色' },
   { value: 'dark', title: '深色', sub: '一直用深色' },
 ];
 
 const ACCENTS: Choice<'brand' | 'system'>[] = [
   { value: 'brand', title: 'Lirae', sub: '整個 app 都用Tavik的Lirae色' },
-  { value: 'system', title: '跟隨 Windows', sub: '按鈕、勾選、選取框改用 Windows 的強調色' },
+  { value: 'system', title: '跟隨桌面', sub: '按鈕、勾選、選取框改用桌面的強調色' },
 ];
 
 /** A radio group of option cards, announced by its heading. */
@@ -68,15 +68,16 @@ export function AppearanceSettings() {
     <div className="vellora-appearance">
       <OptionGroup heading="主題" choices={THEMES} value={theme} onChange={(v) => useThemeStore.getState().setPref(v)}>
         <p className="vellora-import-hint">
-          Windows 的深淺色在「設定 → 個人化 → 色彩 → 選擇您的模式」。卡片的顏色在深色下會跟著換成深底的淡染。
+          Tavik 透過桌面入口(XDG Desktop Portal)跟著系統的淺色或深色偏好;系統的偏好在桌面環境的外觀設定裡,例如 GNOME
+          的「設定 → 外觀」、KDE Plasma 的「系統設定 → 色彩與主題」。卡片的顏色在深色下會跟著換成深底的淡染。
         </p>
       </OptionGroup>
       {accent.system !== null && (
         <OptionGroup heading="強調色" choices={ACCENTS} value={accent.pref} onChange={accent.setPref}>
           <p className="vellora-import-hint">
             {standingIn
-              ? '你在 Windows 選的強調色在這個主題下字會看不清楚,先用Lirae代替。'
-              : 'Windows 的強調色在「設定 → 個人化 → 色彩 → 輔色」。卡片裡的顏色、標題帶、logo 一直是Lirae。'}
+              ? '你在桌面選的強調色在這個主題下字會看不清楚,先用Lirae代替。'
+              : '桌面的強調色在桌面環境的外觀設定裡,例如 GNOME 的「設定 → 外觀 → 強調色」。卡片裡的顏色、標題帶、logo 一直是Lirae。'}
           </p>
         </OptionGroup>
       )}

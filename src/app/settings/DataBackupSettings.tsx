@@ -77,7 +77,7 @@ export function DataBackupSettings() {
     setRunning('export');
     try {
       const result = await exportBackup();
-      setMessage(result.ok ? '✅ 備份已匯出' : failure(result.reason));
+      setMessage(result.ok ? '備份已匯出' : failure(result.reason));
     } catch (error) {
       setMessage(`失敗:${messageOf(error)}`);
     } finally {
@@ -93,7 +93,7 @@ export function DataBackupSettings() {
     try {
       const result = await importBackup();
       // The restore reloads the page itself; a second reload here could cut its own short.
-      if (result.ok) setMessage('✅ 還原完成,重新載入中…');
+      if (result.ok) setMessage('還原完成,重新載入中…');
       else setMessage(failure(result.reason));
     } catch (error) {
       setMessage(`失敗:${messageOf(error)}`);
@@ -130,8 +130,7 @@ export function DataBackupSettings() {
       <section className="vellora-settings-group">
         <h3>備份 / 還原(單一檔案)</h3>
         <p className="vellora-import-hint">
-          匯出成一個 .zip(含卡片內文 + 白板位置 + 連結 + section),換電腦時匯入就原樣回來。
-          適合離線保險或不想用雲端同步時。
+          匯出成一個 .zip(含卡片內文 + 白板位置 + 連結 + 群組),換電腦時匯入就原樣回來。 適合離線保險或不想用雲端同步時。
         </p>
         <div className="vellora-settings-buttons">
           <button type="button" className="vellora-settings-btn" disabled={busy} onClick={() => void exportZip()}>

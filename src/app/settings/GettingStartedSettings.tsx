@@ -1,5 +1,6 @@
 import { ILLUSTRATIONS } from '../../lib/illustrations';
 import { useThemeStore } from '../../store/themeStore';
+import { IconArrowRight } from '../../lib/icons';
 
 const WHY = [
   {
@@ -89,7 +90,7 @@ export function GettingStartedSettings() {
           {group.rows.map(([todo, get]) => (
             <div key={todo} className="vellora-guide-row">
               <span className="vellora-guide-do">{todo}</span>
-              <span className="vellora-guide-arrow">→</span>
+              <IconArrowRight className="vellora-guide-arrow" />
               <span className="vellora-guide-get">{get}</span>
             </div>
           ))}

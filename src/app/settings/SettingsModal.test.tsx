@@ -133,7 +133,7 @@ describe('settings dialog', () => {
     fireEvent.click(screen.getByRole('button', { name: '匯入備份…' }));
     const confirm = await screen.findByRole('alertdialog');
     fireEvent.click(confirm.querySelector('.is-danger')!);
-    expect(await screen.findByText('✅ 還原完成,重新載入中…')).toBeTruthy();
+    expect(await screen.findByText('還原完成,重新載入中…')).toBeTruthy();
     expect(timers.mock.calls.some(([, ms]) => ms === 600)).toBe(false);
     timers.mockRestore();
   });

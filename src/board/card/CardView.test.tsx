@@ -173,7 +173,7 @@ describe('lifted shadow', () => {
 });
 
 describe('save indicator', () => {
-  it('shows "•" while dirty and "✓" for 1,500 ms after a save, only on the edited card', () => {
+  it('shows the dirty dot while dirty and the check mark for 1,500 ms after a save, only on the edited card', () => {
     vi.useFakeTimers();
     try {
       useEditingStore.getState().setEditing('c1');
@@ -181,14 +181,14 @@ describe('save indicator', () => {
       const mark = () => root()!.querySelector('.vellora-save-indicator');
       expect(mark()).toBeNull();
       act(() => useSaveStateStore.getState().setDirty());
-      expect([mark()?.textContent, mark()?.className, mark()?.getAttribute('title')]).toEqual([
-        '•',
+      expect([!!mark()?.querySelector('svg'), mark()?.className, mark()?.getAttribute('title')]).toEqual([
+        false,
         'vellora-save-indicator is-dirty',
         '未存(Ctrl+S 立即存)',
       ]);
       act(() => useSaveStateStore.getState().setSaved());
-      expect([mark()?.textContent, mark()?.className, mark()?.getAttribute('title')]).toEqual([
-        '✓',
+      expect([!!mark()?.querySelector('svg'), mark()?.className, mark()?.getAttribute('title')]).toEqual([
+        true,
         'vellora-save-indicator is-saved',
         '已存',
       ]);

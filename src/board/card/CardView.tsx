@@ -17,6 +17,7 @@ import { readCardColour } from '../../card/palette/palette';
 import { useLinkDraft } from '../../canvas/linkDraftStore';
 import { COLLAPSED_CARD_H } from '../../canvas/linkGeometry';
 import { cursorFor, type ResizeDirection } from '../../canvas/resize';
+import { IconBacklink } from '../../lib/icons';
 import { useCardMenuStore } from '../../store/cardMenuStore';
 import { useCardStore } from '../../store/cardStore';
 import { useEditingStore } from '../../store/editingStore';
@@ -265,7 +266,8 @@ function Badges({ cardId, shown, backlinkCount }: { cardId: string; shown: Shown
           onPointerDown={(event) => event.stopPropagation()}
           onClick={openBacklinks}
         >
-          ↩ {backlinkCount}
+          <IconBacklink width={11} height={11} />
+          {backlinkCount}
         </button>
       )}
     </div>

@@ -1,10 +1,16 @@
+import { IconCheck } from '../../lib/icons';
 import { useDiskWriteStore } from '../../store/diskWriteStore';
 import { useEditingStore } from '../../store/editingStore';
 import { useSaveStateStore } from '../../store/saveStateStore';
 
 const MARKS = {
-  dirty: { text: '•', className: 'vellora-save-indicator is-dirty', title: '未存(Ctrl+S 立即存)', label: '未存' },
-  saved: { text: '✓', className: 'vellora-save-indicator is-saved', title: '已存', label: '已存' },
+  dirty: { icon: null, className: 'vellora-save-indicator is-dirty', title: '未存(Ctrl+S 立即存)', label: '未存' },
+  saved: {
+    icon: <IconCheck width={12} height={12} />,
+    className: 'vellora-save-indicator is-saved',
+    title: '已存',
+    label: '已存',
+  },
 } as const;
 
 /**
@@ -17,17 +23,13 @@ export function SaveIndicator({ cardId }: { cardId: string }) {
   const failure = useDiskWriteStore((s) => (s.failure?.unsavedCardIds.has(cardId) ? s.failure.reason : null));
   if (failure !== null) {
     const text = `未存:寫入磁碟失敗(${failure})`;
-    return (
-      <span className="vellora-save-indicator is-dirty" title={text} aria-label={text} role="status">
-        {MARKS.dirty.text}
-      </span>
-    );
+    return <span className="vellora-save-indicator is-dirty" title={text} aria-label={text} role="status" />;
   }
   if (!isEdited || state === null) return null;
   const mark = MARKS[state];
   return (
     <span className={mark.className} title={mark.title} aria-label={mark.label} role="status">
-      {mark.text}
+      {mark.icon}
     </span>
   );
 }

@@ -5,6 +5,7 @@
 import { HIGHLIGHT_BG, cardLayout, firstLineTitle, previewLabel } from '../../card/markdown';
 import { useCardStore } from '../../store/cardStore';
 import type { Card } from '../../store/types';
+import { strokeIconMark } from './iconMarks';
 import { getParsedLines, type PaintedLine, type Span } from './paintLines';
 import { pal, sourcePaneFill, type Palette } from '../../card/palette/palette';
 import {
@@ -173,12 +174,7 @@ function drawLinePrefix(ctx: CanvasRenderingContext2D, line: PaintedLine, x: num
       ctx.lineWidth = 1 / zoom;
       ctx.strokeRect(x + 2, top, side, side);
       if (line.checked) {
-        const font = fontOf(400, 0.9 * style.px);
-        ctx.font = font;
-        ctx.fillStyle = p.textBody;
-        ctx.textBaseline = 'top';
-        ctx.fillText('✓', x + 3, top - 2);
-        ctx.textBaseline = 'alphabetic';
+        strokeIconMark(ctx, 'check', x + 1, top - 1, side + 2, p.textBody);
       }
       return 22;
     }
@@ -415,10 +411,15 @@ export function drawSourceHead(ctx: CanvasRenderingContext2D, y: number, width: 
     ctx.fillRect(0, y + 40.4, width, 1);
   }
   if (17 * zoom < MIN_TEXT_PX) return;
-  const chevronFont = fontOf(400, CHEVRON_PX);
-  ctx.font = chevronFont;
+  strokeIconMark(
+    ctx,
+    closed ? 'chevronRight' : 'chevronDown',
+    TEXT_LEFT,
+    y + (SRC_HEAD_H - CHEVRON_PX) / 2,
+    CHEVRON_PX,
+    p.accentDeep,
+  );
   ctx.fillStyle = p.accentDeep;
-  ctx.fillText(closed ? '▶' : '▼', TEXT_LEFT, baselineIn(ctx, chevronFont, y, SRC_HEAD_H));
   const font = fontOf(600, 13);
   ctx.font = font;
   ctx.fillText('原文', 39, baselineIn(ctx, font, y + (SRC_HEAD_H - 23.4) / 2, 23.4));

@@ -70,7 +70,8 @@ describe('full look', () => {
     drawFullLook(ctx, makeCard('n', newCardMd()), false, box(0, 0, 480, 320), 1, 360);
     // no title cell for an empty heading: notes start at 31 + 17 = 48; the pane takes 289 − 17 − 1 = 271
     expect(fills(ctx, LIGHT.srcPaper)[0]!.args).toEqual([0, 49, 480, 271]);
-    expect(ctx.texts()).toEqual(['▼', '原文']);
+    expect(ctx.texts()).toEqual(['原文']);
+    expect(ctx.named('stroke')).toHaveLength(1);
   });
 
   it('paints a collapsed card as its title in a 42-px strip, at 8 px when 14 × zoom is smaller', () => {
@@ -114,13 +115,15 @@ describe('wayfinding look', () => {
 
   it.each([
     [100, 60, []],
-    [110, 44, ['草稿', '↩ 2']],
+    [110, 44, ['草稿', '2']],
   ])('a %s × %s px card shows its badges: %j', (w, h, badges) => {
     useLinkStore.getState().hydrate([makeLink('l1', 'x', 'd'), makeLink('l2', 'y', 'd')]);
     const draft = makeCard('d', '# 草\n<details open data-tavik="source">\n<summary>原文</summary>\n\n</details>');
     const ctx = recordingContext();
     drawCardWayfinding(ctx, draft, box(0, 0, w, h), 0.2, 31, 360, 1, false, null);
-    expect(ctx.texts().filter((t) => t === '草稿' || t.startsWith('↩'))).toEqual(badges);
+    expect(ctx.texts().filter((t) => t === '草稿' || t === '2')).toEqual(badges);
+    // the backlink badge draws its mark before the count
+    expect(ctx.named('stroke')).toHaveLength(badges.length > 0 ? 1 : 0);
   });
 
   it('keeps the title at 10 screen px below the floor zoom and scales it from the reference size above', () => {

@@ -15,6 +15,7 @@ import {
   titleCellH,
   type ScreenBox,
 } from './fullLook';
+import { strokeIconMark, type IconMark } from './iconMarks';
 import { getParsedLines, type PaintedLine } from './paintLines';
 import { pal, type Palette } from '../../card/palette/palette';
 import {
@@ -38,6 +39,9 @@ export const HEAD_RATIO = 0.58;
 export const PAD_X = 6;
 export const RADIUS = 7.5;
 export const BADGE_H = 15;
+/** Size of a badge's icon and its gap to the text, as the live badge lays them out. */
+export const BADGE_ICON = 11;
+export const BADGE_ICON_GAP = 3;
 export const MAX_WIDTHS = 4_000;
 export const ELLIPSIS = '…';
 export const MAX_TITLE_CHARS = 20_000;
@@ -70,6 +74,8 @@ export interface Badge {
   readonly bg: keyof Palette | null;
   readonly colour: keyof Palette;
   readonly font: string;
+  /** A mark of the icon set drawn before the text. */
+  readonly icon?: IconMark;
 }
 
 // ---- titles ----
@@ -194,11 +200,14 @@ function computeTopBadge(card: Card): Badge | null {
 
 export function backlinkBadgeFor(card: Card): Badge | null {
   const count = useLinkStore.getState().inboundCountByCardId.get(card.id) ?? 0;
-  return count > 0 ? { text: `↩ ${count}`, bg: 'backlinkBg', colour: 'accentDeep', font: BADGE_FONT } : null;
+  return count > 0
+    ? { text: String(count), bg: 'backlinkBg', colour: 'accentDeep', font: BADGE_FONT, icon: 'backlink' }
+    : null;
 }
 
 export function badgeWidth(ctx: CanvasRenderingContext2D, badge: Badge): number {
   const key = badge.font + '\u0000' + badge.text;
+  const iconW = badge.icon ? BADGE_ICON + BADGE_ICON_GAP : 0;
   let w = badgeWidths.get(key);
   if (w === undefined) {
     if (badgeWidths.size >= MAX_WIDTHS) badgeWidths = new Map();
@@ -206,7 +215,7 @@ export function badgeWidth(ctx: CanvasRenderingContext2D, badge: Badge): number 
     w = ctx.measureText(badge.text).width;
     badgeWidths.set(key, w);
   }
-  return w + (badge.bg ? 2 * PAD_X : 0);
+  return w + iconW + (badge.bg ? 2 * PAD_X : 0);
 }
 
 /** Paints a badge with its right edge at `right`; positions land on whole device pixels. */
@@ -222,11 +231,16 @@ export function drawBadge(ctx: CanvasRenderingContext2D, badge: Badge, right: nu
     ctx.fillStyle = p[badge.bg] as string;
     ctx.fill();
   }
+  let textX = x + (badge.bg ? PAD_X : 0);
+  if (badge.icon) {
+    strokeIconMark(ctx, badge.icon, textX, y + (BADGE_H - BADGE_ICON) / 2, BADGE_ICON, p[badge.colour] as string);
+    textX += BADGE_ICON + BADGE_ICON_GAP;
+  }
   ctx.font = badge.font;
   ctx.fillStyle = p[badge.colour] as string;
   ctx.textAlign = 'left';
   ctx.textBaseline = 'top';
-  ctx.fillText(badge.text, x + (badge.bg ? PAD_X : 0), y + 2);
+  ctx.fillText(badge.text, textX, y + 2);
   ctx.textBaseline = 'alphabetic';
 }
 

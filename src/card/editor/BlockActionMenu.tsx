@@ -7,6 +7,8 @@ import type { BlockElement } from '../markdown';
 import { emptyParagraph } from './blocks';
 import { topLevelWraps, useBlockMenu } from './blockMenuStore';
 import { SLASH_ITEMS } from './slashItems';
+import { SlashIcon } from './SlashIcon';
+import { IconTrash } from '../../lib/icons';
 
 export const TURN_INTO = SLASH_ITEMS.filter((s) => s.type !== 'table' && s.type !== 'toggle');
 
@@ -60,7 +62,7 @@ export function BlockActionMenu({ editor }: { editor: Editor }) {
       }}
     >
       <button type="button" className="vellora-block-menu-item danger" onMouseDown={act((i) => deleteBlock(editor, i))}>
-        <span>🗑</span>
+        <IconTrash />
         <span>刪除</span>
       </button>
       <div className="vellora-block-menu-divider" />
@@ -72,7 +74,7 @@ export function BlockActionMenu({ editor }: { editor: Editor }) {
           className="vellora-block-menu-item"
           onMouseDown={act((i) => turnInto(editor, i, item.type))}
         >
-          <span>{item.icon}</span>
+          <SlashIcon icon={item.icon} />
           <span>{item.label}</span>
         </button>
       ))}

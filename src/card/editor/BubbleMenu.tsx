@@ -9,6 +9,7 @@ import { IconGrip } from '../../lib/icons';
 import { HIGHLIGHT_BG, type HighlightColor, type MdElement, type TextLeaf } from '../markdown';
 import { isMarkActive, toggleMark, type ToggleMark } from './marks';
 import { useSelectionDragOut } from './dragOut';
+import { IconChevronDown, IconClose } from '../../lib/icons';
 
 const isMac = typeof navigator !== 'undefined' && /Mac|iPhone|iPad/.test(navigator.platform);
 const KEY = isMac ? '⌘' : 'Ctrl';
@@ -134,7 +135,7 @@ export function BubbleMenu({ cardId }: { cardId: string }) {
       </span>
       <span className="vellora-bubble-sep" />
       <button type="button" className="vellora-bubble-block" onClick={() => setBlockList((o) => !o)}>
-        {typeLabel} ▾
+        {typeLabel} <IconChevronDown width={10} height={10} />
       </button>
       {blockList && (
         <div className="vellora-bubble-block-menu">
@@ -192,7 +193,7 @@ export function BubbleMenu({ cardId }: { cardId: string }) {
           aria-label="選擇螢光顏色"
           onClick={() => setColourList((o) => !o)}
         >
-          ▾
+          <IconChevronDown width={10} height={10} />
         </button>
         {colourList && (
           <span className="vellora-bubble-highlight-menu">
@@ -219,7 +220,7 @@ export function BubbleMenu({ cardId }: { cardId: string }) {
               aria-label="清除螢光底色"
               onClick={act(() => applyColour(null))}
             >
-              ×
+              <IconClose width={12} height={12} />
             </button>
           </span>
         )}

@@ -1,4 +1,5 @@
 import { useEffect, useRef, type KeyboardEvent } from 'react';
+import { IconArrowDown, IconArrowUp, IconClose } from '../../lib/icons';
 
 export interface EditorFindBarProps {
   query: string;
@@ -67,7 +68,7 @@ export function EditorFindBar({
         disabled={matchCount === 0}
         onClick={onPrev}
       >
-        ↑
+        <IconArrowUp />
       </button>
       <button
         type="button"
@@ -77,10 +78,10 @@ export function EditorFindBar({
         disabled={matchCount === 0}
         onClick={onNext}
       >
-        ↓
+        <IconArrowDown />
       </button>
       <button type="button" className="vellora-find-btn" tabIndex={-1} title="關閉 (Esc)" onClick={onClose}>
-        ×
+        <IconClose />
       </button>
     </div>
   );

@@ -2,6 +2,7 @@ import type { ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import { searchCardRef } from './cardRefs';
 import { filterSlashItems } from './slashItems';
+import { SlashIcon } from './SlashIcon';
 
 interface MenuProps {
   pos: { x: number; y: number };
@@ -54,7 +55,7 @@ export function SlashMenu({ pos, filter, ...rest }: MenuProps) {
     key: row.id,
     content: (
       <>
-        <span className="vellora-slash-icon">{row.icon}</span>
+        <SlashIcon className="vellora-slash-icon" icon={row.icon} />
         <span className="vellora-slash-label">{row.label}</span>
       </>
     ),

@@ -23,6 +23,7 @@ import { IconConnection } from '../markdown/IconConnection';
 import { DraggableBlock } from './DraggableBlock';
 import { isComposing } from './ime';
 import { answerQuestionItem } from './questionAnswer';
+import { IconChevronDown, IconChevronRight } from '../../lib/icons';
 
 const numberCache = new WeakMap<readonly MdNode[], Map<number, number>>();
 
@@ -163,7 +164,7 @@ export function SourcePaneHead({ collapsed, onToggle }: { collapsed: boolean; on
       onMouseDown={keepCaret}
       onClick={onToggle}
     >
-      <span className="vellora-source-chevron">{collapsed ? '▶' : '▼'}</span>
+      <span className="vellora-source-chevron">{collapsed ? <IconChevronRight /> : <IconChevronDown />}</span>
       <span className="vellora-source-title">原文</span>
       {!collapsed && <span className="vellora-source-grip" />}
     </div>
@@ -307,11 +308,11 @@ function renderBlock(props: RenderElementProps, editor: ReactEditor) {
             className="vellora-toggle-chevron"
             contentEditable={false}
             title={collapsed ? '展開' : '折疊'}
-            aria-label={collapsed ? 'expand' : 'collapse'}
+            aria-label={collapsed ? '展開' : '折疊'}
             onMouseDown={keepCaret}
             onClick={flip}
           >
-            {collapsed ? '▶' : '▼'}
+            {collapsed ? <IconChevronRight /> : <IconChevronDown />}
           </span>
           <div className="vellora-toggle-body" data-scroll-region={collapsed ? undefined : true}>
             {children}

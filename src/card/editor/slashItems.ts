@@ -4,12 +4,28 @@ import { Editor, Element, Range, Text, Node, Transforms, type Point } from 'slat
 import { appToast } from '../../lib/notify';
 import type { BlockElement, TableElement } from '../markdown';
 import { emptyParagraph, innerBlockEntry } from './blocks';
+import type { ReactElement } from 'react';
+import {
+  IconChevronRight,
+  IconCode,
+  IconDivider,
+  IconList,
+  IconQuestion,
+  IconQuote,
+  IconSource,
+  IconTable,
+  IconTodo,
+  type IconProps,
+} from '../../lib/icons';
+
+/** A row's mark: a short text such as "H1", or one of the icon set's drawings. */
+export type RowIcon = string | ((props: IconProps) => ReactElement);
 
 export interface SlashItem {
   readonly id: string;
   readonly label: string;
   readonly keywords: string;
-  readonly icon: string;
+  readonly icon: RowIcon;
   readonly type: BlockElement['type'];
 }
 
@@ -28,16 +44,16 @@ export const SLASH_ITEMS: readonly SlashItem[] = [
   { id: 'h1', label: '標題 1', keywords: 'heading 1', icon: 'H1', type: 'heading-1' },
   { id: 'h2', label: '標題 2', keywords: 'heading 2', icon: 'H2', type: 'heading-2' },
   { id: 'h3', label: '標題 3', keywords: 'heading 3', icon: 'H3', type: 'heading-3' },
-  { id: 'bullet', label: '項目清單', keywords: 'bullet list', icon: '•', type: 'list-item' },
+  { id: 'bullet', label: '項目清單', keywords: 'bullet list', icon: IconList, type: 'list-item' },
   { id: 'numbered', label: '編號清單', keywords: 'numbered list', icon: '1.', type: 'numbered-list-item' },
-  { id: 'todo', label: '待辦清單', keywords: 'todo to-do list', icon: '☐', type: 'todo-item' },
-  { id: 'question', label: '問題', keywords: 'question', icon: '?', type: 'question-item' },
-  { id: 'toggle', label: '摺疊清單', keywords: 'toggle list', icon: '▶', type: 'toggle' },
-  { id: 'table', label: '表格 3×3', keywords: 'table', icon: '⊞', type: 'table' },
-  { id: 'divider', label: '分隔線', keywords: 'divider', icon: '—', type: 'divider' },
-  { id: 'source', label: '原文區', keywords: 'source', icon: '❝', type: 'source' },
-  { id: 'quote', label: '引言', keywords: 'quote', icon: '“', type: 'block-quote' },
-  { id: 'code', label: '程式碼區塊', keywords: 'code block', icon: '</>', type: 'code-block' },
+  { id: 'todo', label: '待辦清單', keywords: 'todo to-do list', icon: IconTodo, type: 'todo-item' },
+  { id: 'question', label: '問題', keywords: 'question', icon: IconQuestion, type: 'question-item' },
+  { id: 'toggle', label: '摺疊清單', keywords: 'toggle list', icon: IconChevronRight, type: 'toggle' },
+  { id: 'table', label: '表格 3×3', keywords: 'table', icon: IconTable, type: 'table' },
+  { id: 'divider', label: '分隔線', keywords: 'divider', icon: IconDivider, type: 'divider' },
+  { id: 'source', label: '原文區', keywords: 'source', icon: IconSource, type: 'source' },
+  { id: 'quote', label: '引言', keywords: 'quote', icon: IconQuote, type: 'block-quote' },
+  { id: 'code', label: '程式碼區塊', keywords: 'code block', icon: IconCode, type: 'code-block' },
 ];
 
 export const SYMBOL_ITEMS: readonly SymbolItem[] = [

@@ -54,6 +54,7 @@ export {
   type NoteStatus,
 } from './structure';
 export { firstLineTitle, previewLabel, stripSourceSections } from './titles';
+export { previewLines } from './previewText';
 export { firstSourceBlockLine, sourceText } from './sourceBlock';
 export { parseTable, type ParsedTable } from './table';
 export { isSafeUrl, openExternal } from './links';

@@ -25,8 +25,9 @@ class GtkAppImpl : public GtkApp {
       : setup_(std::move(setup)), lock_(std::move(lock)), origin_(setup_.scheme + "://" + setup_.host) {
     // Before the window exists: once it can be seen, a termination request must already be a clean close.
     for (int signal : {SIGTERM, SIGINT}) g_unix_signal_add(signal, &GtkAppImpl::onTerminationSignal, this);
-    createWebContext();
-    createMainWindow(chooseWebViewRendering());
+    const WebViewRendering rendering = chooseWebViewRendering();
+    createWebContext(rendering);
+    createMainWindow(rendering);
     listenForLaunchNotices(lock_->listenFd(), [this] { setup_.onSecondLaunch(*this); });
   }
 
@@ -82,7 +83,7 @@ class GtkAppImpl : public GtkApp {
     return uri == origin_ || (uri.starts_with(origin_) && uri.size() > origin_.size() && uri[origin_.size()] == '/');
   }
 
-  void createWebContext() {
+  void createWebContext(WebViewRendering rendering) {
     const std::string dataFolder =
         std::string(g_get_user_data_dir()) + "/" + setup_.applicationId + "/" + setup_.webViewFolder;
     GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
@@ -102,6 +103,7 @@ class GtkAppImpl : public GtkApp {
                                                       return shown && isAppUri(shown);
                                                     },
                                                 .onMessage = setup_.onMessage});
+    announceRendering(contentManager_.get(), origin_, rendering);
   }
 
   void createMainWindow(WebViewRendering rendering) {

@@ -38,4 +38,14 @@ void installScriptBridge(WebKitUserContentManager* content, ScriptBridgeSetup se
       [](gpointer data, GClosure*) { delete static_cast<ScriptBridgeSetup*>(data); }, GConnectFlags(0));
 }
 
+void announceRendering(WebKitUserContentManager* content, const std::string& origin, WebViewRendering rendering) {
+  const std::string appPages = origin + "/*";
+  const char* allowList[] = {appPages.c_str(), nullptr};
+  const std::string source =
+      std::string("Object.defineProperty(window, '__TAVIK_RENDERING__', {value: '") + renderingName(rendering) + "'});";
+  UserScriptPtr script(webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowList, nullptr));
+  webkit_user_content_manager_add_script(content, script.get());
+}
+
 }  // namespace tavik::platform

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/web_view_rendering.hpp"
+
 namespace tavik::platform {
 
 struct ScriptBridgeSetup {
@@ -20,5 +22,9 @@ struct ScriptBridgeSetup {
 };
 
 void installScriptBridge(WebKitUserContentManager* content, ScriptBridgeSetup setup);
+
+// Tells the app's page how the web view draws (window.__TAVIK_RENDERING__ = "accelerated" or "software"):
+// drawing on the CPU, WebKit leaves out backdrop filters, so the page gives its translucent surfaces solid fills.
+void announceRendering(WebKitUserContentManager* content, const std::string& origin, WebViewRendering rendering);
 
 }  // namespace tavik::platform

@@ -133,7 +133,7 @@ describe('the assistant panel', () => {
     expect(await page.evaluate(() => navigator.clipboard.readText())).toBe(`見 [[${R}]]。`);
 
     const before = await surface((t) => t.board().history.length);
-    await third.getByText('📌 存成卡片').click();
+    await third.getByText('存成卡片').click();
     const board = await surface((t) => t.board());
     const saved = Object.values(board.placements).find((p) => p.cardId !== S && p.cardId !== R);
     expect(saved).toMatchObject({ x: 520, y: 180, width: 480, height: 320 });
@@ -151,7 +151,7 @@ describe('the assistant panel', () => {
     await expect.poll(() => panel().locator('.vellora-ai-panel-header').textContent()).toContain('AI 助理 · 2 張卡');
     expect(await panel().locator('.vellora-askai-empty').textContent()).toBe('問 AI 關於這 2 張卡片的任何問題。');
     await panel().locator('.vellora-ai-panel-ref-remove').first().click();
-    await expect.poll(() => panel().locator('.vellora-ai-panel-header').textContent()).toContain('AI 助理＋');
+    await expect.poll(() => panel().locator('.vellora-ai-panel-header').textContent()).toBe('AI 助理');
     expect(await panel().locator('.vellora-askai-msg').count()).toBe(0);
 
     await surface((t, id) => t.aiPanels.askAboutCard(id as string), S);
@@ -275,10 +275,10 @@ describe('the provider settings page', () => {
 
     await base.fill(`${endpoint.origin}/html`);
     await page.getByText('抓取模型清單').click();
-    const failure = page.locator('.vellora-ai-settings-result', { hasText: '❌' });
+    const failure = page.locator('.vellora-ai-settings-result', { hasText: '失敗:' });
     await failure.waitFor();
     expect(await failure.textContent()).toBe(
-      '❌ 端點回了網頁「Sign in & continue」,不是 API 的回答,讀不出模型清單:' +
+      '失敗:端點回了網頁「Sign in & continue」,不是 API 的回答,讀不出模型清單:' +
         '請確認 Base URL 指向 OpenAI 相容的 API(通常以 /v1 結尾),或手動填型號。',
     );
     expect(await page.getByText('端點目前提供').count()).toBe(0);
@@ -287,10 +287,10 @@ describe('the provider settings page', () => {
     await page.getByLabel(/^API Key/).fill('sk-test');
     await page.getByLabel(/^模型名稱/).fill('long-reply');
     await page.getByRole('button', { name: /測試連線/ }).click();
-    await page.locator('.vellora-ai-settings-result', { hasText: '✅' }).waitFor();
+    await page.locator('.vellora-ai-settings-result', { hasText: '連線成功' }).waitFor();
     // Cut to 60 code units, one fewer where the cut would split the emoji.
-    expect(await page.locator('.vellora-ai-settings-result', { hasText: '✅' }).textContent()).toBe(
-      `✅ 連線成功,模型回覆:「${'a'.repeat(59)}」`,
+    expect(await page.locator('.vellora-ai-settings-result', { hasText: '連線成功' }).textContent()).toBe(
+      `連線成功,模型回覆:「${'a'.repeat(59)}」`,
     );
     await page.getByLabel('專有名詞表').fill('Tavik');
     await page.keyboard.press('Escape');

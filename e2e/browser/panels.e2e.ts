@@ -373,7 +373,7 @@ describe('tag picker', () => {
     const field = picker.locator('.vellora-tag-picker-input');
     await field.waitFor();
     expect(await page.locator('.vellora-card-info-panel').count()).toBe(0);
-    expect(await picker.locator('.vellora-tag-picker-cardtitle').textContent()).toBe('📄讀書筆記');
+    expect(await picker.locator('.vellora-tag-picker-cardtitle').textContent()).toBe('讀書筆記');
     // A tag the card has is marked by the check icon, written here as "✓".
     const items = () =>
       picker

@@ -27,7 +27,8 @@ import {
 } from './menuStores';
 import { addSectionAt, deleteSection } from './sectionActions';
 import { SectionSwatch } from './SectionSwatch';
-import { menuPlacement, useDismiss } from './useDismiss';
+import { useDismiss } from './useDismiss';
+import { pointAnchor, useWindowPlacement } from '../lib/placement';
 
 interface ItemProps {
   readonly icon?: ReactNode;
@@ -62,7 +63,6 @@ function MenuBox(props: {
   x: number;
   y: number;
   w: number;
-  h: number;
   className?: string;
   onClose: () => void;
   outside: readonly ('mousedown' | 'contextmenu')[];
@@ -82,11 +82,8 @@ function MenuBox(props: {
     window.addEventListener('pointerdown', onDown, true);
     return () => window.removeEventListener('pointerdown', onDown, true);
   }, [pressFirst, onClose]);
-  const style: CSSProperties = {
-    position: 'fixed',
-    ...menuPlacement(props.x, props.y, props.w, props.h),
-    width: props.w,
-  };
+  useWindowPlacement(ref, pointAnchor(props.x, props.y));
+  const style: CSSProperties = { position: 'fixed', width: props.w };
   return (
     <div
       ref={ref}
@@ -120,7 +117,7 @@ export function CanvasContextMenu() {
   };
   const { worldX: wx, worldY: wy } = menu;
   return (
-    <MenuBox x={menu.screenX} y={menu.screenY} w={220} h={312} onClose={close} outside={PRESS_AND_MENU}>
+    <MenuBox x={menu.screenX} y={menu.screenY} w={220} onClose={close} outside={PRESS_AND_MENU}>
       <Item icon={<IconNote />} label="新卡片" onClick={run(() => createCardAt(wx, wy))} />
       <Item icon={<IconQuestion />} label="問題集" onClick={run(() => createCardWithMd(wx, wy, newQuestionSetMd()))} />
       <Item icon={<IconBlank />} label="空白卡片" onClick={run(() => createCardWithMd(wx, wy, newBlankCardMd()))} />
@@ -152,7 +149,6 @@ export function LinkContextMenu() {
       x={screenX}
       y={screenY}
       w={180}
-      h={120}
       className="vellora-canvas-menu vellora-link-menu"
       onClose={close}
       outside={NO_TIMER_LISTENERS}
@@ -205,7 +201,7 @@ export function SectionContextMenu() {
   };
   const { worldX: wx, worldY: wy } = menu;
   return (
-    <MenuBox x={menu.screenX} y={menu.screenY} w={220} h={300} onClose={close} outside={PRESS_AND_MENU}>
+    <MenuBox x={menu.screenX} y={menu.screenY} w={220} onClose={close} outside={PRESS_AND_MENU}>
       <Item icon={<IconNote />} label="新卡片" onClick={run(() => createCardWithMd(wx, wy, newCardMd()))} />
       <Item icon={<IconQuestion />} label="問題集" onClick={run(() => createCardWithMd(wx, wy, newQuestionSetMd()))} />
       <Item icon={<IconBlank />} label="空白卡片" onClick={run(() => createCardWithMd(wx, wy, newBlankCardMd()))} />

@@ -19,10 +19,10 @@ import { useCardMenuStore } from '../store/cardMenuStore';
 import { useCardInfoStore } from './menuStores';
 import { reportExport } from './reportResult';
 import { Divider, MenuItem, SectionLabel, SelectionMenu } from './SelectionMenu';
-import { menuPlacement, useDismiss } from './useDismiss';
+import { useDismiss } from './useDismiss';
+import { pointAnchor, useWindowPlacement } from '../lib/placement';
 
 const MENU_W = 240;
-const MENU_H = 420;
 const FIT_MIN_H = 80;
 const FIT_MAX_H = 1200;
 const LOG = '[context menu export]';
@@ -169,15 +169,15 @@ export function CardContextMenu() {
   const ref = useRef<HTMLDivElement>(null);
   const close = useCallback(() => useCardMenuStore.getState().close(), []);
   useDismiss(ref, cardId !== null && exists, close, MOUSE_ONLY);
+  useWindowPlacement(ref, pointAnchor(x, y));
   if (cardId === null || !exists) return null;
-  const place = menuPlacement(x, y, MENU_W, MENU_H);
   const many = selected.size >= 2 && selected.has(cardId);
   return (
     <div
       ref={ref}
       role="menu"
       className="vellora-context-menu"
-      style={{ position: 'fixed', ...place, width: MENU_W }}
+      style={{ position: 'fixed', width: MENU_W }}
       onContextMenu={(e) => e.preventDefault()}
       onPointerDown={(e) => e.stopPropagation()}
     >

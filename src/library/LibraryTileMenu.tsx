@@ -1,10 +1,10 @@
 import { useRef } from 'react';
 import { deleteCards } from '../actions';
 import { useUiStore } from '../store';
-import { menuPlacement, useDismiss } from './useDismiss';
+import { useDismiss } from './useDismiss';
+import { pointAnchor, useWindowPlacement } from '../lib/placement';
 
 const MENU_W = 180;
-const MENU_H = 92;
 
 export interface TileMenu {
   readonly id: string;
@@ -15,7 +15,7 @@ export interface TileMenu {
 export function LibraryTileMenu({ menu, onClose }: { menu: TileMenu; onClose: () => void }) {
   const ref = useRef<HTMLDivElement>(null);
   useDismiss(ref, true, onClose);
-  const { left, top } = menuPlacement(menu.x, menu.y, MENU_W, MENU_H);
+  useWindowPlacement(ref, pointAnchor(menu.x, menu.y));
   const run = (action: () => void) => () => {
     onClose();
     action();
@@ -25,7 +25,7 @@ export function LibraryTileMenu({ menu, onClose }: { menu: TileMenu; onClose: ()
       ref={ref}
       className="vellora-canvas-menu"
       role="menu"
-      style={{ position: 'fixed', left, top, width: MENU_W }}
+      style={{ position: 'fixed', width: MENU_W }}
       onContextMenu={(e) => e.preventDefault()}
     >
       <button

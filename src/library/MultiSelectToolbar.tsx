@@ -9,6 +9,7 @@ import { ColorSwatchRow } from './ColorSwatchRow';
 import { alignTargets, distributeTargets, type Alignment, type Axis, type LayoutBox } from './layout';
 import { applyMoves, colourCards, copyNotes } from './selectionActions';
 import { SelectionMenu } from './SelectionMenu';
+import { useWindowPlacement } from '../lib/placement';
 import {
   IconAi,
   IconAlignBottom,
@@ -112,12 +113,16 @@ function useBoardOrigin(shown: boolean): { left: number; top: number } {
   return origin;
 }
 
+const POPOVER_PLACEMENT = { gap: 6, align: 'center' } as const;
+
 export function MultiSelectToolbar() {
   const selected = useSelectionStore((s) => s.selectedIds);
   const ids = useMemo(() => [...selected], [selected]);
   const top = useSelectionTop(selected);
   const [popover, setPopover] = useState<Popover>(null);
   const ref = useRef<HTMLDivElement>(null);
+  const pop = useRef<HTMLDivElement>(null);
+  useWindowPlacement(pop, () => ref.current?.getBoundingClientRect() ?? null, POPOVER_PLACEMENT);
   const shown = ids.length >= 2 && top !== null;
   // Hidden, it follows no camera: a flight or a zoom re-renders nothing here.
   const camera = useCameraStore((s) => (shown ? s : null));
@@ -190,7 +195,7 @@ export function MultiSelectToolbar() {
         <IconMore width={18} height={18} />
       </button>
       {popover === 'color' && (
-        <div className="vellora-mst-popover">
+        <div ref={pop} className="vellora-mst-popover">
           <div className="vellora-mst-pop-label">批次染色</div>
           <ColorSwatchRow
             className="vellora-mst-colors"
@@ -202,7 +207,7 @@ export function MultiSelectToolbar() {
         </div>
       )}
       {popover === 'layout' && (
-        <div className="vellora-mst-popover">
+        <div ref={pop} className="vellora-mst-popover">
           {ALIGN_ROWS.map(([label, buttons]) => (
             <div key={label} className="vellora-mst-row">
               <span className="vellora-mst-pop-label">{label}</span>
@@ -222,7 +227,7 @@ export function MultiSelectToolbar() {
         </div>
       )}
       {popover === 'more' && (
-        <div className="vellora-context-menu vellora-mst-menu" role="menu">
+        <div ref={pop} className="vellora-context-menu vellora-mst-menu" role="menu">
           <SelectionMenu ids={ids} onClose={() => setPopover(null)} />
         </div>
       )}

@@ -33,14 +33,3 @@ export function useDismiss(
     };
   }, [ref, active, onClose, outsideEvents]);
 }
-
-/** Keeps a menu of the given box inside the window; the origin makes its pop-in grow from the pointer. */
-export function menuPlacement(x: number, y: number, w: number, h: number) {
-  const left = Math.min(x, window.innerWidth - w - 8);
-  const top = Math.min(y, window.innerHeight - h - 8);
-  return {
-    left,
-    top,
-    transformOrigin: `${top < y ? 'bottom' : 'top'} ${left < x ? 'right' : 'left'}`,
-  };
-}

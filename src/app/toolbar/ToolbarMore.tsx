@@ -5,13 +5,14 @@ import { newCardAtCenter } from '../frame/newCardAtCenter';
 import { openTimeMachine } from '../frame/timeMachine';
 import { IconAi, IconGear } from '../../lib/icons';
 import { IconPlus, IconTimeMachine } from '../../lib/toolbarIcons';
+import { pointAnchor, useWindowPlacement, type Anchor } from '../../lib/placement';
 import { isMac } from '../../platform/os';
 import { useUiStore } from '../../store';
 
 interface MoreMenuState {
   open: boolean;
-  top: number;
-  right: number;
+  /** The more button's box when the menu opened. */
+  anchor: Anchor;
   /** The toolbar's own new-card button is folded away, so the menu offers it. */
   withNewCard: boolean;
   toggle(button: HTMLElement | null): void;
@@ -20,8 +21,7 @@ interface MoreMenuState {
 
 export const useToolbarMore = create<MoreMenuState>()((set, get) => ({
   open: false,
-  top: 0,
-  right: 0,
+  anchor: pointAnchor(0, 0),
   withNewCard: false,
   toggle: (button) => {
     if (get().open || !button) {
@@ -31,15 +31,18 @@ export const useToolbarMore = create<MoreMenuState>()((set, get) => ({
     const r = button.getBoundingClientRect();
     const newCard = button.closest('.vellora-toolbar')?.querySelector('.vellora-toolbar-new');
     const withNewCard = !newCard || newCard.getClientRects().length === 0;
-    set({ open: true, top: r.bottom + 6, right: window.innerWidth - r.right, withNewCard });
+    set({ open: true, anchor: { left: r.left, top: r.top, right: r.right, bottom: r.bottom }, withNewCard });
   },
   close: () => set({ open: false }),
 }));
 
+const MENU_PLACEMENT = { gap: 6, align: 'end' } as const;
+
 export function ToolbarMore({ moreButton }: { moreButton: RefObject<HTMLButtonElement | null> }) {
-  const { top, right, withNewCard, close } = useToolbarMore();
+  const { anchor, withNewCard, close } = useToolbarMore();
   const aiPanelOpen = useUiStore((s) => s.aiPanelOpen);
   const menu = useRef<HTMLDivElement>(null);
+  useWindowPlacement(menu, anchor, MENU_PLACEMENT);
 
   useLayoutEffect(() => {
     menu.current?.querySelector<HTMLElement>('[role="menuitem"]')?.focus();
@@ -84,7 +87,7 @@ export function ToolbarMore({ moreButton }: { moreButton: RefObject<HTMLButtonEl
   const ui = useUiStore.getState();
   // The toolbar contains its layout, which would pin a fixed menu to it: the menu lives at the body's end.
   return createPortal(
-    <div ref={menu} className="vellora-canvas-menu vellora-toolbar-menu" role="menu" style={{ top, right }}>
+    <div ref={menu} className="vellora-canvas-menu vellora-toolbar-menu" role="menu">
       {withNewCard &&
         entry('新卡片', <IconPlus width={16} height={16} />, () => newCardAtCenter(), ' vellora-toolbar-more-new')}
       {entry('時光機', <IconTimeMachine width={16} height={16} />, () => openTimeMachine())}

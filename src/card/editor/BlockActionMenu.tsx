@@ -1,6 +1,6 @@
 // The menu of a block's handle: delete the block or turn it into another type.
 
-import { useEffect } from 'react';
+import { useEffect, useRef } from 'react';
 import { createPortal } from 'react-dom';
 import { Transforms, type Editor } from 'slate';
 import type { BlockElement } from '../markdown';
@@ -8,6 +8,7 @@ import { emptyParagraph } from './blocks';
 import { topLevelWraps, useBlockMenu } from './blockMenuStore';
 import { SLASH_ITEMS } from './slashItems';
 import { SlashIcon } from './SlashIcon';
+import { pointAnchor, useWindowPlacement } from '../../lib/placement';
 import { IconTrash } from '../../lib/icons';
 
 export const TURN_INTO = SLASH_ITEMS.filter((s) => s.type !== 'table' && s.type !== 'toggle');
@@ -27,6 +28,8 @@ export function turnInto(editor: Editor, index: number, type: BlockElement['type
 
 export function BlockActionMenu({ editor }: { editor: Editor }) {
   const { element, x, y, close } = useBlockMenu();
+  const ref = useRef<HTMLDivElement>(null);
+  useWindowPlacement(ref, pointAnchor(x, y));
 
   useEffect(() => {
     if (!element) return;
@@ -54,13 +57,7 @@ export function BlockActionMenu({ editor }: { editor: Editor }) {
     close();
   };
   return createPortal(
-    <div
-      className="vellora-block-menu"
-      style={{
-        left: Math.max(8, Math.min(x, window.innerWidth - 208)),
-        top: Math.max(8, Math.min(Math.max(8, y), window.innerHeight - 420)),
-      }}
-    >
+    <div ref={ref} className="vellora-block-menu">
       <button type="button" className="vellora-block-menu-item danger" onMouseDown={act((i) => deleteBlock(editor, i))}>
         <IconTrash />
         <span>刪除</span>

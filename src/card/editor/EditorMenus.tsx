@@ -1,8 +1,9 @@
-import type { ReactNode } from 'react';
+import { useRef, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import { searchCardRef } from './cardRefs';
 import { filterSlashItems } from './slashItems';
 import { SlashIcon } from './SlashIcon';
+import { pointAnchor, useWindowPlacement } from '../../lib/placement';
 
 interface MenuProps {
   pos: { x: number; y: number };
@@ -20,16 +21,17 @@ interface Row {
 /** A list of rows drawn over the page; a press on a row picks it without taking the editor's caret. */
 function MenuPopup({
   kind,
-  left,
-  top,
+  pos,
   empty,
   rows,
   active,
   onHover,
   onPick,
-}: Omit<MenuProps, 'pos' | 'filter'> & { kind: string; left: number; top: number; empty: string; rows: Row[] }) {
+}: Omit<MenuProps, 'filter'> & { kind: string; empty: string; rows: Row[] }) {
+  const ref = useRef<HTMLDivElement>(null);
+  useWindowPlacement(ref, pointAnchor(pos.x, pos.y));
   return createPortal(
-    <div className={`vellora-${kind}-menu`} style={{ left, top }}>
+    <div ref={ref} className={`vellora-${kind}-menu`}>
       {rows.length === 0 && <div className="vellora-slash-empty">{empty}</div>}
       {rows.map((row, i) => (
         <button
@@ -60,16 +62,7 @@ export function SlashMenu({ pos, filter, ...rest }: MenuProps) {
       </>
     ),
   }));
-  return (
-    <MenuPopup
-      kind="slash"
-      left={Math.min(pos.x, window.innerWidth - 248)}
-      top={Math.min(pos.y, window.innerHeight - 328)}
-      empty="沒有符合的項目"
-      rows={rows}
-      {...rest}
-    />
-  );
+  return <MenuPopup kind="slash" pos={pos} empty="沒有符合的項目" rows={rows} {...rest} />;
 }
 
 export function CardRefMenu({ pos, filter, ...rest }: MenuProps) {
@@ -82,14 +75,5 @@ export function CardRefMenu({ pos, filter, ...rest }: MenuProps) {
       </>
     ),
   }));
-  return (
-    <MenuPopup
-      kind="cardref"
-      left={Math.min(pos.x, window.innerWidth - 288)}
-      top={Math.min(pos.y, window.innerHeight - 308)}
-      empty="沒有符合的卡片"
-      rows={rows}
-      {...rest}
-    />
-  );
+  return <MenuPopup kind="cardref" pos={pos} empty="沒有符合的卡片" rows={rows} {...rest} />;
 }

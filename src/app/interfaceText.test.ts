@@ -3,7 +3,7 @@
 import { readdirSync, readFileSync } from 'node:fs';
 import { join, relative } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { colorName } from './colorNames';
+import { colorName } from '../lib/colorNames';
 import { CARD_COLORS } from '../library/ColorSwatchRow';
 import { SECTION_COLORS } from '../store/types';
 

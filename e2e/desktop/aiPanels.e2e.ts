@@ -114,7 +114,7 @@ describe('with the fake microphone', () => {
     await t(program, `t.ai.update({ provider: 'claude-cli' }); return null;`);
     await writeFile(join(profile.home, 'Assistant:'), `echo 'Not logged in · Please run /login'; exit 1`);
     expect(await askInPanel('hello', 'not-logged-in.png')).toBe(
-      `Not logged in · Please run /login⚠ ${NOT_LOGGED_IN.claude}`,
+      `Not logged in · Please run /login${NOT_LOGGED_IN.claude}`,
     );
   });
 

@@ -36,7 +36,7 @@ it('keeps the text of an answer the watchdog ended, with the failure under it', 
 
   const answer = useChatStore.getState().conversations.get(convId)!.messages[1]!;
   const { container } = render(<Bubble message={answer} />);
-  expect(container.querySelector('.vellora-askai-msg-body')?.textContent).toBe(`停住前的半句⚠ ${TIMED_OUT}`);
+  expect(container.querySelector('.vellora-askai-msg-body')?.textContent).toBe(`停住前的半句${TIMED_OUT}`);
   // Nothing offers to save or copy a broken answer.
   expect(container.querySelector('.vellora-askai-msg-actions')).toBeNull();
 });

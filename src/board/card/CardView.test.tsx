@@ -213,12 +213,12 @@ describe('save indicator', () => {
         useSaveStateStore.getState().setSaved();
         useDiskWriteStore.getState().setFailure({ reason: 'No space left on device', unsavedCardIds: new Set(['c1']) });
       });
-      expect([mark()?.textContent, mark()?.getAttribute('aria-label')]).toEqual([
-        '•',
+      expect([mark()?.className, mark()?.getAttribute('aria-label')]).toEqual([
+        'vellora-save-indicator is-dirty',
         '未存:寫入磁碟失敗(No space left on device)',
       ]);
       act(() => useEditingStore.getState().setEditing(null));
-      expect(mark()?.textContent).toBe('•');
+      expect(mark()?.className).toBe('vellora-save-indicator is-dirty');
       act(() => useDiskWriteStore.getState().setFailure(null));
       expect(mark()).toBeNull();
     } finally {

@@ -100,6 +100,26 @@ describe('an endpoint that cannot be reached', () => {
   });
 });
 
+describe('a connection lost while the answer streams', () => {
+  it('keeps the pieces already passed on and says the answer may be incomplete', async () => {
+    configure('/v1');
+    let stream!: ReadableStreamDefaultController<Uint8Array>;
+    const body = new ReadableStream<Uint8Array>({ start: (controller) => void (stream = controller) });
+    const fetchMock = vi.spyOn(globalThis, 'fetch').mockResolvedValueOnce(new Response(body));
+    const pieces: string[] = [];
+    const answer = askOpenAi('q', (piece) => {
+      pieces.push(piece);
+      stream.error(new Error('request to http://x/v1 failed: Connection reset by peer'));
+    });
+    stream.enqueue(new TextEncoder().encode('data: {"choices":[{"delta":{"content":"前半"}}]}\n\n'));
+    await expect(answer).rejects.toThrow(
+      /^與端點的連線在回答途中斷了\(Connection reset by peer\),收到的內容可能不完整,請再問一次。$/,
+    );
+    expect(pieces).toEqual(['前半']);
+    fetchMock.mockRestore();
+  });
+});
+
 describe('an endpoint that only keeps the connection alive', () => {
   afterEach(() => vi.useRealTimers());
 

@@ -14,6 +14,7 @@ export const ABORTED = '已中止';
 export const NO_BASE_URL = '尚未填 Base URL';
 export const EMPTY_BODY = `端點回應成功,但沒有送回任何內容:${BASE_URL_HINT}。`;
 export const UNFINISHED = '端點的回答沒有正常結束(連線中斷,沒有收到結束標記),上面的內容可能不完整,請再問一次。';
+export const CONNECTION_LOST = '與端點的連線在回答途中斷了';
 export const NOTHING_STREAMED = '端點的回答沒有正常結束(連線中斷,沒有收到任何文字),請再問一次。';
 
 const KIB = 1024;
@@ -32,6 +33,19 @@ export function pickFetch(): FetchLike {
 
 const HAN = /\p{Script=Han}/u;
 
+/** The client's reason without the host client's own "request to {url} failed: " lead. */
+const clientReason = (error: unknown) => asError(error).message.replace(/^request to \S+ failed: /, '');
+
+/** One read of an answer's body; a connection lost on the way is said as such, a cancellation passes. */
+async function readOrLost(reader: ReadableStreamDefaultReader<Uint8Array>, signal?: AbortSignal) {
+  try {
+    return await reader.read();
+  } catch (error) {
+    if (signal?.aborted) throw error;
+    throw new Error(`${CONNECTION_LOST}(${clientReason(error)}),收到的內容可能不完整,請再問一次。`, { cause: error });
+  }
+}
+
 /**
  * Sends a request through the chosen client. A request that reaches no answer (no connection, a
  * refused port, an unknown name) fails with a sentence naming the endpoint and the client's own
@@ -41,9 +55,8 @@ export async function sendRequest(url: string, init: RequestInit): Promise<Respo
   try {
     return await pickFetch()(url, init);
   } catch (error) {
-    const own = asError(error).message;
-    if (init.signal?.aborted || HAN.test(own)) throw error;
-    const reason = own.replace(/^request to \S+ failed: /, '');
+    if (init.signal?.aborted || HAN.test(asError(error).message)) throw error;
+    const reason = clientReason(error);
     throw new Error(`連不上端點 ${new URL(url).host}:${reason}。請檢查網路連線與 Base URL。`, { cause: error });
   }
 }
@@ -157,7 +170,7 @@ async function chatCompletion(prompt: string, onChunk?: OnChunk, signal?: AbortS
   }
   if (response.status < 200 || response.status > 299) throw await statusError('API 回應', response);
 
-  const answer = await readEventStream(response, onChunk);
+  const answer = await readEventStream(response, onChunk, signal);
   if (signal?.aborted) throw new Error(ABORTED);
   return answer.trim();
 }
@@ -169,7 +182,7 @@ const HEAD_UNITS = 16 * KIB;
  * Reads server-sent events and gathers the content pieces; stops at "[DONE]". A body that ends
  * before "[DONE]" or a finish reason fails: the pieces already passed on stay with the caller.
  */
-async function readEventStream(response: Response, onChunk?: OnChunk): Promise<string> {
+async function readEventStream(response: Response, onChunk?: OnChunk, signal?: AbortSignal): Promise<string> {
   const decoder = new TextDecoder();
   const reader = response.body?.getReader();
   let buffer = '';
@@ -179,7 +192,7 @@ async function readEventStream(response: Response, onChunk?: OnChunk): Promise<s
   let finished = false;
   try {
     for (;;) {
-      const { done, value } = reader ? await reader.read() : { done: true, value: undefined };
+      const { done, value } = reader ? await readOrLost(reader, signal) : { done: true, value: undefined };
       if (done) {
         if (!streamed) {
           const failure = unstreamedAnswer(head, response.headers.get('content-type'));

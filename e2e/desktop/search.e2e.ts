@@ -109,6 +109,12 @@ describe('semantic search in the desktop program', () => {
         (s) => s.badge === '模型載入失敗',
       );
       expect(state.badge, program.output()).toBe('模型載入失敗');
+      // The web view's bare "Load failed" comes with what the model needs and what went wrong.
+      expect(state.empty).toBe(
+        '語意模型載入失敗:模型(約 110 MB)在第一次使用時從 localhost:' +
+          `${new URL(hub.url).port} 下載,需要網路連線。連不上 localhost:${new URL(hub.url).port}:` +
+          '這台電腦沒有網路,或連線被防火牆、代理擋下了(切到「全文」再切回「語意」可重試)',
+      );
       expect(hub.requests).toEqual([]);
     } finally {
       await program.stop();

@@ -1,6 +1,6 @@
-// A card far taller than the window, opened by a double click in the real program and typed into with X's
-// keyboard (xdotool): the board stays on the card's top, the caret lands on the clicked line, and the typed
-// text reaches the card's file.
+// Cards far taller than the window, opened by a double click in the real program and typed into with X's
+// keyboard (xdotool): the board stays on the card's top, the caret lands where the click was, and the typed
+// text reaches the card's file. One card holds 845 short lines, the other one line of 5 MB.
 import { execFile } from 'node:child_process';
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
@@ -13,8 +13,11 @@ import { desktopSuite } from './suite';
 
 const execFileAsync = promisify(execFile);
 const suite = desktopSuite();
-const ID = '00000000-0000-4000-8000-000000000845';
+const LINES_ID = '00000000-0000-4000-8000-000000000845';
 const LINES = Array.from({ length: 845 }, (_, i) => `第 ${i + 1} 行`);
+const HUGE_ID = '00000000-0000-4000-8000-000000005000';
+/** 1.7 million three-byte characters: a 5 MB card file of one line. */
+const HUGE = '長'.repeat(1_700_000);
 let program: RunningProgram;
 let windowId: string;
 
@@ -25,9 +28,19 @@ beforeAll(async () => {
   const profile = await freshProfile();
   const data = dataFolderOf(profile);
   await mkdir(join(data, 'cards'), { recursive: true });
-  const card = { id: ID, md: LINES.join('\n'), metadata: {}, createdAt: 1, updatedAt: 1 };
-  await writeFile(join(data, 'cards', `${ID}.md`), buildCardFile(card));
-  const placements = [{ cardId: ID, x: 0, y: 0, width: 480, height: 320 }];
+  for (const [id, md] of [
+    [LINES_ID, LINES.join('\n')],
+    [HUGE_ID, HUGE],
+  ] as const) {
+    await writeFile(
+      join(data, 'cards', `${id}.md`),
+      buildCardFile({ id, md, metadata: {}, createdAt: 1, updatedAt: 1 }),
+    );
+  }
+  const placements = [
+    { cardId: LINES_ID, x: 0, y: 0, width: 480, height: 320 },
+    { cardId: HUGE_ID, x: 600, y: 0, width: 480, height: 320 },
+  ];
   await writeFile(join(data, 'index.json'), JSON.stringify({ schemaVersion: 2, placements, links: [], sections: [] }));
   program = await suite.start({ profile });
   const window = (await topLevelWindows(suite.display)).find((w) => w.title === 'Tavik');
@@ -37,19 +50,53 @@ beforeAll(async () => {
 });
 
 /** Where the card's top is on the board, and how far the board itself is scrolled. */
-const cardTopAndBoardScroll = () =>
+const cardTopAndBoardScroll = (id: string) =>
   program.evaluate<[number, number]>(
-    `const card = document.querySelector('[data-card="${ID}"]');
+    `const card = document.querySelector('[data-card="${id}"]');
      const board = document.querySelector('.vellora-canvas');
      return [Math.round(card.getBoundingClientRect().top), board.scrollTop];`,
   );
 
-it('opens an 845-line card where it was clicked and writes what is typed there', { timeout: 120_000 }, async () => {
-  // The middle of the third line's text as the read-only card shows it.
+/** Double-clicks the card at a window point and types; answers the card file once it holds the typed text. */
+async function openAndType(id: string, x: number, y: number, typed: string): Promise<string> {
+  const before = await cardTopAndBoardScroll(id);
+  await xdotool('mousemove', '--window', windowId, String(x), String(y));
+  await xdotool('click', '--repeat', '2', '--delay', '80', '1');
+  // Opening an editor on such a card takes seconds on a busy machine, and so does each key in the 5 MB line.
+  await waitFor(
+    () =>
+      program.evaluate<boolean>(`return !!document.activeElement?.closest('[data-card="${id}"] [data-card-editor]');`),
+    (focused) => focused,
+    120_000,
+  );
+  expect(await cardTopAndBoardScroll(id)).toEqual(before);
+  expect(await program.evaluate(`return window.__tavikTest.board().camera;`)).toEqual({ x: 200, y: 200, zoom: 1 });
+  // The second click may land in the open editor and select a word there, as a double click does in text:
+  // End keeps the caret on the clicked line without replacing that word.
+  await xdotool('key', 'End');
+  await xdotool('type', '--delay', '30', typed);
+  await waitFor(
+    () => program.evaluate<string>(`return window.getSelection()?.anchorNode?.textContent?.slice(0, 5000) ?? '';`),
+    (text) => text.includes(typed),
+    120_000,
+  );
+  await xdotool('key', 'ctrl+s');
+  const file = await waitFor(
+    () => readFile(join(dataFolderOf(program.profile), 'cards', `${id}.md`), 'utf8'),
+    (text) => text.includes(typed),
+    60_000,
+  );
+  expect(await cardTopAndBoardScroll(id)).toEqual(before);
+  await xdotool('key', 'Escape');
+  return file;
+}
+
+it('opens an 845-line card on the clicked line and writes what is typed there', { timeout: 300_000 }, async () => {
+  // The end of the third line's text as the read-only card shows it.
   const [x, y] = await waitFor(
     () =>
       program.evaluate<number[]>(
-        `const card = document.querySelector('[data-card="${ID}"]');
+        `const card = document.querySelector('[data-card="${LINES_ID}"]');
          const walker = card && document.createTreeWalker(card, NodeFilter.SHOW_TEXT);
          for (let node = walker?.nextNode(); node; node = walker.nextNode()) {
            if (node.textContent !== '第 3 行') continue;
@@ -62,35 +109,18 @@ it('opens an 845-line card where it was clicked and writes what is typed there',
       ),
     (point) => point.length === 2,
   );
-  const before = await cardTopAndBoardScroll();
-  await xdotool('mousemove', '--window', windowId, String(x), String(y));
-  await xdotool('click', '--repeat', '2', '--delay', '80', '1');
-  // Opening an editor on 845 blocks takes a while on a busy machine.
-  await waitFor(
-    () =>
-      program.evaluate<boolean>(`return !!document.activeElement?.closest('[data-card="${ID}"] [data-card-editor]');`),
-    (focused) => focused,
-    60_000,
-  );
-  expect(await cardTopAndBoardScroll()).toEqual(before);
-  expect(await program.evaluate(`return window.__tavikTest.board().camera;`)).toEqual({ x: 200, y: 200, zoom: 1 });
-
-  await xdotool('type', '--delay', '30', ' typed');
-  await waitFor(
-    () => program.evaluate<string>(`return window.getSelection()?.anchorNode?.textContent ?? '';`),
-    (text) => text.includes('typed'),
-    30_000,
-  );
-  await xdotool('key', 'ctrl+s');
-  const file = await waitFor(
-    () => readFile(join(dataFolderOf(program.profile), 'cards', `${ID}.md`), 'utf8'),
-    (text) => text.includes('typed'),
-    30_000,
-  );
+  const file = await openAndType(LINES_ID, x!, y!, ' typed');
   const body = file.split('\n').slice(-LINES.length);
   const edited = body.findIndex((line) => line.includes(' typed'));
-  expect(body.map((line) => line.replace(' typed', ''))).toEqual(LINES);
   // The clicked line, or the next: the editor lays its lines out a little lower than the read-only card.
   expect([2, 3]).toContain(edited);
-  expect(await cardTopAndBoardScroll()).toEqual(before);
+  expect(body).toEqual(LINES.map((line, i) => (i === edited ? `${line} typed` : line)));
+});
+
+it('opens a 5 MB one-line card near the click and writes what is typed there', { timeout: 600_000 }, async () => {
+  // 240 px into the card, in its first screenful of wrapped text: the typed text lands in that line.
+  const file = await openAndType(HUGE_ID, 1040, 330, 'xyz');
+  const body = file.split('\n').at(-1)!;
+  expect(body.replace('xyz', '')).toBe(HUGE);
+  expect(body.indexOf('xyz')).toBeLessThan(1_000);
 });

@@ -27,19 +27,19 @@ export function unexpectedBody(text: string, contentType: string | null): string
   return `端點的回答不是 JSON(開頭是「${firstLine(text, 80)}」)`;
 }
 
-export function looksLikeHtml(body: string, contentType: string | null): boolean {
+function looksLikeHtml(body: string, contentType: string | null): boolean {
   return /html/i.test(contentType ?? '') || /^\s*<(!doctype|html|head|body|\?xml|title|h1|div|p)\b/i.test(body);
 }
 
 /** "網頁「title」" with the page's title or first heading as plain text, else "一個網頁". */
-export function webPage(html: string): string {
+function webPage(html: string): string {
   const found = /<title[^>]*>([\s\S]*?)<\/title>/i.exec(html) ?? /<h1[^>]*>([\s\S]*?)<\/h1>/i.exec(html);
   const title = found ? oneLine(decodeEntities((found[1] ?? '').replace(/<[^>]*>/g, ' '))) : '';
   return title === '' ? '一個網頁' : `網頁「${cutUnits(title, 80)}」`;
 }
 
 /** The first line of a text that holds more than blanks, on one line and cut to max units. */
-export function firstLine(text: string, max: number): string {
+function firstLine(text: string, max: number): string {
   return cutUnits(oneLine(text.split('\n').find((line) => line.trim() !== '') ?? ''), max);
 }
 

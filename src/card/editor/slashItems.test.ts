@@ -46,6 +46,29 @@ describe('picking a slash row', () => {
     }
   });
 
+  const SOURCE_BODY = '<details open data-tavik="source">\n<summary>原文</summary>\n\nx\n\n</details>';
+  it.each([
+    ['a paragraph', '# t\nold', '# t\n' + SOURCE_BODY],
+    ['a bullet', '# t\n- a\n- old', '# t\n- a\n' + SOURCE_BODY],
+    ['a quote', '# t\n> old', '# t\n' + SOURCE_BODY],
+    [
+      'a question of a set, the source standing after the set',
+      '# t\n- [?] q1\n- [?] q2\n- [?] old',
+      '# t\n- [?] q1\n- [?] q2\n' + SOURCE_BODY,
+    ],
+  ])('the source block replaces %s and takes the typed text', (_name, md, expected) => {
+    const editor = pick(md, 'source', '原文區');
+    type(editor, 'x');
+    expect(textOf(editor)).toBe(expected);
+  });
+
+  it('refuses a source block inside a toggle with a toast and leaves the text', () => {
+    const md = '<details open>\n<summary>s</summary>\n\nin\n\n</details>';
+    const editor = pick(md, 'source', '原文區');
+    expect(textOf(editor)).toBe(md);
+    expect(useDialogStore.getState().toasts.at(-1)?.message).toBe('原文區不支援巢狀,請先把游標移到外面');
+  });
+
   it('puts the caret between the marks of a paired symbol', () => {
     const editor = pick('', '=引號', '引號 「」');
     type(editor, 'x');

@@ -1,6 +1,6 @@
 // The rows of the slash menu: block types and inserts, then typographic symbols.
 
-import { Editor, Element, Range, Text, Node, Transforms, type Point } from 'slate';
+import { Editor, Element, Range, Text, Node, Transforms, type PathRef, type Point } from 'slate';
 import { appToast } from '../../lib/notify';
 import type { BlockElement, TableElement } from '../markdown';
 import { emptyParagraph, innerBlockEntry } from './blocks';
@@ -115,16 +115,20 @@ function insideContainer(editor: Editor): boolean {
   return !!Editor.above(editor, { match: (n) => Element.isElement(n) && (n.type === 'toggle' || n.type === 'source') });
 }
 
-/** Replaces the innermost block, with whatever text it holds, by a new block; the caret goes into it. */
+/** Replaces the innermost block, with whatever text it holds, by a new block; the caret goes into it, wherever
+ * the normalisation moved it (a source block leaves a question set). */
 function replaceBlock(editor: Editor, block: BlockElement, caretPath: number[]): void {
   const inner = innerBlockEntry(editor);
   if (!inner) return;
   const [, path] = inner;
+  let placed: PathRef | undefined;
   Editor.withoutNormalizing(editor, () => {
     Transforms.removeNodes(editor, { at: path });
     Transforms.insertNodes(editor, block, { at: path });
+    placed = Editor.pathRef(editor, path);
   });
-  Transforms.select(editor, Editor.start(editor, [...path, ...caretPath]));
+  const at = placed?.unref();
+  if (at) Transforms.select(editor, Editor.start(editor, [...at, ...caretPath]));
 }
 
 export function applySlashItem(editor: Editor, anchor: Point, item: MenuRow): void {

@@ -14,12 +14,11 @@ import {
   zoomOf,
 } from './paneHeights';
 
-const PANE_BLOCK = '.vellora-source, .vellora-qa';
-
-// Whether a top-level block of the editor is the source or question pane, or its wrapper: the block and its own
-// children only, since a search of every block's subtree on each keystroke grows with the card.
-function isPaneBlock(block: Element): boolean {
-  return block.matches(PANE_BLOCK) || [...block.children].some((child) => child.matches(PANE_BLOCK));
+// Whether a top-level block of the editor is the pane, or its wrapper: the block and its own children only, since
+// a search of every block's subtree on each keystroke grows with the card. The pane is the source block, or the
+// question set of a card without one; a question set above a source belongs to the notes.
+function isPaneBlock(block: Element, pane: string): boolean {
+  return block.matches(pane) || [...block.children].some((child) => child.matches(pane));
 }
 
 /** The natural height of the edited card from its wrapper's layout; null when the card keeps its height. */
@@ -37,11 +36,12 @@ export function editorNaturalHeight(cardId: string, wrapper: HTMLElement, maxHei
   let body: number;
   if (split) {
     const [title, ...rest] = [...editable.children];
+    const pane = wrapper.classList.contains('is-qa') ? '.vellora-qa' : '.vellora-source';
     // The notes span from the first note block to the last: the blocks between are not read.
-    const isNote = (block: Element) => !isPaneBlock(block);
+    const isNote = (block: Element) => !isPaneBlock(block, pane);
     const notes = [rest.find(isNote), rest.findLast(isNote)].filter((block) => block !== undefined);
     const folded = wrapper.classList.contains('is-source-collapsed');
-    const bar = folded ? rest.find(isPaneBlock) : null;
+    const bar = folded ? rest.find((block) => !isNote(block)) : null;
     body = splitCardHeight(cardId, {
       titleH: title ? title.getBoundingClientRect().height / zoom : 0,
       notesH: blocksSpan(notes),

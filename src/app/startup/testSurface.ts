@@ -18,7 +18,7 @@ import { useThemeStore, type ThemePref } from '../../store/themeStore';
 import { flushActiveEditor, useEditingStore } from '../../store/editingStore';
 import { useSelectionStore } from '../../store/selectionStore';
 import { useSectionStore } from '../../store/sectionStore';
-import type { Card, Link, Placement, Section } from '../../store/types';
+import type { Card, CardMetadata, Link, Placement, Section } from '../../store/types';
 import { useHistoryStore, type HistoryAction } from '../../history';
 import { writeAndSyncWikilinks } from '../../store/writePath';
 import { timeCardMount } from './cardMountProbe';
@@ -96,6 +96,7 @@ export interface TestCardRow {
   readonly id: string;
   readonly md?: string;
   readonly box?: { x: number; y: number; width: number; height: number; collapsed?: boolean };
+  readonly metadata?: CardMetadata;
 }
 
 export interface BoardReading {
@@ -153,7 +154,7 @@ export function installTestSurface(startupWritten: () => Promise<void>): void {
       const cards: Card[] = rows.map((r) => ({
         id: r.id,
         md: r.md ?? r.id,
-        metadata: {},
+        metadata: r.metadata ?? {},
         createdAt: at,
         updatedAt: at,
       }));

@@ -13,6 +13,7 @@ import {
   type RefObject,
 } from 'react';
 import { cardLayout, firstLineTitle, noteStatus, questionStats } from '../../card/markdown';
+import { storedSourcePaneH } from '../../card/panes';
 import { readCardColour } from '../../card/palette/palette';
 import { useLinkDraft } from '../../canvas/linkDraftStore';
 import { COLLAPSED_CARD_H } from '../../canvas/linkGeometry';
@@ -99,7 +100,7 @@ export const CardView = memo(function CardView({ cardId }: { cardId: string }) {
   // A draft's dashed border would give way to a border image; forced colours drop shadows.
   const drawnShadow =
     lifted && !draftBorder && theme !== null ? liftedShadowStyle(theme, placement.width, renderHeight) : null;
-  const sourcePaneH = card.metadata.sourcePaneH;
+  const sourcePaneH = storedSourcePaneH(card.metadata.sourcePaneH);
   const style: CSSProperties & Record<`--${string}`, string | number> = {
     position: 'absolute',
     left: placement.x,
@@ -111,7 +112,7 @@ export const CardView = memo(function CardView({ cardId }: { cardId: string }) {
     background: fill.bg,
     '--card-bg': fill.bg,
     ...(fill.surface2 ? { '--card-surface-2': fill.surface2 } : {}),
-    ...(typeof sourcePaneH === 'number' && Number.isFinite(sourcePaneH) ? { '--vl-source-h': `${sourcePaneH}px` } : {}),
+    ...(sourcePaneH !== null ? { '--vl-source-h': `${sourcePaneH}px` } : {}),
     ...outlineOf(isLinkDropTarget, lifted),
     ...drawnShadow,
   };

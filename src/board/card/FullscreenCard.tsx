@@ -3,6 +3,7 @@
 
 import { Suspense, useEffect, useMemo, type CSSProperties } from 'react';
 import { firstLineTitle } from '../../card/markdown';
+import { storedSourcePaneH } from '../../card/panes';
 import { CardInspector } from '../../library/CardInspector';
 import { useCardStore } from '../../store/cardStore';
 import { useEditingStore } from '../../store/editingStore';
@@ -35,11 +36,8 @@ export function FullscreenCard() {
   // Read once per card: the editor inside keeps its own copy of the text.
   const card = useMemo(() => (id === null ? undefined : useCardStore.getState().cards.get(id)), [id]);
   if (id === null || !card) return null;
-  const sourcePaneH = card.metadata.sourcePaneH;
-  const panelStyle =
-    typeof sourcePaneH === 'number' && Number.isFinite(sourcePaneH)
-      ? ({ '--vl-source-h': `${sourcePaneH}px` } as CSSProperties)
-      : undefined;
+  const sourcePaneH = storedSourcePaneH(card.metadata.sourcePaneH);
+  const panelStyle = sourcePaneH !== null ? ({ '--vl-source-h': `${sourcePaneH}px` } as CSSProperties) : undefined;
 
   return (
     <div

@@ -36,6 +36,22 @@ function selectForDrag(cardId: string): string[] {
   return [cardId];
 }
 
+/** The click that ends a drag is no click on the card's content: a drag by the source bar must not fold it. */
+function swallowNextClick(card: Element): void {
+  const swallow = (event: Event) => {
+    event.preventDefault();
+    event.stopPropagation();
+    stop();
+  };
+  const stop = () => {
+    card.removeEventListener('click', swallow, true);
+    window.removeEventListener('pointerdown', stop, true);
+  };
+  card.addEventListener('click', swallow, true);
+  // A release that made no click leaves the next press's click alone.
+  window.addEventListener('pointerdown', stop, true);
+}
+
 export function useCardDrag({ cardId, isEditing, collapsed }: CardDragInput): CardDragHandlers {
   const press = useRef<Press | null>(null);
   const [isDragging, setDragging] = useState(false);
@@ -52,6 +68,7 @@ export function useCardDrag({ cardId, isEditing, collapsed }: CardDragInput): Ca
     }
     const moved = p.drag.end(point ?? undefined);
     setDragging(false);
+    if (moved) swallowNextClick(p.element);
     if (moved || !point) return;
     const editing = useEditingStore.getState();
     if (p.fromToolbar || collapsed) {

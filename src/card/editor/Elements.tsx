@@ -1,6 +1,14 @@
 // How the editor draws the blocks and text runs of a card.
 
-import { memo, useState, type CSSProperties, type KeyboardEvent, type MouseEvent, type PointerEvent } from 'react';
+import {
+  memo,
+  useRef,
+  useState,
+  type CSSProperties,
+  type KeyboardEvent,
+  type MouseEvent,
+  type PointerEvent,
+} from 'react';
 import { Node, Element as SlateElement, Transforms } from 'slate';
 import { ReactEditor, useSlateStatic, type RenderElementProps, type RenderLeafProps } from 'slate-react';
 import {
@@ -20,6 +28,7 @@ import {
   type TextLeaf,
 } from '../markdown';
 import { IconConnection } from '../markdown/IconConnection';
+import { resizeCardForSourceToggle, usePaneDrag, type PaneDrag } from '../panes';
 import { DraggableBlock } from './DraggableBlock';
 import { isComposing } from './ime';
 import { answerQuestionItem } from './questionAnswer';
@@ -143,9 +152,15 @@ function QuestionSetBlock({ attributes, children, element }: RenderElementProps)
       SlateElement.isElement(c) && c.type === 'question-item' && c.indent === 0,
   );
   const done = top.filter((q) => isAnsweredQuestion(q)).length;
+  const drag = usePaneDrag(true);
   return (
     <div {...attributes} className="vellora-qa">
-      <div contentEditable={false} onMouseDown={keepCaret}>
+      <div
+        className={drag.resizing ? 'is-resizing' : undefined}
+        contentEditable={false}
+        onMouseDown={keepCaret}
+        {...dragHandlers(drag)}
+      >
         <QaHead total={top.length} done={done} grip title="上下拖調整開場與問題模組的比例" />
       </div>
       <div className="vellora-qa-list" data-scroll-region>
@@ -155,14 +170,36 @@ function QuestionSetBlock({ attributes, children, element }: RenderElementProps)
   );
 }
 
+function dragHandlers({ onPointerDown, onPointerMove, onPointerUp, onPointerCancel }: PaneDrag) {
+  return { onPointerDown, onPointerMove, onPointerUp, onPointerCancel };
+}
+
 export function SourcePaneHead({ collapsed, onToggle }: { collapsed: boolean; onToggle(): void }) {
+  // A press that dragged the pane border ends in a click, which must not fold the pane.
+  const dragged = useRef(false);
+  const drag = usePaneDrag(!collapsed, (moved) => {
+    dragged.current = moved;
+  });
+  const onClick = (event: MouseEvent<HTMLDivElement>) => {
+    if (dragged.current) {
+      dragged.current = false;
+      return;
+    }
+    resizeCardForSourceToggle(event.currentTarget, !collapsed);
+    onToggle();
+  };
   return (
     <div
-      className="vellora-source-head"
+      className={drag.resizing ? 'vellora-source-head is-resizing' : 'vellora-source-head'}
       contentEditable={false}
       title={collapsed ? '展開原文' : '點一下收合;上下拖調整筆記區的高度'}
       onMouseDown={keepCaret}
-      onClick={onToggle}
+      onClick={onClick}
+      {...dragHandlers(drag)}
+      onPointerDown={(event) => {
+        dragged.current = false;
+        drag.onPointerDown(event);
+      }}
     >
       <span className="vellora-source-chevron">{collapsed ? <IconChevronRight /> : <IconChevronDown />}</span>
       <span className="vellora-source-title">原文</span>

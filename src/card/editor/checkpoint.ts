@@ -23,12 +23,10 @@ export function useImeGuard(editor: Editor): ImeGuard {
     handlers: {
       onCompositionStart: () => setComposing(editor, true),
       onCompositionEnd: () => setComposing(editor, false),
-      // The desktop web view commits a composition's text after the composition has ended, as its own input
-      // event: that text is composed too, so no pairing or shortcut may fire on it.
+      // The desktop web view commits a composition's text as an input event of its own, before the
+      // composition's end: the composition is over for that text, which then pairs and opens menus as typed.
       onDOMBeforeInput: (event) => {
-        if (event.inputType !== 'insertFromComposition') return;
-        setComposing(editor, true);
-        setComposing(editor, false);
+        if (event.inputType === 'insertFromComposition') setComposing(editor, false);
       },
     },
   }));

@@ -1,5 +1,6 @@
-// The input-method flag of each editor. It is cleared a microtask after the composition ends, so the text
-// that the composition's end inserts still counts as composed: no shortcut, pair or menu fires on it.
+// The input-method flag of each editor: set while a composition is open, so the checkpoint waits and no
+// placeholder covers the composing text. Text that ends a composition is committed text: it goes through the
+// same rules as a typed character, so a 「 chosen in an input method pairs like a typed one.
 
 import type { Editor } from 'slate';
 
@@ -11,15 +12,9 @@ export function isComposing(editor: Editor): boolean {
 }
 
 export function setComposing(editor: Editor, on: boolean): void {
-  if (on) {
-    composing.add(editor);
-    pageComposing = true;
-    return;
-  }
-  void Promise.resolve().then(() => {
-    composing.delete(editor);
-    pageComposing = false;
-  });
+  if (on) composing.add(editor);
+  else composing.delete(editor);
+  pageComposing = on;
 }
 
 /** True while any editor on the page composes; block drags wait for it to end. */

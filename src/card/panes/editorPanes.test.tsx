@@ -2,6 +2,7 @@
 import { cleanup, fireEvent, render } from '@testing-library/react';
 import { useRef } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { useHistoryStore } from '../../history';
 import { useCardStore } from '../../store/cardStore';
 import { useEditingStore } from '../../store/editingStore';
 import { makeCard, makePlacement, resetStores } from '../../store/testFixtures';
@@ -64,10 +65,13 @@ describe('automatic height while editing', () => {
     expect(height()).toBe(80);
   });
 
-  it('leaves the board placement alone while the card is edited full screen', () => {
+  it('fits the board placement from the full-screen layout, with no toolbar', () => {
     withCard();
-    render(<FlatEditor onBoard={false} />);
-    expect(height()).toBe(320);
+    const { container } = render(<FlatEditor onBoard={false} />);
+    layOut(container.querySelector('[contenteditable]')!, 497);
+    // A content change refits: the mutation observer hears the text typed into the editable element.
+    container.querySelector('[contenteditable]')!.append('typed');
+    return vi.waitFor(() => expect(height()).toBe(44 + 16 + 497));
   });
 
   it('keeps a manual height of a flat card', () => {
@@ -105,6 +109,9 @@ describe('dragging the pane border', () => {
     expect(useCardStore.getState().cards.get('c1')!.metadata.notesPaneH).toBe(300);
     expect(height()).toBe(520);
     expect(released).toHaveBeenCalledWith(true);
+    useHistoryStore.getState().undo();
+    expect(useCardStore.getState().cards.get('c1')!.metadata.notesPaneH).toBeUndefined();
+    expect(height()).toBe(320);
   });
 
   it('in the full-screen view, 100 px up grows the source pane and stores it on release', () => {
@@ -124,6 +131,8 @@ describe('dragging the pane border', () => {
     fireEvent.pointerUp(head, { pointerId: 1, clientY: 400 });
     expect(useCardStore.getState().cards.get('c1')!.metadata.sourcePaneH).toBe(460);
     expect(height()).toBe(320);
+    useHistoryStore.getState().undo();
+    expect(useCardStore.getState().cards.get('c1')!.metadata.sourcePaneH).toBeUndefined();
   });
 
   it('takes a press that moves less than 4 px as a click', () => {

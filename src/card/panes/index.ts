@@ -10,6 +10,7 @@ export {
   sourcePaneHeightOf,
   splitCardHeight,
   startPaneResize,
+  storedSourcePaneH,
   type PaneHeights,
   type PaneResize,
 } from './paneHeights';

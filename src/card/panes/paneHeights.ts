@@ -30,13 +30,21 @@ export function positiveHeight(value: unknown): number | null {
   return typeof value === 'number' && Number.isFinite(value) && value > 0 ? value : null;
 }
 
+/** A stored source pane height within the limits a drag keeps to: a hand-edited 100,000 makes no 100,000 px card. */
+export function storedSourcePaneH(value: unknown): number | null {
+  const h = positiveHeight(value);
+  return h === null ? null : clamp(h, SOURCE_PANE_MIN_H, SOURCE_PANE_MAX_H);
+}
+
 export function notesPaneHeightOf(cardId: string): number | null {
-  return positiveHeight(useCardStore.getState().cards.get(cardId)?.metadata.notesPaneH);
+  const h = positiveHeight(useCardStore.getState().cards.get(cardId)?.metadata.notesPaneH);
+  return h === null ? null : clamp(h, NOTES_MIN_H, NOTES_MAX_H);
 }
 
 export function sourcePaneHeightOf(cardId: string): number {
   return (
-    positiveHeight(useCardStore.getState().cards.get(cardId)?.metadata.sourcePaneH) ?? useUiStore.getState().sourcePaneH
+    storedSourcePaneH(useCardStore.getState().cards.get(cardId)?.metadata.sourcePaneH) ??
+    useUiStore.getState().sourcePaneH
   );
 }
 

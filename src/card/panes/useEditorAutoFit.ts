@@ -56,14 +56,14 @@ export function editorNaturalHeight(cardId: string, wrapper: HTMLElement, maxHei
 
 /**
  * Fits the card's board height to the editor's content at once, on every size change of the editable
- * element and on every change of its content. Only an editor on the board fits its card: the full-screen
- * view lays the card out otherwise, and the board card fits itself again when it is shown.
+ * element and on every change of its content. The full-screen editor fits the card's board placement too,
+ * from its own layout with no toolbar, so the board card is as high as its text when the view closes.
  */
 export function useEditorAutoFit(cardId: string, wrapperRef: RefObject<HTMLElement | null>, maxHeight = AUTOFIT_MAX_H) {
   useLayoutEffect(() => {
     const wrapper = wrapperRef.current;
     const editable = wrapper?.querySelector('[contenteditable="true"]');
-    if (!wrapper || !editable || !wrapper.closest('[data-card]')) return;
+    if (!wrapper || !editable) return;
     const fit = () => {
       const height = editorNaturalHeight(cardId, wrapper, maxHeight);
       if (height !== null) fitCardHeight(cardId, Math.round(height));

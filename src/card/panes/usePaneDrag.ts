@@ -1,15 +1,19 @@
 // Dragging the border between a split card's notes and its pane by the pane's head bar.
 
 import { useRef, useState, type PointerEvent } from 'react';
+import { pushHistory } from '../../history';
 import { useCardStore } from '../../store/cardStore';
 import { useEditingStore } from '../../store/editingStore';
+import type { Box } from '../../store/types';
 import {
   DRAG_SLOP,
   NOTES_MAX_H,
   NOTES_MIN_H,
   SOURCE_PANE_MAX_H,
   SOURCE_PANE_MIN_H,
+  paneHeightsOf,
   sourcePaneHeightOf,
+  type PaneHeights,
   zoomOf,
 } from './paneHeights';
 
@@ -26,6 +30,8 @@ interface Drag {
   readonly card0: number;
   readonly zoom: number;
   readonly source0: number;
+  readonly box0: Box | null;
+  readonly panes0: PaneHeights | null;
   moved: boolean;
   source: number;
 }
@@ -36,6 +42,21 @@ export interface PaneDrag {
   onPointerMove(event: PointerEvent<HTMLElement>): void;
   onPointerUp(event: PointerEvent<HTMLElement>): void;
   onPointerCancel(event: PointerEvent<HTMLElement>): void;
+}
+
+function boxOf(cardId: string): Box | null {
+  const p = useCardStore.getState().placements.get(cardId);
+  return p ? { x: p.x, y: p.y, width: p.width, height: p.height } : null;
+}
+
+/** One undo step puts back the pane heights, and the card's box when the drag changed it. */
+function recordDrag(cardId: string, box0: Box | null, panes0: PaneHeights | null): void {
+  const panes = paneHeightsOf(cardId);
+  if (!panes0 || (panes.sourcePaneH === panes0.sourcePaneH && panes.notesPaneH === panes0.notesPaneH)) return;
+  const box = boxOf(cardId);
+  if (box && box0 && box.height !== box0.height)
+    pushHistory({ kind: 'resizeCard', id: cardId, before: box0, after: box, beforePanes: panes0, afterPanes: panes });
+  else pushHistory({ kind: 'setMetadataBatch', entries: [{ id: cardId, before: panes0, after: panes }] });
 }
 
 /**
@@ -59,6 +80,7 @@ export function usePaneDrag(enabled: boolean, onRelease?: (moved: boolean) => vo
     if (d.fullscreen && d.moved && d.cardId && d.source !== d.source0) {
       useCardStore.getState().setMetadata(d.cardId, { sourcePaneH: d.source });
     }
+    if (d.moved && d.cardId) recordDrag(d.cardId, d.box0, d.panes0);
     onRelease?.(d.moved);
   };
 
@@ -87,6 +109,8 @@ export function usePaneDrag(enabled: boolean, onRelease?: (moved: boolean) => vo
         card0: (cardId && useCardStore.getState().placements.get(cardId)?.height) || 0,
         zoom,
         source0,
+        box0: (cardId && boxOf(cardId)) || null,
+        panes0: cardId ? paneHeightsOf(cardId) : null,
         moved: false,
         source: source0,
       };

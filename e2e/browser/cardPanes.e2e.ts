@@ -59,10 +59,11 @@ const QS = 'qs-card';
 const SOURCE = (body: string) => `<details open data-tavik="source">\n<summary>原文</summary>\n\n${body}\n\n</details>`;
 const QS_MD = `# 問題集\n開場一段\n- [?] 第一題\n- [?] 第二題\n${SOURCE('原文第一行\n\n原文第二行')}`;
 
-/** Places the card and waits until its read layout has fitted its height. */
+/** Places the card, changed since the box was loaded, and waits until its read layout has fitted its height. */
 async function place(row: Row): Promise<void> {
   await page.keyboard.press('Escape');
-  await surface('placeCards', [row]);
+  await surface('placeCards', [{ ...row, md: '' }]);
+  await surface('editCard', row.id, row.md);
   await surface('setCamera', 0, 0, 1);
   await page.locator(`[data-card="${row.id}"]`).waitFor();
   await expect.poll(async () => (await placed(row.id)).height).not.toBe(row.box.height);
@@ -94,8 +95,9 @@ async function leave(): Promise<void> {
 describe('a question set with a source, made by typing', () => {
   it('takes a title, two questions and "/原文" with Enter, and the text typed after it lands in the source', async () => {
     const id = 'typed-card';
-    await place({ id, md: '# ', box: { x: 100, y: 80, width: 420, height: 200 } });
-    await clickOn(`[data-card="${id}"] .vellora-split-title`, 2);
+    await surface('placeCards', [{ id, md: '# ', box: { x: 100, y: 80, width: 420, height: 200 } }]);
+    await surface('setCamera', 0, 0, 1);
+    await clickOn(`[data-card="${id}"] [data-card-toolbar]`, 2);
     await page.locator('[data-card-editor] [contenteditable="true"]').waitFor();
     await page.keyboard.press('Control+Home');
     await page.keyboard.type('問題集');
@@ -275,7 +277,8 @@ describe('texts and pane heights the editor does not write itself', () => {
   ])('opens, edits and saves %s without losing a word', async (_case, md, metadata) => {
     const id = 'odd-card';
     await page.keyboard.press('Escape');
-    await surface('placeCards', [{ id, md, box: { x: 100, y: 80, width: 420, height: 400 }, metadata }]);
+    await surface('placeCards', [{ id, md: '', box: { x: 100, y: 80, width: 420, height: 400 }, metadata }]);
+    await surface('editCard', id, md);
     await surface('setCamera', 0, 0, 1);
     await expect.poll(async () => (await placed(id)).height).not.toBe(400);
     // However high the card has grown, its middle is brought to the middle of the view, where cards are live.

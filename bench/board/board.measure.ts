@@ -8,7 +8,7 @@
 // Run: npx vitest run --config bench/board/vitest.config.ts
 // Parts of it, for a quicker look: BOARD_BENCH=chromium|desktop (one runtime), BOARD_DPR=1|2 (one ratio),
 // BOARD_SCENARIOS=frames|gestures|bare or a comma list of names from SCENARIOS, GESTURES and BARE (e.g.
-// drag500,box).
+// drag500,box), BOARD_BOXES a list of box names split by | (e.g. '10,000 cards').
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
 import { it } from 'vitest';
@@ -69,8 +69,11 @@ const RUN_SCENARIOS = picked(SCENARIOS, 'frames');
 const RUN_GESTURES = picked(GESTURES, 'gestures');
 const RUN_BARE = picked(BARE, 'bare');
 /** The boxes the picked scenarios need: every box for the frame scenarios, the gesture box alone otherwise. */
+const ONLY_BOXES = process.env.BOARD_BOXES?.split('|').map((w) => w.trim());
 const RUN_BOXES = BOXES.filter(
-  (box) => RUN_SCENARIOS.length > 0 || (RUN_GESTURES.length > 0 && box.name === GESTURE_BOX),
+  (box) =>
+    (RUN_SCENARIOS.length > 0 || (RUN_GESTURES.length > 0 && box.name === GESTURE_BOX)) &&
+    (!ONLY_BOXES || ONLY_BOXES.includes(box.name)),
 );
 const ROOT = resolve(import.meta.dirname, '../..');
 

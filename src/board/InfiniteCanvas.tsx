@@ -3,7 +3,7 @@
 // performance line. Gestures, painted-card presses, box selection, board keys, link drafting and library
 // drops attach to the board element.
 
-import { useLayoutEffect, useMemo, useRef, useState, type RefObject, type UIEvent } from 'react';
+import { useLayoutEffect, useRef, useState, type RefObject, type UIEvent } from 'react';
 import { LinkRenderer } from '../link/LinkRenderer';
 import { SectionRenderer } from '../section/SectionRenderer';
 import { useEditingStore } from '../store/editingStore';
@@ -29,6 +29,9 @@ import { useCanvasTierPointer } from './interaction/useCanvasTierPointer';
 import { useGestures } from './interaction/useGestures';
 import { useLinkDraftGlobal } from './interaction/useLinkDraftGlobal';
 import './board.css';
+
+/** The links' list of cards in the low tier, where they draw none: a pan there renders them nothing. */
+const NONE: readonly string[] = [];
 
 export interface BoardSize {
   readonly w: number;
@@ -78,7 +81,6 @@ export function InfiniteCanvas() {
   const effectiveW = useEffectiveWidth(size.w);
   const editingId = useEditingStore((s) => s.editingCardId);
   const { visibleIds, closeIds, farCount, highTier } = useCanvasTiers({ effectiveW, sizeH: size.h, editingId });
-  const liveSet = useMemo(() => new Set(closeIds), [closeIds]);
   const counts = useRef<HudCounts>({ live: 0, painted: 0 });
   counts.current = { live: closeIds.length, painted: farCount };
   useWorldTransform(world);
@@ -117,13 +119,17 @@ export function InfiniteCanvas() {
         style={{ position: 'absolute', left: 0, top: 0, width: 0, height: 0, transformOrigin: '0 0' }}
       >
         <SectionRenderer onEditLabel={onSectionEditLabel} onContextMenu={onSectionContextMenu} />
-        <LinkRenderer visibleCardIds={visibleIds} highTier={highTier} onContextMenu={onLinkContextMenu} />
+        <LinkRenderer
+          visibleCardIds={highTier ? visibleIds : NONE}
+          highTier={highTier}
+          onContextMenu={onLinkContextMenu}
+        />
         {closeIds.map((id) => (
           <CardView key={id} cardId={id} />
         ))}
         <SnapGuides />
       </div>
-      <CanvasLayer allIds={visibleIds} liveIds={liveSet} size={size} focusMode={editingId !== null} />
+      <CanvasLayer size={size} focusMode={editingId !== null} />
       <HoverTitle />
       {box.boxRect && (
         <div

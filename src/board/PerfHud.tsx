@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { useCardStore } from '../store/cardStore';
 import { useCameraStore } from '../canvas/cameraStore';
-import { getCanvasDrawMs } from '../canvas/tiers';
+import { boardFrames } from '../canvas/frameLoop';
 
 export const HUD_REFRESH_MS = 500;
 
@@ -25,7 +25,7 @@ export function PerfHud({ counts }: { counts: { readonly current: HudCounts } })
           counts.current.live,
           counts.current.painted,
           useCameraStore.getState().zoom,
-          getCanvasDrawMs(),
+          boardFrames.state.tiers.drawMs,
         ),
       );
     refresh();

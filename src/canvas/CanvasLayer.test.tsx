@@ -10,7 +10,10 @@ import { makeCard, makeLink, makePlacement, resetStores } from '../store/testFix
 import { useCameraStore } from './cameraStore';
 import { CanvasLayer } from './CanvasLayer';
 import { installRecordingPath, recordingContext, type RecordingContext } from './paint/recordingContext';
-import { startCanvasDrawLog, takeCanvasDrawLog } from './tiers';
+import { takeCanvasDrawLog as takeDrawLogOf } from './tiers';
+import { boardFrames } from './frameLoop';
+import { publishSets } from './frameState';
+import { driveFrames, type FrameDriver } from './frameDriver';
 
 const SIZE = { w: 1280, h: 800 };
 const NO_LIVE = new Set<string>();
@@ -20,11 +23,21 @@ const VISIBLE = ['a', 'c'];
 // Kept for the whole file: bitmap sheets outlive a test.
 const contexts = new Map<HTMLCanvasElement, RecordingContext>();
 
-const frames = () =>
-  act(() => new Promise<void>((done) => requestAnimationFrame(() => requestAnimationFrame(() => done()))));
+let driver: FrameDriver;
+/** Two frames of the board, as many as a change and the paint it may ask for next take. */
+const frames = async () =>
+  act(() => {
+    driver.step();
+    driver.step();
+  });
+const takeCanvasDrawLog = () => takeDrawLogOf(boardFrames.state.tiers);
+/** The visible and live cards a frame of the board settled on. */
+const showSets = (visibleIds: readonly string[], liveIds: ReadonlySet<string> = NO_LIVE) =>
+  publishSets(boardFrames.state, { visibleIds, closeIds: [...liveIds], liveIds, farCount: 0, highTier: false });
 
 beforeAll(installRecordingPath);
 beforeEach(async () => {
+  driver = driveFrames();
   resetStores();
   vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockImplementation(function (this: HTMLCanvasElement) {
     let ctx = contexts.get(this);
@@ -45,8 +58,9 @@ beforeEach(async () => {
       ],
     );
   useLinkStore.getState().hydrate([makeLink('l', 'a', 'far')]);
-  startCanvasDrawLog();
-  render(<CanvasLayer allIds={VISIBLE} liveIds={NO_LIVE} size={SIZE} />);
+  takeCanvasDrawLog();
+  showSets(VISIBLE);
+  render(<CanvasLayer size={SIZE} />);
   // The first paints, and any tier fade, are over once a frame passes without one.
   do await frames();
   while (takeCanvasDrawLog().length > 0);
@@ -54,6 +68,7 @@ beforeEach(async () => {
 
 afterEach(() => {
   cleanup();
+  driver.restore();
   vi.restoreAllMocks();
 });
 
@@ -155,7 +170,8 @@ describe('far cards at a steady zoom', () => {
         ids.map((id, i) => makePlacement(id, (i % 10) * 520, Math.floor(i / 10) * 360)),
       ),
     );
-    render(<CanvasLayer allIds={ids} liveIds={NO_LIVE} size={SIZE} />);
+    showSets(ids);
+    render(<CanvasLayer size={SIZE} />);
     const paintAt = async (zoom: number) => {
       const before = sheetTexts().length;
       main().forget();
@@ -256,10 +272,11 @@ describe('far cards at a steady zoom', () => {
     cleanup();
     const before = sheetTexts().length;
     act(() => useCardStore.getState().movePlacement('b', 13_000, 0));
-    render(<CanvasLayer allIds={['a', 'b', 'c']} liveIds={NO_LIVE} size={SIZE} />);
+    showSets(['a', 'b', 'c']);
+    render(<CanvasLayer size={SIZE} />);
     await settleAt(0);
     // 'b' starts 1301 px across, past the right edge.
-    await act(() => new Promise((done) => setTimeout(done, 20)));
+    act(() => void driver.idle());
     const ahead = sheetTexts().slice(before);
     expect(ahead.filter((text) => text === '乙')).toHaveLength(1);
     await pan(-40);
@@ -270,14 +287,15 @@ describe('far cards at a steady zoom', () => {
 
   it('paint whole when a card listed late lies in the part a pan would move', async () => {
     cleanup();
-    const { rerender } = render(<CanvasLayer allIds={['a']} liveIds={NO_LIVE} size={SIZE} />);
+    showSets(['a']);
+    render(<CanvasLayer size={SIZE} />);
     await frames();
     await pan(0);
     await pan(2);
     expect(main().texts()).toEqual([]);
     main().forget();
     act(() => {
-      rerender(<CanvasLayer allIds={VISIBLE} liveIds={NO_LIVE} size={SIZE} />);
+      showSets(VISIBLE);
       useCameraStore.setState({ x: 4, zoom });
     });
     await frames();
@@ -293,7 +311,8 @@ describe('far cards at a steady zoom', () => {
 describe('a surface with nothing to show', () => {
   it('is cleared once and hidden, then left untouched while the camera moves, until a card comes into view', async () => {
     cleanup();
-    const { rerender } = render(<CanvasLayer allIds={[]} liveIds={NO_LIVE} size={SIZE} />);
+    showSets([]);
+    render(<CanvasLayer size={SIZE} />);
     await frames();
     const main = contexts.get(document.querySelector('canvas')!)!;
     const shown = () => [...document.querySelectorAll('canvas')].filter((c) => c.style.visibility !== 'hidden');
@@ -305,7 +324,7 @@ describe('a surface with nothing to show', () => {
       await frames();
       expect(main.calls).toEqual([]);
     }
-    act(() => rerender(<CanvasLayer allIds={VISIBLE} liveIds={NO_LIVE} size={SIZE} />));
+    act(() => showSets(VISIBLE));
     await frames();
     expect(main.named('clearRect').map((c) => c.args)).toEqual([[0, 0, 1280, 800]]);
     expect(main.named('drawImage').length + main.named('fillRect').length).toBeGreaterThan(0);
@@ -315,7 +334,8 @@ describe('a surface with nothing to show', () => {
   it('stays untouched while every card in view is live, selected ones too', async () => {
     cleanup();
     useCameraStore.setState({ zoom: 1 });
-    const { rerender } = render(<CanvasLayer allIds={VISIBLE} liveIds={new Set(VISIBLE)} size={SIZE} />);
+    showSets(VISIBLE, new Set(VISIBLE));
+    render(<CanvasLayer size={SIZE} />);
     // until the fade to live cards is over
     do await frames();
     while (takeCanvasDrawLog().length > 0);
@@ -323,7 +343,7 @@ describe('a surface with nothing to show', () => {
     main.calls.length = 0;
     act(() => {
       useSelectionStore.getState().set(VISIBLE);
-      rerender(<CanvasLayer allIds={VISIBLE} liveIds={new Set(VISIBLE)} size={SIZE} />);
+      showSets(VISIBLE, new Set(VISIBLE));
     });
     await frames();
     expect(main.calls).toEqual([]);
@@ -336,9 +356,7 @@ describe('the dimming while a card is edited', () => {
 
   it('is the elements’ opacity while it fades, then drawn by the surface itself, and undone for the fade out', async () => {
     cleanup();
-    const layer = (focusMode: boolean) => (
-      <CanvasLayer allIds={VISIBLE} liveIds={NO_LIVE} size={SIZE} focusMode={focusMode} />
-    );
+    const layer = (focusMode: boolean) => <CanvasLayer size={SIZE} focusMode={focusMode} />;
     const { rerender } = render(layer(false));
     await frames();
     const [main, spare] = [...document.querySelectorAll('canvas')];

@@ -10,7 +10,7 @@ import { useCameraStore } from './cameraStore';
 import { useLinkDraft } from './linkDraftStore';
 import { subscribeBoardLook } from '../card/palette/boardLook';
 import { drawCanvasLayer, makeBitmapsAhead, type CanvasLayerInput } from './paint/drawCanvasLayer';
-import { whenIdle } from '../lib/whenIdle';
+import { boardFrames } from './frameLoop';
 import { paintSourcesDiffer, readPaintSources, type PaintSources } from './paint/paintSources';
 import { useSectionStore } from '../store/sectionStore';
 
@@ -20,8 +20,6 @@ function selectionChanges(ids: readonly string[], a: ReadonlySet<string>, b: Rea
 }
 
 export interface CanvasLayerProps {
-  allIds: readonly string[];
-  liveIds: ReadonlySet<string>;
   size: { readonly w: number; readonly h: number };
   focusMode?: boolean;
 }
@@ -40,17 +38,16 @@ function setOpacity(elements: readonly (HTMLCanvasElement | null)[], opacity: nu
 }
 
 /**
- * The one drawing surface of the painted cards. It paints at most once per animation frame and only after
- * a change of what it shows (the camera, the visible set, the theme or a visible card); an idle board, or
- * one whose changes are all off screen, paints nothing.
+ * The one drawing surface of the painted cards, painted in the paint phase of the board's frame with the
+ * camera and the sets that frame settled on. It paints only after a change of what it shows (the camera, the
+ * visible set, the theme or a visible card); an idle board, or one whose changes are all off screen, paints
+ * nothing.
  */
-export const CanvasLayer = memo(function CanvasLayer({ allIds, liveIds, size, focusMode = false }: CanvasLayerProps) {
+export const CanvasLayer = memo(function CanvasLayer({ size, focusMode = false }: CanvasLayerProps) {
   const canvas = useRef<HTMLCanvasElement>(null);
   const spare = useRef<HTMLCanvasElement>(null);
-  const tagFilter = useBoardSettings((s) => s.tagFilter);
-  const input = useRef<CanvasLayerInput>({ allIds, liveIds, size, tagFilter });
+  const sizeNow = useRef(size);
   const request = useRef<() => void>(() => {});
-  const scheduleRef = useRef<() => void>(() => {});
   const paintNowRef = useRef<() => void>(() => {});
   // The alpha the surface draws its picture with. The element's opacity dims it while it fades; once the fade is
   // over the surface draws the dimming itself, since a web view drawing on the CPU repaints every part of a
@@ -59,26 +56,31 @@ export const CanvasLayer = memo(function CanvasLayer({ allIds, liveIds, size, fo
   const dimWhenPainted = useRef(false);
 
   useEffect(() => {
-    let frame: number | null = null;
-    // A change of the input, the theme or a running fade paints without asking the stores.
+    const loop = boardFrames;
+    const { painter, tiers } = loop.state;
+    // A change of the size, the live set, the theme or a running fade paints without asking the stores.
     let forced = true;
     let shown: PaintSources | null = null;
     let paintedIds: readonly string[] | null = null;
+    let paintedLive: ReadonlySet<string> | null = null;
     let visibleSet: { ids: readonly string[]; set: ReadonlySet<string> } | null = null;
-    let cancelAhead: (() => void) | null = null;
-    // Between frames, the bitmaps of cards a pan is about to uncover.
-    const ahead = () => {
-      cancelAhead = whenIdle((timeLeft) => {
-        cancelAhead = null;
-        if (makeBitmapsAhead(input.current, timeLeft)) ahead();
-      });
+    const inputNow = (): CanvasLayerInput => {
+      const { visibleIds, liveIds } = loop.state.sets;
+      return { allIds: visibleIds, liveIds, size: sizeNow.current };
     };
-    const paint = () => {
-      frame = null;
+    // After the frames, the bitmaps of cards a pan is about to uncover.
+    const ahead = loop.idleJob((timeLeft) => {
+      const sources = readPaintSources();
+      return makeBitmapsAhead({ painter, tiers, sources, time: loop.now(), clock: loop.now }, inputNow(), timeLeft);
+    });
+    const paint = (time: number) => {
       const element = canvas.current;
       if (!element) return;
       const now = readPaintSources();
-      const ids = input.current.allIds;
+      loop.noteCamera('surface', now.camera);
+      const input = inputNow();
+      const ids = input.allIds;
+      if (paintedLive !== input.liveIds) forced = true;
       let cameraOnly = false;
       let outlined: readonly string[] = [];
       if (!forced && shown) {
@@ -90,50 +92,49 @@ export const CanvasLayer = memo(function CanvasLayer({ allIds, liveIds, size, fo
       }
       shown = now;
       paintedIds = ids;
+      paintedLive = input.liveIds;
       const dimHere = dimWhenPainted.current;
       if (dimHere) {
         dimWhenPainted.current = false;
         dim.current = FOCUS_DIM;
       }
-      forced = drawCanvasLayer(element, input.current, cameraOnly, spare.current, outlined, dim.current);
+      const frame = { painter, tiers, sources: now, time, clock: loop.now };
+      forced = drawCanvasLayer(frame, element, input, cameraOnly, spare.current, outlined, dim.current);
       // In the frame of the first dimmed picture: the element's own opacity would dim it twice.
       if (dimHere) setOpacity([element, spare.current], 1, 'none');
-      if (forced) schedule();
-      else if (cancelAhead === null) ahead();
+      if (forced) job.mark();
+      else ahead.mark();
     };
-    const schedule = () => {
-      if (frame === null) frame = requestAnimationFrame(paint);
-    };
+    const job = loop.job('paint', paint);
     const repaint = () => {
       forced = true;
-      schedule();
+      job.mark();
     };
     request.current = repaint;
-    scheduleRef.current = schedule;
     paintNowRef.current = () => {
-      if (frame !== null) cancelAnimationFrame(frame);
       forced = true;
-      paint();
+      paint(loop.now());
     };
-    schedule();
+    job.mark();
+    loop.state.setsWatchers.add(job.mark);
     const stores = [
-      useCardStore.subscribe(schedule),
-      useCameraStore.subscribe(schedule),
-      useSelectionStore.subscribe(schedule),
-      useLinkStore.subscribe(schedule),
-      useLinkSelection.subscribe(schedule),
-      useLinkDraft.subscribe(schedule),
-      useEditingStore.subscribe(schedule),
-      useCardZOrderStore.subscribe(schedule),
-      useSectionStore.subscribe(schedule),
-      useBoardSettings.subscribe(schedule),
+      useCardStore.subscribe(job.mark),
+      useCameraStore.subscribe(job.mark),
+      useSelectionStore.subscribe(job.mark),
+      useLinkStore.subscribe(job.mark),
+      useLinkSelection.subscribe(job.mark),
+      useLinkDraft.subscribe(job.mark),
+      useEditingStore.subscribe(job.mark),
+      useCardZOrderStore.subscribe(job.mark),
+      useSectionStore.subscribe(job.mark),
+      useBoardSettings.subscribe(job.mark),
       subscribeBoardLook(repaint),
     ];
     return () => {
-      if (frame !== null) cancelAnimationFrame(frame);
-      cancelAhead?.();
+      job.stop();
+      ahead.stop();
+      loop.state.setsWatchers.delete(job.mark);
       request.current = () => {};
-      scheduleRef.current = () => {};
       paintNowRef.current = () => {};
       stores.forEach((stop) => stop());
     };
@@ -175,20 +176,10 @@ export const CanvasLayer = memo(function CanvasLayer({ allIds, liveIds, size, fo
   }, [focusMode]);
 
   useLayoutEffect(() => {
-    const previous = input.current;
-    input.current = { allIds, liveIds, size, tagFilter };
-    if (
-      previous.liveIds !== liveIds ||
-      previous.size.w !== size.w ||
-      previous.size.h !== size.h ||
-      previous.tagFilter !== tagFilter
-    ) {
-      request.current();
-    } else if (previous.allIds !== allIds) {
-      // A new visible list alone may still let a pan move the last paint.
-      scheduleRef.current();
-    }
-  }, [allIds, liveIds, size, tagFilter]);
+    const previous = sizeNow.current;
+    sizeNow.current = size;
+    if (previous.w !== size.w || previous.h !== size.h) request.current();
+  }, [size]);
 
   const style: CSSProperties = {
     position: 'absolute',

@@ -1,6 +1,6 @@
 // Level of detail: which visible cards are live card views, which tier the board is in, how far the
 // cross-fade between the two looks has gone, and how many new live cards one frame may mount.
-// The state is per page and survives remounts of the board.
+// The state is per page, kept by the board's frame loop, and survives remounts of the board.
 
 import { useBoardSettings } from './boardSettings';
 import { useCardStore } from '../store/cardStore';
@@ -19,13 +19,33 @@ export const FADE_MS = 200;
 export const EMA_ALPHA = 0.2;
 export const START_FRAME_MS = 16.7;
 
-let highTier = true;
-let flipAt = -Infinity;
-let mountBudget = 2;
-let lastCloseIds: ReadonlySet<string> = new Set();
-let lastReturnedCloseIds: readonly string[] = [];
-let drawMs = 0;
-let drawSamples = 0;
+export interface TierState {
+  highTier: boolean;
+  flipAt: number;
+  mountBudget: number;
+  lastCloseIds: ReadonlySet<string>;
+  lastReturnedCloseIds: readonly string[];
+  /** While held, every card stays painted: tests compare one card's painted and live looks at one zoom. */
+  liveHeld: boolean;
+  drawMs: number;
+  drawSamples: number;
+  /** Every paint's duration while kept (the benchmark reads them). */
+  drawLog: number[] | null;
+}
+
+export function createTierState(): TierState {
+  return {
+    highTier: true,
+    flipAt: -Infinity,
+    mountBudget: 2,
+    lastCloseIds: new Set(),
+    lastReturnedCloseIds: [],
+    liveHeld: false,
+    drawMs: 0,
+    drawSamples: 0,
+    drawLog: null,
+  };
+}
 
 export const now = (): number => performance.now();
 
@@ -38,19 +58,24 @@ export function tierBounds(fullCardZoom: number): { enter: number; leave: number
 }
 
 /** Applies the hysteresis rule at this zoom; a switch during a running fade continues it from the mirrored point. */
-export function highTierAt(zoom: number, at = now()): boolean {
-  const { enter, leave } = tierBounds(useBoardSettings.getState().fullCardZoom);
-  const next = highTier ? zoom >= leave : zoom >= enter;
-  if (next !== highTier) {
-    highTier = next;
-    flipAt = at - Math.max(0, FADE_MS - (at - flipAt));
+export function highTierAt(
+  state: TierState,
+  zoom: number,
+  at = now(),
+  fullCardZoom = useBoardSettings.getState().fullCardZoom,
+): boolean {
+  const { enter, leave } = tierBounds(fullCardZoom);
+  const next = state.highTier ? zoom >= leave : zoom >= enter;
+  if (next !== state.highTier) {
+    state.highTier = next;
+    state.flipAt = at - Math.max(0, FADE_MS - (at - state.flipAt));
   }
-  return highTier;
+  return state.highTier;
 }
 
-export function tierFadeProgress(at = now()): number {
+export function tierFadeProgress(state: TierState, at = now()): number {
   if (reducedMotion()) return 1;
-  return Math.min(1, (at - flipAt) / FADE_MS);
+  return Math.min(1, (at - state.flipAt) / FADE_MS);
 }
 
 export interface FoveaInput {
@@ -79,11 +104,11 @@ function sameList(a: readonly string[], b: readonly string[]): boolean {
 }
 
 /** The list as returned before when its content is unchanged, so consumers may compare by identity. */
-function publishClose(ids: string[]): readonly string[] {
+function publishClose(state: TierState, ids: string[]): readonly string[] {
   ids.sort(byId);
-  lastCloseIds = new Set(ids);
-  if (!sameList(ids, lastReturnedCloseIds)) lastReturnedCloseIds = ids;
-  return lastReturnedCloseIds;
+  state.lastCloseIds = new Set(ids);
+  if (!sameList(ids, state.lastReturnedCloseIds)) state.lastReturnedCloseIds = ids;
+  return state.lastReturnedCloseIds;
 }
 
 interface Candidate {
@@ -92,25 +117,18 @@ interface Candidate {
   readonly wasLive: boolean;
 }
 
-let liveHeld = false;
-
-/** While held, every card stays painted: tests compare one card's painted and live looks at one zoom. */
-export function holdLiveCards(held: boolean): void {
-  liveHeld = held;
-}
-
-export function computeFoveaIds(input: FoveaInput): FoveaResult {
+export function computeFoveaIds(state: TierState, input: FoveaInput): FoveaResult {
   const { visibleIds, cam, effectiveW: w, sizeH: h, editingId } = input;
   const at = input.now ?? now();
-  const high = highTierAt(cam.zoom, at);
-  if (liveHeld && high) {
-    const closeIds = publishClose([]);
+  const high = highTierAt(state, cam.zoom, at);
+  if (state.liveHeld && high) {
+    const closeIds = publishClose(state, []);
     return { closeIds, farCount: visibleIds.length, pending: false, fresh: 0, domTier: true };
   }
-  const fadingIn = high && tierFadeProgress(at) < 1;
+  const fadingIn = high && tierFadeProgress(state, at) < 1;
   const editedVisible = editingId !== null && visibleIds.includes(editingId);
   if (!high || fadingIn) {
-    const closeIds = publishClose(editedVisible ? [editingId] : []);
+    const closeIds = publishClose(state, editedVisible ? [editingId] : []);
     return { closeIds, farCount: visibleIds.length - closeIds.length, pending: fadingIn, fresh: 0, domTier: false };
   }
   const half = Math.sqrt(w * w + h * h) / 2;
@@ -126,54 +144,41 @@ export function computeFoveaIds(input: FoveaInput): FoveaResult {
     const dx = (p.x + p.width / 2) * cam.zoom + cam.x - cx;
     const dy = (p.y + p.height / 2) * cam.zoom + cam.y - cy;
     const d2 = dx * dx + dy * dy;
-    const wasLive = lastCloseIds.has(id);
+    const wasLive = state.lastCloseIds.has(id);
     if (d2 <= enter2 || (wasLive && d2 <= exit2)) candidates.push({ id, d2, wasLive });
   }
   if (candidates.length > FOVEA_DOM_CAP) candidates = candidates.sort((a, b) => a.d2 - b.d2).slice(0, FOVEA_DOM_CAP);
   const live = candidates.filter((c) => c.wasLive).map((c) => c.id);
   let fresh = candidates.filter((c) => !c.wasLive);
   let pending = false;
-  if (fresh.length > mountBudget) {
-    fresh = fresh.sort((a, b) => a.d2 - b.d2).slice(0, mountBudget);
+  if (fresh.length > state.mountBudget) {
+    fresh = fresh.sort((a, b) => a.d2 - b.d2).slice(0, state.mountBudget);
     pending = true;
   }
   const ids = live.concat(fresh.map((c) => c.id));
   if (editedVisible && !ids.includes(editingId)) ids.push(editingId);
-  const closeIds = publishClose(ids);
+  const closeIds = publishClose(state, ids);
   return { closeIds, farCount: visibleIds.length - closeIds.length, pending, fresh: fresh.length, domTier: true };
 }
 
 /** Grows the budget after a cheap frame that used all of it; shrinks it after an expensive one. */
-export function reportMountFrame(cost: number, mounted: number, frame: number): void {
-  if (cost < 0.5 * frame && mounted >= mountBudget) mountBudget = Math.min(MOUNT_BUDGET_MAX, mountBudget + 1);
-  else if (cost > 0.85 * frame) mountBudget = Math.max(MOUNT_BUDGET_MIN, mountBudget - 1);
+export function reportMountFrame(state: TierState, cost: number, mounted: number, frame: number): void {
+  if (cost < 0.5 * frame && mounted >= state.mountBudget)
+    state.mountBudget = Math.min(MOUNT_BUDGET_MAX, state.mountBudget + 1);
+  else if (cost > 0.85 * frame) state.mountBudget = Math.max(MOUNT_BUDGET_MIN, state.mountBudget - 1);
 }
 
-export function currentMountBudget(): number {
-  return mountBudget;
+export function noteCanvasDrawMs(state: TierState, ms: number): void {
+  state.drawMs = state.drawSamples === 0 ? ms : (1 - EMA_ALPHA) * state.drawMs + EMA_ALPHA * ms;
+  state.drawSamples++;
+  state.drawLog?.push(ms);
 }
 
-let drawLog: number[] | null = null;
-
-export function noteCanvasDrawMs(ms: number): void {
-  drawMs = drawSamples === 0 ? ms : (1 - EMA_ALPHA) * drawMs + EMA_ALPHA * ms;
-  drawSamples++;
-  drawLog?.push(ms);
-}
-
-/** Starts keeping every paint's duration (the benchmark reads them); `takeCanvasDrawLog` hands them over. */
-export function startCanvasDrawLog(): void {
-  drawLog = [];
-}
-
-export function takeCanvasDrawLog(): number[] {
-  const log = drawLog ?? [];
-  drawLog = [];
+/** Hands over the paints' durations kept since the last call, and keeps them from now on. */
+export function takeCanvasDrawLog(state: TierState): number[] {
+  const log = state.drawLog ?? [];
+  state.drawLog = [];
   return log;
-}
-
-export function getCanvasDrawMs(): number {
-  return drawMs;
 }
 
 /** Smoothed frame interval; only samples of 4 to 20 ms count, so idle gaps and bursts are ignored. */

@@ -1,10 +1,13 @@
 import { useEffect, useState } from 'react';
+import { flushSync } from 'react-dom';
 import { queryBounds } from '../store/spatialIndex';
 import { useCardStore } from '../store/cardStore';
 import { useBoardSettings } from './boardSettings';
 import { screenToWorld, type Camera } from './camera';
 import { currentCamera, useCameraStore } from './cameraStore';
 import { START_FRAME_MS, computeFoveaIds, nextFrameTime, reportMountFrame } from './tiers';
+import { boardFrames } from './frameLoop';
+import { NO_SETS, publishSets, type BoardSets } from './frameState';
 
 export const VISIBLE_PADDING_PX = 200;
 
@@ -52,68 +55,88 @@ export function queryVisibleIds(
 /** The members of each visible list, made once per list rather than once per frame of a pan. */
 const memberSets = new WeakMap<readonly string[], ReadonlySet<string>>();
 
+/** The sets of a frame, the previous ones themselves while nothing in them changed. */
+function setsOf(prev: BoardSets, next: Omit<BoardSets, 'liveIds'>): BoardSets {
+  if (
+    prev.visibleIds === next.visibleIds &&
+    prev.closeIds === next.closeIds &&
+    prev.farCount === next.farCount &&
+    prev.highTier === next.highTier
+  ) {
+    return prev;
+  }
+  return { ...next, liveIds: prev.closeIds === next.closeIds ? prev.liveIds : new Set(next.closeIds) };
+}
+
 /**
- * Recomputes the visible and live cards at most once per animation frame, and only after a change of the
- * placements, the camera or the full-card zoom; lists keep their identity while their content is unchanged.
+ * Chooses the visible and live cards in the frame's sets phase, after a change of the placements, the camera
+ * or the full-card zoom; lists keep their identity while their content is unchanged. New sets are rendered
+ * within the frame, so the live cards a frame mounts and the painted cards it leaves out agree.
  */
 export function useCanvasTiers({ effectiveW, sizeH, editingId }: TierInput): TierResult {
   const [result, setResult] = useState<TierResult>(EMPTY);
 
   useEffect(() => {
+    const loop = boardFrames;
+    const { state } = loop;
+    const publish = (sets: BoardSets, inFrame: boolean) => {
+      if (sets === state.sets) return;
+      publishSets(state, sets);
+      const { visibleIds, closeIds, farCount, highTier } = sets;
+      const next = { visibleIds, closeIds, farCount, highTier };
+      if (inFrame) flushSync(() => setResult(next));
+      else setResult(next);
+    };
     if (effectiveW <= 0 || sizeH <= 0) {
+      publishSets(state, NO_SETS);
       setResult(EMPTY);
       return;
     }
     let visibleIds: readonly string[] = [];
-    let frame: number | null = null;
     let mountTimer: ReturnType<typeof setTimeout> | undefined;
     let frameTime = START_FRAME_MS;
     let lastStamp: number | null = null;
 
-    const recompute = (stamp: number) => {
-      frame = null;
+    const recompute = (stamp: number, inFrame = true) => {
       if (lastStamp !== null) frameTime = nextFrameTime(frameTime, stamp - lastStamp);
       lastStamp = stamp;
+      const started = performance.now();
       const cam = currentCamera();
       const left = freeAreaLeft();
       visibleIds = queryVisibleIds(visibleIds, cam, left, effectiveW, sizeH);
-      const fovea = computeFoveaIds({ visibleIds, cam, left, effectiveW, sizeH, editingId });
-      const next: TierResult = {
-        visibleIds,
-        closeIds: fovea.closeIds,
-        farCount: fovea.farCount,
-        highTier: fovea.domTier,
-      };
-      setResult((prev) =>
-        prev.visibleIds === next.visibleIds &&
-        prev.closeIds === next.closeIds &&
-        prev.farCount === next.farCount &&
-        prev.highTier === next.highTier
-          ? prev
-          : next,
+      const fovea = computeFoveaIds(state.tiers, { visibleIds, cam, left, effectiveW, sizeH, editingId, now: stamp });
+      publish(
+        setsOf(state.sets, {
+          visibleIds,
+          closeIds: fovea.closeIds,
+          farCount: fovea.farCount,
+          highTier: fovea.domTier,
+        }),
+        inFrame,
       );
       if (fovea.fresh > 0) {
         const frameAtCompute = frameTime;
         clearTimeout(mountTimer);
-        // Fires after React has rendered the new card views: the cost covers their mounting.
-        mountTimer = setTimeout(() => reportMountFrame(performance.now() - stamp, fovea.fresh, frameAtCompute), 0);
+        // Fires after the frame: the cost covers the new card views' mounting, rendered in the frame.
+        mountTimer = setTimeout(
+          () => reportMountFrame(state.tiers, performance.now() - started, fovea.fresh, frameAtCompute),
+          0,
+        );
       }
-      if (fovea.pending) schedule();
+      if (fovea.pending) job.mark();
     };
-    const schedule = () => {
-      if (frame === null) frame = requestAnimationFrame(recompute);
-    };
+    const job = loop.job('sets', recompute);
 
-    recompute(performance.now());
+    recompute(loop.now(), false);
     const unsubscribeCards = useCardStore.subscribe((s, prev) => {
-      if (s.placements !== prev.placements) schedule();
+      if (s.placements !== prev.placements) job.mark();
     });
-    const unsubscribeCamera = useCameraStore.subscribe(schedule);
+    const unsubscribeCamera = useCameraStore.subscribe(job.mark);
     const unsubscribeUi = useBoardSettings.subscribe((s, prev) => {
-      if (s.fullCardZoom !== prev.fullCardZoom) schedule();
+      if (s.fullCardZoom !== prev.fullCardZoom) job.mark();
     });
     return () => {
-      if (frame !== null) cancelAnimationFrame(frame);
+      job.stop();
       clearTimeout(mountTimer);
       unsubscribeCards();
       unsubscribeCamera();

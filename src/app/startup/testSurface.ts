@@ -7,7 +7,8 @@ import { useVoiceStore } from '../../voice/voiceStore';
 import { useVoiceSettings, type VoiceSettings } from '../../voice/voiceSettings';
 import { useCameraStore } from '../../canvas/cameraStore';
 import { animateCameraTo, cancelCameraAnimation } from '../../canvas/cameraFlights';
-import { holdLiveCards, startCanvasDrawLog, takeCanvasDrawLog } from '../../canvas/tiers';
+import { takeCanvasDrawLog } from '../../canvas/tiers';
+import { boardFrames, type LayerCameras } from '../../canvas/frameLoop';
 import { exportCardsAsPng } from '../../persistence/cardExports';
 import { isTestBuildOfHost } from '../../platform/testBuild';
 import { searchFulltext } from '../../search/fulltext';
@@ -63,6 +64,9 @@ export interface TestSurface {
   };
   /** The durations of the drawing surface's paints since the last call. */
   takeDrawLog(): number[];
+  /** Starts or stops a record of the camera each board layer showed, frame by frame. */
+  recordLayerCameras(on: boolean): void;
+  takeLayerCameras(): LayerCameras[];
   /** Keeps every card painted (true) or lets near cards turn live again (false). */
   holdLiveCards(held: boolean): void;
   /** Milliseconds of one card view's first render and layout. */
@@ -147,7 +151,9 @@ export function installTestSurface(startupWritten: () => Promise<void>): void {
       voiceSettings: (patch) => useVoiceSettings.getState().update(patch),
       toasts: () => useDialogStore.getState().toasts.map((toast) => toast.message),
     },
-    takeDrawLog: takeCanvasDrawLog,
+    takeDrawLog: () => takeCanvasDrawLog(boardFrames.state.tiers),
+    recordLayerCameras: (on) => boardFrames.recordCameras(on),
+    takeLayerCameras: () => boardFrames.takeCameraRecord(),
     placeCards: (rows) => {
       cancelCameraAnimation();
       const at = Date.now();
@@ -180,7 +186,7 @@ export function installTestSurface(startupWritten: () => Promise<void>): void {
     undo: () => useHistoryStore.getState().undo(),
     timeCardMount,
     holdLiveCards: (held) => {
-      holdLiveCards(held);
+      boardFrames.state.tiers.liveHeld = held;
       // A camera write makes the board choose its live cards again.
       const camera = useCameraStore.getState();
       camera.setCamera({ x: camera.x, y: camera.y, zoom: camera.zoom });
@@ -210,6 +216,6 @@ export function installTestSurface(startupWritten: () => Promise<void>): void {
   };
   let cardStoreUpdates = 0;
   useCardStore.subscribe(() => cardStoreUpdates++);
-  startCanvasDrawLog();
+  takeCanvasDrawLog(boardFrames.state.tiers);
   (globalThis as { __tavikTest?: TestSurface }).__tavikTest = surface;
 }

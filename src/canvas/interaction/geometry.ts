@@ -29,8 +29,10 @@ export function cardsInArea(area: Bounds): string[] {
 }
 
 /** The ids in drawing order: lowest of the stacking order first, the given order among equals. */
-export function inStackingOrder(ids: readonly string[]): string[] {
-  const order = useCardZOrderStore.getState().order;
+export function inStackingOrder(
+  ids: readonly string[],
+  order: ReadonlyMap<string, number> = useCardZOrderStore.getState().order,
+): string[] {
   if (order.size === 0) return [...ids];
   return ids
     .map((id, i) => ({ id, i, z: order.get(id) ?? 0 }))

@@ -33,36 +33,43 @@ interface Sheet {
   readonly ctx: CanvasRenderingContext2D;
 }
 
-let generation: readonly unknown[] = [];
-let entries = new Map<Card, Entry>();
-const sheets: Sheet[] = [];
-// Shelf packing: cells fill a row left to right; a row is as tall as its tallest cell.
-let sheetIndex = 0;
-let rowX = 0;
-let rowY = 0;
-let rowH = 0;
-/** New bitmaps this paint may still make. */
-let budgetLeft = 0;
+/** The kept bitmaps, their sheets and where packing goes on; one per page, kept by the board's frame loop. */
+export interface BitmapState {
+  generation: readonly unknown[];
+  entries: Map<Card, Entry>;
+  readonly sheets: Sheet[];
+  // Shelf packing: cells fill a row left to right; a row is as tall as its tallest cell.
+  sheetIndex: number;
+  rowX: number;
+  rowY: number;
+  rowH: number;
+  /** New bitmaps this paint may still make. */
+  budgetLeft: number;
+}
 
-function clearAll(): void {
-  entries = new Map();
-  sheetIndex = 0;
-  rowX = rowY = rowH = 0;
+export function createBitmapState(): BitmapState {
+  return { generation: [], entries: new Map(), sheets: [], sheetIndex: 0, rowX: 0, rowY: 0, rowH: 0, budgetLeft: 0 };
+}
+
+function clearAll(state: BitmapState): void {
+  state.entries = new Map();
+  state.sheetIndex = 0;
+  state.rowX = state.rowY = state.rowH = 0;
 }
 
 /**
  * Starts a paint whose bitmaps are good for everything in `inputs` (pixel ratio, palette, settings): bitmaps
  * made under other inputs are dropped. At most `budget` bitmaps may be made in it.
  */
-export function beginBitmapPaint(inputs: readonly unknown[], budget = NEW_BITMAPS_PER_PAINT): void {
-  budgetLeft = budget;
-  if (inputs.length === generation.length && inputs.every((v, i) => v === generation[i])) return;
-  generation = inputs;
-  clearAll();
+export function beginBitmapPaint(state: BitmapState, inputs: readonly unknown[], budget = NEW_BITMAPS_PER_PAINT): void {
+  state.budgetLeft = budget;
+  if (inputs.length === state.generation.length && inputs.every((v, i) => v === state.generation[i])) return;
+  state.generation = inputs;
+  clearAll(state);
 }
 
-function sheetAt(index: number): Sheet | null {
-  let sheet = sheets[index];
+function sheetAt(state: BitmapState, index: number): Sheet | null {
+  let sheet = state.sheets[index];
   if (!sheet) {
     if (typeof document === 'undefined') return null;
     const canvas = document.createElement('canvas');
@@ -71,7 +78,7 @@ function sheetAt(index: number): Sheet | null {
     const ctx = canvas.getContext('2d');
     if (!ctx) return null;
     sheet = { canvas, ctx };
-    sheets[index] = sheet;
+    state.sheets[index] = sheet;
   }
   return sheet;
 }
@@ -80,22 +87,23 @@ function sheetAt(index: number): Sheet | null {
  * A free cell of w × h device pixels. The sheets are filled in turn; when every one is full, packing starts
  * over on the one filled longest ago and the bitmaps on it are dropped, so that the latest ones stay.
  */
-function allocate(w: number, h: number): { sheet: Sheet; x: number; y: number } | null {
-  if (rowX + w > SHEET_SIDE) {
-    rowY += rowH;
-    rowX = rowH = 0;
+function allocate(state: BitmapState, w: number, h: number): { sheet: Sheet; x: number; y: number } | null {
+  if (state.rowX + w > SHEET_SIDE) {
+    state.rowY += state.rowH;
+    state.rowX = state.rowH = 0;
   }
-  if (rowY + h > SHEET_SIDE) {
-    sheetIndex = (sheetIndex + 1) % MAX_SHEETS;
-    rowX = rowY = rowH = 0;
-    const reused = sheets[sheetIndex]?.canvas;
-    if (reused) for (const [card, entry] of entries) if (entry.bitmap.sheet === reused) entries.delete(card);
+  if (state.rowY + h > SHEET_SIDE) {
+    state.sheetIndex = (state.sheetIndex + 1) % MAX_SHEETS;
+    state.rowX = state.rowY = state.rowH = 0;
+    const reused = state.sheets[state.sheetIndex]?.canvas;
+    if (reused)
+      for (const [card, entry] of state.entries) if (entry.bitmap.sheet === reused) state.entries.delete(card);
   }
-  const sheet = sheetAt(sheetIndex);
+  const sheet = sheetAt(state, state.sheetIndex);
   if (!sheet) return null;
-  const cell = { sheet, x: rowX, y: rowY };
-  rowX += w + 1;
-  rowH = Math.max(rowH, h + 1);
+  const cell = { sheet, x: state.rowX, y: state.rowY };
+  state.rowX += w + 1;
+  state.rowH = Math.max(state.rowH, h + 1);
   return cell;
 }
 
@@ -103,16 +111,22 @@ function allocate(w: number, h: number): { sheet: Sheet; x: number; y: number } 
  * The card's bitmap for `key` (what else its look depends on), if one is kept, made at `zoom` or, with `reach`
  * above 1, at a zoom at most that factor away. A card keeps only its latest bitmap.
  */
-export function keptCardBitmap(card: Card, key: string, zoom: number, reach = 1): CardBitmap | null {
-  const found = entries.get(card);
+export function keptCardBitmap(
+  state: BitmapState,
+  card: Card,
+  key: string,
+  zoom: number,
+  reach = 1,
+): CardBitmap | null {
+  const found = state.entries.get(card);
   if (found?.key !== key) return null;
   const ratio = found.bitmap.zoom / zoom;
   return ratio <= reach && ratio >= 1 / reach ? found.bitmap : null;
 }
 
 /** Whether a new bitmap may still be made in this paint. */
-export function mayMakeBitmap(): boolean {
-  return budgetLeft > 0;
+export function mayMakeBitmap(state: BitmapState): boolean {
+  return state.budgetLeft > 0;
 }
 
 /**
@@ -120,6 +134,7 @@ export function mayMakeBitmap(): boolean {
  * cell of `w` × `h` device pixels whose top left corner is `(x, y)` in the context's pixel-ratio units.
  */
 export function makeCardBitmap(
+  state: BitmapState,
   card: Card,
   key: string,
   zoom: number,
@@ -128,11 +143,11 @@ export function makeCardBitmap(
   dpr: number,
   paint: (ctx: CanvasRenderingContext2D, x: number, y: number) => void,
 ): void {
-  if (keptCardBitmap(card, key, zoom)) return;
-  if (!mayMakeBitmap() || w > MAX_BITMAP_SIDE || h > MAX_BITMAP_SIDE || w < 1 || h < 1) return;
-  const cell = allocate(w, h);
+  if (keptCardBitmap(state, card, key, zoom)) return;
+  if (!mayMakeBitmap(state) || w > MAX_BITMAP_SIDE || h > MAX_BITMAP_SIDE || w < 1 || h < 1) return;
+  const cell = allocate(state, w, h);
   if (!cell) return;
-  budgetLeft--;
+  state.budgetLeft--;
   const { ctx, canvas } = cell.sheet;
   ctx.save();
   ctx.setTransform(1, 0, 0, 1, 0, 0);
@@ -146,5 +161,5 @@ export function makeCardBitmap(
   } finally {
     ctx.restore();
   }
-  entries.set(card, { key, bitmap: { sheet: canvas, x: cell.x, y: cell.y, w, h, zoom } });
+  state.entries.set(card, { key, bitmap: { sheet: canvas, x: cell.x, y: cell.y, w, h, zoom } });
 }

@@ -3,22 +3,17 @@
 
 import { noteStatus } from '../../card/markdown';
 import { drawLinks, linksCross } from './paintLinks';
-import { useCardStore } from '../../store/cardStore';
 import { isCollapsed } from '../../store/types';
-import { useEditingStore } from '../../store/editingStore';
-import { useSelectionStore } from '../../store/selectionStore';
 import { extractCardTags } from '../../tag/tags';
-import { useBoardSettings } from '../boardSettings';
-import { useLinkDraft } from '../linkDraftStore';
-import { currentCamera } from '../cameraStore';
-import { highTierAt, noteCanvasDrawMs, tierFadeProgress } from '../tiers';
+import { highTierAt, noteCanvasDrawMs, tierFadeProgress, type TierState } from '../tiers';
 import { COLLAPSED_H, drawFullLook, type ScreenBox } from './fullLook';
-import { cardBgFill, pal, selectColor } from '../../card/palette/palette';
+import { cardBgFill } from '../../card/palette/palette';
 import { lookupIn } from './lookup';
 import { cardHeaderH } from './typography';
 import { HIDE_BELOW_W, drawCardWayfinding } from './wayfinding';
 import { NEW_BITMAPS_PER_PAINT, beginBitmapPaint, keptCardBitmap, makeCardBitmap, mayMakeBitmap } from './cardBitmaps';
-import { useLinkStore } from '../../store/linkStore';
+import type { PainterState } from './painterState';
+import type { PaintSources } from './paintSources';
 import {
   OUTLINE_REACH,
   mergeRegions,
@@ -39,7 +34,16 @@ export interface CanvasLayerInput {
   readonly allIds: readonly string[];
   readonly liveIds: ReadonlySet<string>;
   readonly size: { readonly w: number; readonly h: number };
-  readonly tagFilter: string | null;
+}
+
+/** One paint: the state kept between paints, the one snapshot of the stores it reads, and the frame's time. */
+export interface PaintFrame {
+  readonly painter: PainterState;
+  readonly tiers: TierState;
+  readonly sources: PaintSources;
+  readonly time: number;
+  /** The frame loop's clock, which bounds the time spent making bitmaps. */
+  readonly clock: () => number;
 }
 
 export const FILTERED_ALPHA = 0.18;
@@ -63,8 +67,6 @@ function sourcePaneHOf(metadata: { readonly sourcePaneH?: unknown }, fallback: n
     ? metadata.sourcePaneH
     : fallback;
 }
-
-let lastZoom = Number.NaN;
 
 /** Rungs of the zoom ladder whose bitmaps stand in while the zoom moves: each is scaled by at most ±17 %. */
 const ZOOM_STEP = 1.4;
@@ -104,11 +106,19 @@ function screenBoxAt(placement: Placement, cam: Camera): ScreenBox {
 }
 
 /** What else every kept bitmap depends on: bitmaps made under other inputs are dropped. */
-const bitmapInputs = (
-  dpr: number,
-  palette: ReturnType<typeof pal>,
-  settings: ReturnType<typeof useBoardSettings.getState>,
-) => [dpr, palette, settings.fullCardZoom, settings.sourcePaneH];
+const bitmapInputs = (dpr: number, sources: PaintSources) => [
+  dpr,
+  sources.palette,
+  sources.fullCardZoom,
+  sources.sourcePaneH,
+];
+
+/**
+ * The time a paint may spend making bitmaps. Counted in bitmaps alone, the budget costs more the slower the
+ * machine is, while a slower machine's longer frames move a pan further and uncover more cards: each slow
+ * frame would make the next one slower still. Past it, a card shows its body until a later paint makes it.
+ */
+export const MAKE_MS = 6;
 
 /** What the cards of one paint are described and painted with. */
 interface PaintLook {
@@ -119,19 +129,14 @@ interface PaintLook {
   readonly paintContent: boolean;
   /** The zoom bitmaps are made at. */
   readonly bitmapZoom: number;
-  readonly palette: ReturnType<typeof pal>;
+  readonly palette: PaintSources['palette'];
   readonly sourcePaneH: number;
   readonly inboundCounts: ReadonlyMap<string, number>;
   readonly tagFilter: string | null;
 }
 
 /** The look of a paint in the full look at a zoom held still, bitmaps made at that zoom. */
-function steadyLook(
-  input: CanvasLayerInput,
-  zoom: number,
-  dpr: number,
-  settings: ReturnType<typeof useBoardSettings.getState>,
-): PaintLook {
+function steadyLook(sources: PaintSources, zoom: number, dpr: number): PaintLook {
   return {
     zoom,
     dpr,
@@ -139,10 +144,10 @@ function steadyLook(
     fading: false,
     paintContent: true,
     bitmapZoom: zoom,
-    palette: pal(),
-    sourcePaneH: settings.sourcePaneH,
-    inboundCounts: useLinkStore.getState().inboundCountByCardId,
-    tagFilter: input.tagFilter,
+    palette: sources.palette,
+    sourcePaneH: sources.sourcePaneH,
+    inboundCounts: sources.inboundCountByCardId,
+    tagFilter: sources.tagFilter,
   };
 }
 
@@ -191,12 +196,13 @@ function paintBody(look: PaintLook, target: CanvasRenderingContext2D, item: Show
 }
 
 /** Makes the item's bitmap at the look's bitmap zoom, its box scaled by `scale` from it. */
-function makeBitmapOf(look: PaintLook, item: Shown, scale: number): void {
+function makeBitmapOf(painter: PainterState, look: PaintLook, item: Shown, scale: number): void {
   const bw = item.box.w / scale;
   const bh = item.box.h / scale;
   const { dpr, bitmapZoom } = look;
   try {
-    makeCardBitmap(item.card!, item.bitmapKey!, bitmapZoom, Math.ceil(bw * dpr), Math.ceil(bh * dpr), dpr, (t, x, y) =>
+    const [w, h] = [Math.ceil(bw * dpr), Math.ceil(bh * dpr)];
+    makeCardBitmap(painter.bitmaps, item.card!, item.bitmapKey!, bitmapZoom, w, h, dpr, (t, x, y) =>
       paintBody(look, t, item, { x, y, w: bw, h: bh }, bitmapZoom),
     );
   } catch (error) {
@@ -204,16 +210,13 @@ function makeBitmapOf(look: PaintLook, item: Shown, scale: number): void {
   }
 }
 
-const painted = new WeakMap<HTMLCanvasElement, PaintedFrame>();
-/** The canvas of a pair that is shown; the first one until a pan swaps them. */
-const showing = new WeakMap<HTMLCanvasElement, HTMLCanvasElement>();
-
 /**
  * Moves the shown picture for a pan. With a spare canvas the picture is copied into it, which is then shown in
  * its place: a canvas copied onto itself is first copied whole, at a cost of several milliseconds a frame.
  * Answers the context to paint the strips with, or null to keep painting on the shown canvas.
  */
 function moveFrameInto(
+  painter: PainterState,
   canvas: HTMLCanvasElement,
   shownCanvas: HTMLCanvasElement,
   spare: HTMLCanvasElement | null,
@@ -231,7 +234,7 @@ function moveFrameInto(
   ctx.globalAlpha = 1;
   moveFrame(ctx, shownCanvas, scroll, dpr);
   showOnly(target, canvas, spare);
-  showing.set(canvas, target);
+  painter.showing.set(canvas, target);
   return ctx;
 }
 
@@ -252,19 +255,18 @@ const AHEAD_MIN_MS = 1;
  * them in its frame. Only at the zoom of the last paint, held still in the low tier, since only such bitmaps are
  * copied as they are. Answers whether some are still missing.
  */
-export function makeBitmapsAhead(input: CanvasLayerInput, timeLeft: () => number): boolean {
+export function makeBitmapsAhead(frame: PaintFrame, input: CanvasLayerInput, timeLeft: () => number): boolean {
+  const { painter, tiers, sources, time } = frame;
   const { w, h } = input.size;
-  const now = performance.now();
-  const cam = currentCamera();
+  const cam = sources.camera;
   const { zoom } = cam;
-  if (w === 0 || zoom !== lastZoom || tierFadeProgress(now) < 1 || highTierAt(zoom, now)) return false;
+  if (w === 0 || zoom !== painter.lastZoom || tierFadeProgress(tiers, time) < 1) return false;
+  if (highTierAt(tiers, zoom, time, sources.fullCardZoom)) return false;
   const dpr = devicePixelRatioOf();
-  const settings = useBoardSettings.getState();
-  const look = steadyLook(input, zoom, dpr, settings);
-  const { cards, placements } = useCardStore.getState();
-  const placementOf = lookupIn(placements);
-  const cardOf = lookupIn(cards);
-  const editing = useEditingStore.getState().editingCardId;
+  const look = steadyLook(sources, zoom, dpr);
+  const placementOf = lookupIn(sources.placements);
+  const cardOf = lookupIn(sources.cards);
+  const editing = sources.editingId;
   const missing: { item: Shown; distance: number }[] = [];
   for (const id of input.allIds) {
     const placement = placementOf(id);
@@ -276,21 +278,19 @@ export function makeBitmapsAhead(input: CanvasLayerInput, timeLeft: () => number
     if (distance < 0 || box.w <= HIDE_BELOW_W) continue;
     try {
       const item = describeCard(look, id, placement, box, card);
-      if (item.bitmapKey !== null && !keptCardBitmap(card, item.bitmapKey, zoom)) missing.push({ item, distance });
+      if (item.bitmapKey !== null && !keptCardBitmap(painter.bitmaps, card, item.bitmapKey, zoom))
+        missing.push({ item, distance });
     } catch (error) {
       console.warn('[canvas] card not painted', id, error);
     }
   }
   missing.sort((a, b) => a.distance - b.distance);
-  beginBitmapPaint(bitmapInputs(dpr, look.palette, settings));
+  beginBitmapPaint(painter.bitmaps, bitmapInputs(dpr, sources));
   let made = 0;
-  while (made < missing.length && mayMakeBitmap() && timeLeft() > AHEAD_MIN_MS)
-    makeBitmapOf(look, itemAt(missing, made++).item, 1);
+  while (made < missing.length && mayMakeBitmap(painter.bitmaps) && timeLeft() > AHEAD_MIN_MS)
+    makeBitmapOf(painter, look, itemAt(missing, made++).item, 1);
   return made < missing.length;
 }
-
-/** Surfaces whose whole backing store is clear. */
-const blank = new WeakSet<HTMLCanvasElement>();
 
 /**
  * Paints the surface; answers true while a cross-fade runs or scaled bitmaps stood in for cards, so the
@@ -301,6 +301,7 @@ const blank = new WeakSet<HTMLCanvasElement>();
  * as that opacity of the element would.
  */
 export function drawCanvasLayer(
+  frame: PaintFrame,
   canvas: HTMLCanvasElement,
   input: CanvasLayerInput,
   cameraOnly = false,
@@ -308,9 +309,10 @@ export function drawCanvasLayer(
   outlined: readonly string[] = [],
   dim = 1,
 ): boolean {
+  const { painter, tiers, sources, time } = frame;
   const { w, h } = input.size;
   if (w === 0) return false;
-  const shownCanvas = showing.get(canvas) ?? canvas;
+  const shownCanvas = painter.showing.get(canvas) ?? canvas;
   let ctx = shownCanvas.getContext('2d');
   if (!ctx) return false;
   const started = performance.now();
@@ -318,26 +320,25 @@ export function drawCanvasLayer(
   sizeBackingStore(shownCanvas, w, h, dpr);
   ctx.globalAlpha = 1;
 
-  const exactCam = currentCamera();
+  const exactCam = sources.camera;
   const zoom = exactCam.zoom;
-  const high = highTierAt(zoom, started);
-  const progress = tierFadeProgress(started);
+  const high = highTierAt(tiers, zoom, time, sources.fullCardZoom);
+  const progress = tierFadeProgress(tiers, time);
   const fading = progress < 1;
   const weight = high ? 1 - progress : progress;
   const paintContent = weight > 0 || zoom >= CONTENT_MIN_ZOOM;
   const liveReady = high && !fading;
-  const editing = useEditingStore.getState().editingCardId;
+  const editing = sources.editingId;
   const isLive = (id: string) => (liveReady ? input.liveIds.has(id) : id === editing);
 
   const movable = weight === 1 && !fading;
   const cam = movable ? snapCamera(exactCam, dpr) : exactCam;
-  const frame: PaintedFrame = { x: cam.x, y: cam.y, zoom, dpr, w, h, movable, ids: input.allIds };
-  const before = painted.get(canvas);
-  painted.set(canvas, frame);
-  const { cards: cardMap, placements: placementMap } = useCardStore.getState();
-  const placementOf = lookupIn(placementMap);
+  const paintedFrame: PaintedFrame = { x: cam.x, y: cam.y, zoom, dpr, w, h, movable, ids: input.allIds };
+  const before = painter.painted.get(canvas);
+  painter.painted.set(canvas, paintedFrame);
+  const placementOf = lookupIn(sources.placements);
   const screenBoxOf = (placement: Placement) => screenBoxAt(placement, cam);
-  let scroll = cameraOnly ? scrollBetween(before, frame) : null;
+  let scroll = cameraOnly ? scrollBetween(before, paintedFrame) : null;
   if (scroll && before && before.ids !== input.allIds) {
     // A card newly listed inside the moved part, or a link of one crossing it, was missing from the last paint.
     const listed = new Set(before.ids);
@@ -347,7 +348,7 @@ export function drawCanvasLayer(
       const placement = placementOf(id);
       return !!placement && overlaps(screenBoxOf(placement), kept, OUTLINE_REACH);
     };
-    if (fresh.some(inKept) || linksCross(fresh, cam, kept)) scroll = null;
+    if (fresh.some(inKept) || linksCross(sources, fresh, cam, kept)) scroll = null;
   }
   // A box selection sweeping with the auto-pan changes outlines on most frames: they are painted again where
   // they are, instead of the whole surface.
@@ -358,28 +359,27 @@ export function drawCanvasLayer(
     if (region) regions.push(region);
   }
   const strips = scroll ? [...scroll.strips, ...mergeRegions(regions)] : null;
-  const cardOf = lookupIn(cardMap);
-  const p = pal();
+  const cardOf = lookupIn(sources.cards);
+  const p = sources.palette;
   const drafts: ScreenBox[] = [];
-  const settings = useBoardSettings.getState();
-  const paneHOf = (card: Card) => sourcePaneHOf(card.metadata, settings.sourcePaneH);
+  const paneHOf = (card: Card) => sourcePaneHOf(card.metadata, sources.sourcePaneH);
   // While the zoom holds still, cards' bitmaps are made at that zoom and land pixel for pixel. While it
   // moves they are made at the nearest of a ladder of zooms and scaled, a few each frame, with those of
   // nearby rungs standing in meanwhile; the surface paints once more when it stops.
-  const steady = zoom === lastZoom && !fading;
-  lastZoom = zoom;
+  const steady = zoom === painter.lastZoom && !fading;
+  painter.lastZoom = zoom;
   const bitmapZoom = steady ? zoom : zoomStep(zoom);
   const scale = zoom / bitmapZoom;
   const reach = steady ? 1 : STAND_IN_REACH;
   let scaled = false;
-  const look: PaintLook = { ...steadyLook(input, zoom, dpr, settings), weight, fading, paintContent, bitmapZoom };
+  const look: PaintLook = { ...steadyLook(sources, zoom, dpr), weight, fading, paintContent, bitmapZoom };
   if (!fading) {
     const budget = steady ? NEW_BITMAPS_PER_PAINT : MOVING_BITMAPS_PER_PAINT;
-    beginBitmapPaint(bitmapInputs(dpr, p, settings), budget);
+    beginBitmapPaint(painter.bitmaps, bitmapInputs(dpr, sources), budget);
   }
   const shown: Shown[] = [];
   let anyCard = false;
-  for (const id of inStackingOrder(input.allIds)) {
+  for (const id of inStackingOrder(input.allIds, sources.zOrder)) {
     const placement = placementOf(id);
     if (!placement) continue;
     const box = screenBoxOf(placement);
@@ -394,28 +394,27 @@ export function drawCanvasLayer(
     }
   }
 
-  const selection = useSelectionStore.getState().selectedIds;
-  const draft = useLinkDraft.getState();
-  const hovered = draft.fromId !== null && draft.hoverTargetKind === 'card' ? draft.hoverTargetId : null;
+  const selection = sources.selectedIds;
+  const hovered = sources.linkDraftFrom !== null ? sources.linkDraftHover : null;
   // Nothing to paint on a surface known blank (an empty part of the board, or only live cards in view):
   // leave it untouched, since every changed frame of the surface costs a copy of its whole backing store, and
   // hide it, since a shown one costs a copy on every frame the board around it changes.
   const paintsNothing = !anyCard && (liveReady || input.allIds.length === 0) && hovered === null;
   showOnly(paintsNothing ? null : shownCanvas, canvas, spare);
   if (paintsNothing) {
-    if (!blank.has(canvas)) {
+    if (!painter.blank.has(canvas)) {
       ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
       ctx.clearRect(0, 0, w, h);
-      blank.add(canvas);
+      painter.blank.add(canvas);
     }
-    noteCanvasDrawMs(performance.now() - started);
+    noteCanvasDrawMs(tiers, performance.now() - started);
     return fading;
   }
-  blank.delete(canvas);
+  painter.blank.delete(canvas);
   if (scroll && strips) {
     // Unmoved, the picture stays where it is: a copy would cost as much as a paint of the whole surface.
     if (scroll.dx !== 0 || scroll.dy !== 0)
-      ctx = moveFrameInto(canvas, shownCanvas, spare, scroll, { w, h, dpr }) ?? ctx;
+      ctx = moveFrameInto(painter, canvas, shownCanvas, spare, scroll, { w, h, dpr }) ?? ctx;
     ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
     ctx.save();
     ctx.beginPath();
@@ -427,27 +426,31 @@ export function drawCanvasLayer(
     ctx.clearRect(0, 0, w, h);
   }
 
-  if (!liveReady) drawLinks(ctx, input.allIds, cam, w, h, fading ? 1 - weight : 0, strips);
+  if (!liveReady) drawLinks(ctx, sources, input.allIds, cam, w, h, fading ? 1 - weight : 0, strips);
 
   // Missing bitmaps are all made before the first is copied: a sheet drawn on between copies from it would be
   // copied whole each time. Cards with nothing to stand in for them come first.
+  const { bitmaps } = painter;
   const toMake = shown.filter(
-    (item) => item.bitmapKey !== null && item.card && !keptCardBitmap(item.card, item.bitmapKey, bitmapZoom),
+    (item) => item.bitmapKey !== null && item.card && !keptCardBitmap(bitmaps, item.card, item.bitmapKey, bitmapZoom),
   );
   if (!steady) {
-    const standsIn = (item: Shown) => !!item.card && !!keptCardBitmap(item.card, item.bitmapKey!, bitmapZoom, reach);
+    const standsIn = (item: Shown) =>
+      !!item.card && !!keptCardBitmap(bitmaps, item.card, item.bitmapKey!, bitmapZoom, reach);
     toMake.sort((a, b) => Number(standsIn(a)) - Number(standsIn(b)));
   }
-  for (const item of toMake) {
-    if (!mayMakeBitmap()) break;
-    makeBitmapOf(look, item, scale);
-  }
+  const makeUntil = frame.clock() + MAKE_MS;
+  let made = 0;
+  while (made < toMake.length && mayMakeBitmap(bitmaps) && frame.clock() <= makeUntil)
+    makeBitmapOf(painter, look, itemAt(toMake, made++), scale);
+  const deferred = new Set(toMake.slice(made));
 
   for (const item of shown) {
     const { card, box, opacity } = item;
     const outlined = box.w > 3 && box.h > 3;
     try {
-      const bitmap = item.bitmapKey !== null && card ? keptCardBitmap(card, item.bitmapKey, bitmapZoom, reach) : null;
+      const bitmap =
+        item.bitmapKey !== null && card ? keptCardBitmap(bitmaps, card, item.bitmapKey, bitmapZoom, reach) : null;
       if (bitmap && bitmap.zoom !== zoom) {
         scaled = true;
         const { sheet, x, y, w: sw, h: sh } = bitmap;
@@ -456,8 +459,8 @@ export function drawCanvasLayer(
         if (item.draft && outlined) drafts.push(box);
         continue;
       }
-      if (!bitmap && item.bitmapKey !== null && !steady) {
-        // Its bitmap is still to be made: a moving zoom shows its body alone for a frame or two.
+      if (!bitmap && item.bitmapKey !== null && (!steady || deferred.has(item))) {
+        // Its bitmap is still to be made: its body alone shows for a frame or two.
         scaled = true;
         paintBody(look, ctx, { ...item, wayfinding: false }, box);
         if (item.draft && outlined) drafts.push(box);
@@ -509,7 +512,7 @@ export function drawCanvasLayer(
   }
 
   if (selection.size > 0 || hovered !== null) {
-    const colour = selectColor();
+    const colour = sources.selectColour;
     const outline = ({ x, y, w: bw, h: bh }: ScreenBox, lineWidth: number, gap: number) => {
       ctx.strokeStyle = colour;
       ctx.lineWidth = lineWidth;
@@ -533,6 +536,6 @@ export function drawCanvasLayer(
     ctx.globalCompositeOperation = 'source-over';
   }
   if (scroll) ctx.restore();
-  noteCanvasDrawMs(performance.now() - started);
+  noteCanvasDrawMs(tiers, performance.now() - started);
   return fading || scaled;
 }

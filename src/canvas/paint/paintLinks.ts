@@ -3,12 +3,7 @@
 
 import type { Camera } from '../camera';
 import type { ScreenBox } from './fullLook';
-import { pal, selectColor } from '../../card/palette/palette';
-import { useCardStore } from '../../store/cardStore';
-import { useEditingStore } from '../../store/editingStore';
-import { useLinkSelection } from '../../store/linkSelection';
-import { useLinkStore } from '../../store/linkStore';
-import { useSectionStore } from '../../store/sectionStore';
+import type { PaintSources } from './paintSources';
 import { fromKindOf, toKindOf, type Link, type Placement, type Section } from '../../store/types';
 import { linkCurve, visibleH, type Curve, type NodeBox } from '../linkGeometry';
 
@@ -36,6 +31,12 @@ export interface CurveEntry {
   sections: ReadonlyMap<string, Section>;
   paint: number;
 }
+
+/** What the links' paint reads of a paint's snapshot of the stores. */
+export type LinkSources = Pick<
+  PaintSources,
+  'links' | 'linkIdsByNodeId' | 'placements' | 'sections' | 'selectedLinkId' | 'editingId' | 'palette' | 'selectColour'
+>;
 
 const cache = new Map<string, CurveEntry>();
 let cacheLinks: ReadonlyMap<string, Link> | null = null;
@@ -119,10 +120,10 @@ function addArrow(path: Path2D, x: number, y: number, angle: number, length: num
 }
 
 /** Whether a link of one of the nodes passes through a part of the board (in board pixels). */
-export function linksCross(nodeIds: Iterable<string>, cam: Camera, part: ScreenBox): boolean {
-  const { links, linkIdsByNodeId } = useLinkStore.getState();
+export function linksCross(sources: LinkSources, nodeIds: Iterable<string>, cam: Camera, part: ScreenBox): boolean {
+  const { links, linkIdsByNodeId } = sources;
   if (links.size === 0) return false;
-  const look = linkCurveFrame(links, useCardStore.getState().placements, useSectionStore.getState().sections);
+  const look = linkCurveFrame(links, sources.placements, sources.sections);
   for (const nodeId of nodeIds) {
     for (const id of linkIdsByNodeId.get(nodeId) ?? []) {
       const e = look(id);
@@ -145,6 +146,7 @@ function reaches(e: CurveEntry, cam: Camera, part: ScreenBox): boolean {
  */
 export function drawLinks(
   ctx: CanvasRenderingContext2D,
+  sources: LinkSources,
   visibleIds: readonly string[],
   cam: Camera,
   boardW: number,
@@ -152,12 +154,8 @@ export function drawLinks(
   arrowOpacity = 0,
   parts: readonly ScreenBox[] | null = null,
 ): number {
-  const { links, linkIdsByNodeId } = useLinkStore.getState();
+  const { links, linkIdsByNodeId, placements, sections, selectedLinkId: selected, editingId: editing } = sources;
   if (links.size === 0) return 0;
-  const placements = useCardStore.getState().placements;
-  const sections = useSectionStore.getState().sections;
-  const selected = useLinkSelection.getState().selectedLinkId;
-  const editing = useEditingStore.getState().editingCardId;
   const focus = editing !== null ? linkIdsByNodeId.get(editing) : undefined;
   const focusSet = focus && focus.size > 0 ? focus : null;
   const z = cam.zoom;
@@ -200,7 +198,7 @@ export function drawLinks(
   for (const id of sections.keys()) visit(id);
   if (drawn === 0) return 0;
 
-  const p = pal();
+  const p = sources.palette;
   const alpha = ctx.globalAlpha;
   ctx.lineCap = 'round';
   ctx.globalAlpha = alpha * (focusSet ? DIM_ALPHA : 1);
@@ -213,7 +211,7 @@ export function drawLinks(
     ctx.fill(ordinaryArrows);
   }
   if (anyAccent) {
-    const colour = selectColor();
+    const colour = sources.selectColour;
     ctx.globalAlpha = alpha;
     ctx.strokeStyle = colour;
     ctx.lineWidth = Math.max(MIN_ACCENT_W, ACCENT_W * z);

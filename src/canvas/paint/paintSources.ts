@@ -1,6 +1,6 @@
-// What one paint of the drawing surface read from the stores, and whether a later state differs in anything
-// the surface shows: a change to a card off screen, or to a part of a store the surface never reads, must
-// cost no paint.
+// What one paint of the drawing surface reads from the stores, taken once at the start of the paint, and
+// whether a later state differs in anything the surface shows: a change to a card off screen, or to a part
+// of a store the surface never reads, must cost no paint.
 
 import { useCardStore, type CardState } from '../../store/cardStore';
 import { useEditingStore } from '../../store/editingStore';
@@ -13,6 +13,7 @@ import { useBoardSettings } from '../boardSettings';
 import { useLinkDraft } from '../linkDraftStore';
 import { currentCamera } from '../cameraStore';
 import type { Camera } from '../camera';
+import { pal, selectColor, type Palette } from '../../card/palette/palette';
 
 export interface PaintSources {
   readonly camera: Camera;
@@ -30,6 +31,9 @@ export interface PaintSources {
   readonly linkDraftHover: string | null;
   readonly fullCardZoom: number;
   readonly sourcePaneH: number;
+  readonly tagFilter: string | null;
+  readonly palette: Palette;
+  readonly selectColour: string;
 }
 
 export function readPaintSources(): PaintSources {
@@ -53,6 +57,9 @@ export function readPaintSources(): PaintSources {
     linkDraftHover: draft.hoverTargetKind === 'card' ? draft.hoverTargetId : null,
     fullCardZoom: settings.fullCardZoom,
     sourcePaneH: settings.sourcePaneH,
+    tagFilter: settings.tagFilter,
+    palette: pal(),
+    selectColour: selectColor(),
   };
 }
 
@@ -87,7 +94,10 @@ export function paintSourcesDiffer(
     shown.linkDraftFrom !== now.linkDraftFrom ||
     shown.linkDraftHover !== now.linkDraftHover ||
     shown.fullCardZoom !== now.fullCardZoom ||
-    shown.sourcePaneH !== now.sourcePaneH
+    shown.sourcePaneH !== now.sourcePaneH ||
+    shown.tagFilter !== now.tagFilter ||
+    shown.palette !== now.palette ||
+    shown.selectColour !== now.selectColour
   ) {
     return true;
   }

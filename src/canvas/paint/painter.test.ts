@@ -7,6 +7,8 @@ import { LIGHT } from '../../card/palette/palette';
 import { useBoardSettings } from '../boardSettings';
 import { useCameraStore } from '../cameraStore';
 import { drawCanvasLayer } from './drawCanvasLayer';
+import { createFrameState } from '../frameState';
+import { readPaintSources } from './paintSources';
 import { drawFullLook } from './fullLook';
 import { drawLinks } from './paintLinks';
 import { installRecordingPath, RecordingContext, RecordingPath, recordingContext } from './recordingContext';
@@ -19,6 +21,8 @@ beforeEach(() => {
 });
 
 const box = (x: number, y: number, w: number, h: number) => ({ x, y, w, h });
+/** A first paint on a fresh page, of the stores as they are now. */
+const freshPaint = () => ({ ...createFrameState(), sources: readPaintSources(), time: 0, clock: () => 0 });
 const fills = (ctx: RecordingContext, colour: string) => ctx.named('fillRect').filter((c) => c.fillStyle === colour);
 
 describe('full look', () => {
@@ -157,7 +161,7 @@ describe('painted links', () => {
 
   const paint = (zoom: number, arrowOpacity = 0) => {
     const ctx = recordingContext();
-    const drawn = drawLinks(ctx, ['a', 'b'], { x: 0, y: 0, zoom }, 1280, 800, arrowOpacity);
+    const drawn = drawLinks(ctx, readPaintSources(), ['a', 'b'], { x: 0, y: 0, zoom }, 1280, 800, arrowOpacity);
     const stroke = ctx.named('stroke')[0]!;
     const path = stroke.args[0] as RecordingPath;
     const arrows = ctx.named('fill');
@@ -187,13 +191,13 @@ describe('painted links', () => {
     ['a part beside it, within its stroke reach', { x: 700, y: 180, w: 10, h: 10 }, 1],
     ['a part far below it', { x: 700, y: 600, w: 10, h: 10 }, 0],
   ])('with parts to paint, draws a link only where it reaches one: %s', (_name, part, drawn) => {
-    expect(drawLinks(recordingContext(), ['a', 'b'], { x: 0, y: 0, zoom: 1 }, 1280, 800, 0, [part])).toBe(drawn);
+    expect(drawLinks(recordingContext(), readPaintSources(), ['a', 'b'], { x: 0, y: 0, zoom: 1 }, 1280, 800, 0, [part])).toBe(drawn);
   });
 
   it('skips a link whose end card is gone', () => {
     useCardStore.getState().removeCard('b');
     const ctx = recordingContext();
-    expect(drawLinks(ctx, ['a'], { x: 0, y: 0, zoom: 1 }, 1280, 800)).toBe(0);
+    expect(drawLinks(ctx, readPaintSources(), ['a'], { x: 0, y: 0, zoom: 1 }, 1280, 800)).toBe(0);
   });
 });
 
@@ -212,7 +216,7 @@ describe('drawing surface', () => {
     const { ctx, canvas } = surface();
     (globalThis as { devicePixelRatio?: number }).devicePixelRatio = 1.5;
     try {
-      drawCanvasLayer(canvas, { allIds: ['c'], liveIds: new Set(), size: { w: 1001, h: 600 }, tagFilter: null });
+      drawCanvasLayer(freshPaint(), canvas, { allIds: ['c'], liveIds: new Set(), size: { w: 1001, h: 600 } });
     } finally {
       delete (globalThis as { devicePixelRatio?: number }).devicePixelRatio;
     }
@@ -241,7 +245,7 @@ describe('drawing surface', () => {
     const { ctx, canvas } = surface();
     const allIds = ['bad', 'h', 'hub', 'nan', ...others.map((c) => c.id)];
     expect(() =>
-      drawCanvasLayer(canvas, { allIds, liveIds: new Set(), size: { w: 1280, h: 800 }, tagFilter: null }),
+      drawCanvasLayer(freshPaint(), canvas, { allIds, liveIds: new Set(), size: { w: 1280, h: 800 } }),
     ).not.toThrow();
     // an unreadable colour is the plain card fill, as on a live card; the card without a box is skipped
     expect(fills(ctx, LIGHT.cardFill)).toHaveLength(3 + others.length);

@@ -4,17 +4,28 @@ import { Profiler } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useCameraStore } from './cameraStore';
 import { DotGridLayer, SETTLE_MS } from './DotGridLayer';
+import { driveFrames, type FrameDriver } from './frameDriver';
 
 const SIZE = { w: 1000, h: 600 };
 
+let driver: FrameDriver;
 beforeEach(() => {
   vi.useFakeTimers();
+  driver = driveFrames();
   useCameraStore.setState({ x: 0, y: 0, zoom: 1 });
 });
 afterEach(() => {
   cleanup();
+  driver.restore();
   vi.useRealTimers();
 });
+
+/** A change, then the board's next frame. */
+const inFrame = (change: () => void) =>
+  act(() => {
+    change();
+    driver.step();
+  });
 
 function mount() {
   const renders = vi.fn();
@@ -32,16 +43,16 @@ describe('the dot grid', () => {
   it('follows pans and zooms without rendering, and rebuilds its pattern where the zoom comes to rest', () => {
     const { grid, renders } = mount();
     expect(grid.style.backgroundSize).toBe('22px 22px');
-    act(() => useCameraStore.setState({ x: 30, y: -5 }));
+    inFrame(() => useCameraStore.setState({ x: 30, y: -5 }));
     expect(grid.style.transform).toBe('translate(-14px, -5px) scale(1)');
-    act(() => useCameraStore.setState({ zoom: 1.1 }));
+    inFrame(() => useCameraStore.setState({ zoom: 1.1 }));
     expect(grid.style.transform).toContain('scale(1.1)');
     expect(grid.style.backgroundSize).toBe('22px 22px');
-    act(() => vi.advanceTimersByTime(SETTLE_MS));
+    inFrame(() => vi.advanceTimersByTime(SETTLE_MS));
     expect(grid.style.backgroundSize).toBe(`${22 * 1.1}px ${22 * 1.1}px`);
     expect(grid.style.transform).toContain('scale(1)');
     // Past a quarter of the base zoom the pattern is rebuilt at once.
-    act(() => useCameraStore.setState({ zoom: 2 }));
+    inFrame(() => useCameraStore.setState({ zoom: 2 }));
     expect(grid.style.backgroundSize).toBe('44px 44px');
     expect(renders).not.toHaveBeenCalled();
   });
@@ -53,7 +64,7 @@ describe('the dot grid', () => {
     vi.stubGlobal('devicePixelRatio', dpr);
     try {
       const { grid } = mount();
-      act(() => useCameraStore.setState({ x: 30.3, y: -5.2 }));
+      inFrame(() => useCameraStore.setState({ x: 30.3, y: -5.2 }));
       expect(grid.style.transform).toBe(transform);
     } finally {
       vi.unstubAllGlobals();
@@ -62,9 +73,9 @@ describe('the dot grid', () => {
 
   it('is hidden where the dots have faded out', () => {
     const { grid } = mount();
-    act(() => useCameraStore.setState({ zoom: 0.1 }));
+    inFrame(() => useCameraStore.setState({ zoom: 0.1 }));
     expect(grid.style.display).toBe('none');
-    act(() => useCameraStore.setState({ zoom: 1 }));
+    inFrame(() => useCameraStore.setState({ zoom: 1 }));
     expect(grid.style.display).toBe('');
   });
 });

@@ -1,6 +1,7 @@
 import { memo, useLayoutEffect, useRef } from 'react';
 import type { Camera } from './camera';
-import { useCameraStore } from './cameraStore';
+import { currentCamera, useCameraStore } from './cameraStore';
+import { boardFrames } from './frameLoop';
 import { subscribeBoardLook } from '../card/palette/boardLook';
 import { pal } from '../card/palette/palette';
 
@@ -47,7 +48,7 @@ function gridStyle(camera: Camera, base: number, size: Size, dpr: number): Recor
 
 /**
  * The pattern is rebuilt only when the base zoom changes; between re-bases the grid is moved and scaled. The
- * element is written directly on each camera change, so a pan or zoom renders nothing.
+ * element is written directly in the board frame's overlay phase, so a pan or zoom renders nothing.
  */
 export const DotGridLayer = memo(function DotGridLayer({ size }: { size: Size }) {
   const grid = useRef<HTMLDivElement>(null);
@@ -60,7 +61,8 @@ export const DotGridLayer = memo(function DotGridLayer({ size }: { size: Size })
     // Only what changed is written: a pan moves the grid and leaves its pattern alone.
     const written = new Map<string, string>();
     const place = () => {
-      const camera = useCameraStore.getState();
+      const camera = currentCamera();
+      boardFrames.noteCamera('grid', camera);
       const ratio = camera.zoom / base;
       if (ratio < REBASE_MIN || ratio > REBASE_MAX) base = camera.zoom;
       if (camera.zoom !== zoom) {
@@ -70,7 +72,7 @@ export const DotGridLayer = memo(function DotGridLayer({ size }: { size: Size })
         if (zoom !== base)
           settle = setTimeout(() => {
             base = zoom;
-            place();
+            job.mark();
           }, SETTLE_MS);
       }
       for (const [property, value] of Object.entries(gridStyle(camera, base, size, window.devicePixelRatio || 1))) {
@@ -82,8 +84,9 @@ export const DotGridLayer = memo(function DotGridLayer({ size }: { size: Size })
         );
       }
     };
+    const job = boardFrames.job('overlays', place);
     place();
-    const stops = [useCameraStore.subscribe(place), subscribeBoardLook(place)];
+    const stops = [useCameraStore.subscribe(job.mark), subscribeBoardLook(job.mark), job.stop];
     return () => {
       clearTimeout(settle);
       stops.forEach((stop) => stop());

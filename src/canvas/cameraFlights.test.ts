@@ -12,15 +12,16 @@ import {
   fitAllCardsAnimated,
   fitSelectionAnimated,
   jumpToCard,
-  reducedMotion,
   smoothZoomBy,
   zoomAroundCenter,
   zoomTo,
   ZOOM_STEP,
 } from './cameraFlights';
 import { useCameraStore } from './cameraStore';
+import { reducedMotion } from './reducedMotion';
+import { driveFrames, FRAME_MS, type FrameDriver } from './frameDriver';
 
-const FRAME_MS = 16;
+let driver: FrameDriver;
 
 // The system's setting, seen through live query lists as a browser hands them out.
 const motionSetting = { reduce: false };
@@ -42,21 +43,20 @@ function stubMotionQuery(): void {
 function runFrames(limit = 200): Camera[] {
   const frames: Camera[] = [];
   const stop = useCameraStore.subscribe(() => frames.push(cameraNow()));
-  for (let i = 0; i < limit && vi.getTimerCount() > 0; i++) vi.advanceTimersByTime(FRAME_MS);
+  driver.run(limit);
   stop();
   return frames;
 }
 
 beforeEach(() => {
-  vi.useFakeTimers();
+  driver = driveFrames();
   resetBoard();
   stubMotionQuery();
   setReducedMotion(false);
 });
 afterEach(() => {
   cancelCameraAnimation();
-  vi.unstubAllGlobals();
-  vi.useRealTimers();
+  driver.restore();
   vi.restoreAllMocks();
 });
 
@@ -131,7 +131,8 @@ describe('animateCameraTo', () => {
 
   it('does nothing on a flight to the current camera, but still cancels a running one', () => {
     animateCameraTo({ x: 500, y: 0, zoom: 1 });
-    vi.advanceTimersByTime(FRAME_MS * 2);
+    driver.step();
+    driver.step();
     const reached = cameraNow();
     animateCameraTo(reached);
     expect(runFrames()).toEqual([]);
@@ -193,7 +194,7 @@ describe('jumpToCard', () => {
     placeCards([card]);
     jumpToCard('c');
     expect(useEditingStore.getState().editingCardId).toBe('c');
-    expect(vi.getTimerCount()).toBeGreaterThan(0);
+    expect(driver.pending).toBe(true);
   });
 
   it('leaves editing and selection alone for a preview', () => {
@@ -277,7 +278,7 @@ describe('smoothZoomBy', () => {
 
   it('compounds notches on the target, not on the zoom reached so far', () => {
     smoothZoomBy(notch, 640, 400);
-    vi.advanceTimersByTime(30);
+    driver.step();
     const midway = cameraNow().zoom;
     expect(midway).toBeGreaterThan(1);
     smoothZoomBy(notch, 640, 400);
@@ -302,20 +303,16 @@ describe('smoothZoomBy', () => {
     setReducedMotion(true);
     smoothZoomBy(2, 100, 100);
     expect(cameraNow()).toEqual({ x: -100, y: -100, zoom: 2 });
-    expect(vi.getTimerCount()).toBe(0);
+    expect(driver.pending).toBe(false);
   });
 
   it('reaches its target on fast displays even where one step is lost to rounding', () => {
     // A 144 Hz display: frames 7 ms apart make steps near the target smaller than the rounding.
-    vi.stubGlobal('requestAnimationFrame', (step: FrameRequestCallback) =>
-      setTimeout(() => step(performance.now()), 7),
-    );
-    vi.stubGlobal('cancelAnimationFrame', (id: number) => clearTimeout(id));
     useCameraStore.setState({ zoom: 0.1 });
     smoothZoomBy(1.003, 0, 0);
-    vi.advanceTimersByTime(1_000);
+    driver.run(150, 7);
     expect(cameraNow().zoom).toBe(0.1003);
-    expect(vi.getTimerCount()).toBe(0);
+    expect(driver.pending).toBe(false);
   });
 
   it('and flights exclude each other', () => {

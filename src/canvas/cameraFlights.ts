@@ -1,11 +1,13 @@
 // Program-driven camera moves glide instead of jumping: one flight engine, the smooth wheel zoom that
 // chases a compounding target, and the public moves built on them. At most one flight and one smooth
-// zoom exist; each excludes the other.
+// zoom exist; each excludes the other. Both step in the camera phase of the board's frame, on its clock.
 
 import { cardBounds, useCardStore, useEditingStore, useSelectionStore } from '../store';
 import { boundsCenter, clampZoom, crossesUnit, fitCamera, type Camera, type Point } from './camera';
 import { currentCamera, useCameraStore } from './cameraStore';
 import { visibleCenterScreen, visibleRect } from './visibleArea';
+import { boardFrames } from './frameLoop';
+import { reducedMotion } from './reducedMotion';
 
 /** Factor of one step of the zoom buttons and keys. */
 export const ZOOM_STEP = 1.25;
@@ -24,23 +26,13 @@ interface SmoothZoom {
   ax: number;
   ay: number;
   lastT: number;
-  frame: number;
 }
 
-let flightFrame: number | null = null;
+/** One step of the running flight at a frame's time. */
+let flight: ((time: number) => void) | null = null;
 let smooth: SmoothZoom | null = null;
-
-// One query list, kept: its `matches` follows the system setting, and asking `matchMedia` anew on every
-// paint and tier decision costs a style-query parse each time.
-let reducedMotionQuery: MediaQueryList | null | undefined;
-
-export function reducedMotion(): boolean {
-  if (reducedMotionQuery === undefined) {
-    if (typeof window === 'undefined') return false;
-    reducedMotionQuery = window.matchMedia?.('(prefers-reduced-motion: reduce)') ?? null;
-  }
-  return !!reducedMotionQuery?.matches;
-}
+const flightJob = boardFrames.job('camera', (time) => flight?.(time));
+const smoothJob = boardFrames.job('camera', (time) => smoothStep(time));
 
 // cubic-bezier(.32, .72, 0, 1): starts fast, settles slowly.
 const bezier = (t: number, p1: number, p2: number) => 3 * (1 - t) ** 2 * t * p1 + 3 * (1 - t) * t * t * p2 + t ** 3;
@@ -72,12 +64,10 @@ export function autoDuration(from: Camera, to: Camera, center: Point): number {
 }
 
 export function cancelCameraFlight(): void {
-  if (flightFrame !== null) cancelAnimationFrame(flightFrame);
-  flightFrame = null;
+  flight = null;
 }
 
 export function cancelSmoothZoom(): void {
-  if (smooth) cancelAnimationFrame(smooth.frame);
   smooth = null;
 }
 
@@ -105,11 +95,12 @@ export function animateCameraTo(target: Camera, options: FlightOptions = {}): vo
   }
   const wA = worldUnder(center, from);
   const wB = worldUnder(center, to);
-  const start = performance.now();
-  const step = () => {
-    const t = Math.min(1, (performance.now() - start) / duration);
+  const start = boardFrames.now();
+  const step = (time: number) => {
+    // A frame's time is when it began, which may fall a little before the flight was asked for.
+    const t = Math.min(1, Math.max(0, time - start) / duration);
     if (t >= 1) {
-      flightFrame = null;
+      flight = null;
       setCamera(to);
       return;
     }
@@ -119,15 +110,15 @@ export function animateCameraTo(target: Camera, options: FlightOptions = {}): vo
     const wx = wA.x + (wB.x - wA.x) * e;
     const wy = wA.y + (wB.y - wA.y) * e;
     setCamera({ zoom, x: center.x - wx * zoom, y: center.y - wy * zoom });
-    flightFrame = requestAnimationFrame(step);
+    flightJob.mark();
   };
-  flightFrame = requestAnimationFrame(step);
+  flight = step;
+  flightJob.mark();
 }
 
-function smoothStep(): void {
+function smoothStep(now: number): void {
   const s = smooth;
   if (!s) return;
-  const now = performance.now();
   const dt = Math.min(64, Math.max(1, now - s.lastT));
   s.lastT = now;
   const { zoom, zoomAt } = useCameraStore.getState();
@@ -136,7 +127,7 @@ function smoothStep(): void {
     zoomAt(s.ax, s.ay, ratio ** (1 - Math.exp(-dt / SMOOTH_TAU_MS)));
     // A step lost to the four-decimal rounding would leave the zoom stuck short of the target.
     if (useCameraStore.getState().zoom !== zoom) {
-      s.frame = requestAnimationFrame(smoothStep);
+      smoothJob.mark();
       return;
     }
   }
@@ -157,8 +148,8 @@ export function smoothZoomBy(factor: number, ax: number, ay: number): void {
     zoomAt(ax, ay, target / zoom);
     return;
   }
-  const frame = smooth?.frame ?? requestAnimationFrame(smoothStep);
-  smooth = { target, ax, ay, lastT: performance.now(), frame };
+  smooth = { target, ax, ay, lastT: boardFrames.now() };
+  smoothJob.mark();
 }
 
 export interface JumpOptions {

@@ -3,18 +3,19 @@ import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from 'vite
 import { createCameraFrameBatch } from './cameraFrameBatch';
 import { useCameraStore, type CameraState } from './cameraStore';
 import { itemAt } from '../lib/items';
+import { driveFrames, type FrameDriver } from './frameDriver';
 
-const FRAME_MS = 16;
+let driver: FrameDriver;
 let panBy: Mock<CameraState['panBy']>;
 let zoomAt: Mock<CameraState['zoomAt']>;
 
 beforeEach(() => {
-  vi.useFakeTimers();
+  driver = driveFrames();
   panBy = vi.fn<CameraState['panBy']>();
   zoomAt = vi.fn<CameraState['zoomAt']>();
   useCameraStore.setState({ panBy, zoomAt });
 });
-afterEach(() => vi.useRealTimers());
+afterEach(() => driver.restore());
 
 describe('createCameraFrameBatch', () => {
   it('merges the input of one frame into one pan and one zoom', () => {
@@ -25,7 +26,7 @@ describe('createCameraFrameBatch', () => {
     batch.pan(5, -6);
     batch.zoom(2, 30, 40);
     expect(panBy).not.toHaveBeenCalled();
-    vi.advanceTimersByTime(FRAME_MS);
+    driver.step();
     expect(panBy.mock.calls).toEqual([[9, 0]]);
     expect(zoomAt).toHaveBeenCalledTimes(1);
     const [x, y, zoom] = itemAt(zoomAt.mock.calls, 0);
@@ -33,7 +34,7 @@ describe('createCameraFrameBatch', () => {
     expect(y).toBe(40);
     expect(zoom).toBeCloseTo(2.2, 12);
     batch.pan(1, 1);
-    vi.advanceTimersByTime(FRAME_MS);
+    driver.step();
     expect(panBy.mock.calls).toEqual([
       [9, 0],
       [1, 1],
@@ -46,7 +47,7 @@ describe('createCameraFrameBatch', () => {
     batch.pan(-5, 0);
     batch.zoom(2, 0, 0);
     batch.zoom(0.5, 0, 0);
-    vi.advanceTimersByTime(FRAME_MS);
+    driver.step();
     expect(panBy).not.toHaveBeenCalled();
     expect(zoomAt).not.toHaveBeenCalled();
   });
@@ -57,7 +58,7 @@ describe('createCameraFrameBatch', () => {
     batch.zoom(2, 0, 0);
     batch.flushPanNow();
     expect(panBy.mock.calls).toEqual([[7, 8]]);
-    vi.advanceTimersByTime(FRAME_MS);
+    driver.step();
     expect(panBy).toHaveBeenCalledTimes(1);
     expect(zoomAt).toHaveBeenCalledTimes(1);
   });
@@ -67,9 +68,9 @@ describe('createCameraFrameBatch', () => {
     batch.pan(7, 8);
     batch.zoom(2, 0, 0);
     batch.cancel();
-    vi.advanceTimersByTime(FRAME_MS * 3);
+    driver.run();
     batch.zoom(3, 0, 0);
-    vi.advanceTimersByTime(FRAME_MS);
+    driver.step();
     expect(panBy).not.toHaveBeenCalled();
     expect(zoomAt.mock.calls).toEqual([[0, 0, 3]]);
   });

@@ -1,4 +1,5 @@
 import { useCameraStore } from './cameraStore';
+import { boardFrames } from './frameLoop';
 
 export interface CameraFrameBatch {
   pan(dx: number, dy: number): void;
@@ -7,23 +8,22 @@ export interface CameraFrameBatch {
   flushPanNow(): void;
   /** Drops everything pending without applying it. */
   cancel(): void;
+  /** Drops everything pending and leaves the board's frames for good. */
+  stop(): void;
 }
 
 /**
- * Input can arrive many times per display frame; the batch turns it into at most one pan and one
- * zoom per frame. Pan and zoom keep separate frame requests.
+ * Input can arrive many times per display frame; the batch turns it into at most one pan and one zoom, applied
+ * in the input phase of the board's next frame, before anything is drawn with the camera.
  */
 export function createCameraFrameBatch(): CameraFrameBatch {
   let panX = 0;
   let panY = 0;
-  let panFrame: number | null = null;
   let factor = 1;
   let anchorX = 0;
   let anchorY = 0;
-  let zoomFrame: number | null = null;
 
   const applyPan = () => {
-    panFrame = null;
     const [dx, dy] = [panX, panY];
     panX = 0;
     panY = 0;
@@ -31,36 +31,39 @@ export function createCameraFrameBatch(): CameraFrameBatch {
   };
 
   const applyZoom = () => {
-    zoomFrame = null;
     const f = factor;
     factor = 1;
     if (f !== 1) useCameraStore.getState().zoomAt(anchorX, anchorY, f);
   };
 
+  const job = boardFrames.job('input', () => {
+    applyPan();
+    applyZoom();
+  });
+
   return {
     pan(dx, dy) {
       panX += dx;
       panY += dy;
-      panFrame ??= requestAnimationFrame(applyPan);
+      job.mark();
     },
     zoom(f, x, y) {
       factor *= f;
       anchorX = x;
       anchorY = y;
-      zoomFrame ??= requestAnimationFrame(applyZoom);
+      job.mark();
     },
     flushPanNow() {
-      if (panFrame !== null) cancelAnimationFrame(panFrame);
       applyPan();
     },
     cancel() {
-      if (panFrame !== null) cancelAnimationFrame(panFrame);
-      if (zoomFrame !== null) cancelAnimationFrame(zoomFrame);
-      panFrame = null;
-      zoomFrame = null;
       panX = 0;
       panY = 0;
       factor = 1;
+    },
+    stop() {
+      this.cancel();
+      job.stop();
     },
   };
 }

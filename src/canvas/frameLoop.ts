@@ -101,7 +101,7 @@ export function createFrameLoop(initial: FrameScheduler = displayScheduler): Fra
   /** The phase running, or -1 between frames. */
   let running = -1;
   let record: LayerCameras[] | null = null;
-  let shown: LayerCameras = {};
+  const shown: LayerCameras = {};
 
   const requestFrame = () => {
     cancelFrame ??= scheduler.request(runFrame);

@@ -5,7 +5,7 @@
 import { useBoardSettings } from './boardSettings';
 import { useCardStore } from '../store/cardStore';
 import { cleanZoom, type Camera } from './camera';
-import { reducedMotion } from './cameraFlights';
+import { reducedMotion } from './reducedMotion';
 import { lookupIn } from './paint/lookup';
 
 export const LOD_DOM_THRESHOLD_PX = 60;

@@ -5,6 +5,7 @@ import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useCameraStore } from './cameraStore';
 import { useWorldTransform, worldTransformCss } from './useWorldTransform';
+import { driveFrames, type FrameDriver } from './frameDriver';
 
 describe('worldTransformCss', () => {
   it.each([
@@ -25,12 +26,15 @@ function WorldLayer() {
 }
 
 describe('useWorldTransform', () => {
+  let driver: FrameDriver;
   beforeEach(() => {
     vi.useFakeTimers();
+    driver = driveFrames();
     useCameraStore.setState({ x: 0, y: 0, zoom: 1 });
   });
   afterEach(() => {
     cleanup();
+    driver.restore();
     vi.useRealTimers();
   });
 
@@ -41,15 +45,22 @@ describe('useWorldTransform', () => {
     vi.advanceTimersByTime(200);
     expect(layer.style.willChange).toBe('');
     act(() => useCameraStore.getState().setCamera({ x: 5, zoom: 2 }));
+    // Written in the board's next frame, with every other layer.
+    expect(layer.style.transform).toBe('translate(0px, 0px)');
+    act(() => void driver.step());
     expect(layer.style.transform).toBe('translate(5px, 0px) scale(2)');
     vi.advanceTimersByTime(150);
-    act(() => useCameraStore.getState().panBy(1, 1));
+    act(() => {
+      useCameraStore.getState().panBy(1, 1);
+      driver.step();
+    });
     vi.advanceTimersByTime(150);
     expect(layer.style.willChange).toBe('transform');
     vi.advanceTimersByTime(50);
     expect(layer.style.willChange).toBe('');
     unmount();
     useCameraStore.getState().panBy(100, 100);
+    driver.step();
     expect(layer.style.transform).toBe('translate(6px, 1px) scale(2)');
   });
 });

@@ -1,7 +1,8 @@
 import { useLayoutEffect, type RefObject } from 'react';
 import { dueTimer } from '../lib/dueTimer';
 import type { Camera } from './camera';
-import { useCameraStore } from './cameraStore';
+import { currentCamera, useCameraStore } from './cameraStore';
+import { boardFrames } from './frameLoop';
 
 /** Below this distance from 100 % the layer is only translated, so live cards are drawn unscaled. */
 export const ZOOM_EPSILON = 0.001;
@@ -14,8 +15,8 @@ export function worldTransformCss({ x, y, zoom }: Camera): string {
 }
 
 /**
- * Binds the world layer's transform to the camera. The transform is rewritten directly on each
- * change so the layer's content never re-renders for a camera move.
+ * Binds the world layer's transform to the camera, written in the world phase of the board's frame so that it
+ * moves with the drawing surface; the layer's content never re-renders for a camera move.
  */
 export function useWorldTransform(layer: RefObject<HTMLElement | null>): void {
   useLayoutEffect(() => {
@@ -25,15 +26,18 @@ export function useWorldTransform(layer: RefObject<HTMLElement | null>): void {
       element.style.willChange = '';
     });
     const apply = (camera: Camera) => {
+      boardFrames.noteCamera('world', camera);
       element.style.transformOrigin = '0 0';
       element.style.transform = worldTransformCss(camera);
       element.style.willChange = 'transform';
       idle.after(IDLE_MS);
     };
-    apply(useCameraStore.getState());
-    const unsubscribe = useCameraStore.subscribe(apply);
+    apply(currentCamera());
+    const job = boardFrames.job('world', () => apply(currentCamera()));
+    const unsubscribe = useCameraStore.subscribe(job.mark);
     return () => {
       unsubscribe();
+      job.stop();
       idle.cancel();
     };
   }, [layer]);

@@ -1,24 +1,17 @@
 // @vitest-environment happy-dom
 import { act, cleanup, render } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { useCardStore } from '../store/cardStore';
 import { useLinkStore } from '../store/linkStore';
 import { makeCard, makeLink, makePlacement, resetStores } from '../store/testFixtures';
 import { LinkRenderer } from './LinkRenderer';
+import { boardFrames } from '../canvas/frameLoop';
+import { driveFrames, type FrameDriver } from '../canvas/frameDriver';
 
-// Display frames by hand: a frame runs the callbacks queued before it; those they queue wait for the next.
-let queued: FrameRequestCallback[] = [];
-function runFrame(): void {
-  const due = queued;
-  queued = [];
-  for (const callback of due) callback(performance.now());
-}
-
+let frames: FrameDriver;
 beforeEach(() => {
   resetStores();
-  queued = [];
-  vi.stubGlobal('requestAnimationFrame', (callback: FrameRequestCallback) => queued.push(callback));
-  vi.stubGlobal('cancelAnimationFrame', () => {});
+  frames = driveFrames();
   useCardStore
     .getState()
     .hydrate(
@@ -29,7 +22,7 @@ beforeEach(() => {
 });
 afterEach(() => {
   cleanup();
-  vi.unstubAllGlobals();
+  frames.restore();
 });
 
 const pathOf = (container: HTMLElement) =>
@@ -40,8 +33,11 @@ describe('LinkRenderer', () => {
     const { container } = render(<LinkRenderer visibleCardIds={['a', 'b']} highTier />);
     const before = pathOf(container);
     expect(before).toBeTruthy();
-    requestAnimationFrame(() => useCardStore.getState().moveManyTo([{ id: 'b', x: 400, y: 300 }]));
-    act(runFrame);
+    // A drag writes its move in the input phase of a board frame.
+    const drag = boardFrames.job('input', () => useCardStore.getState().moveManyTo([{ id: 'b', x: 400, y: 300 }]));
+    drag.mark();
+    act(() => void frames.step());
+    drag.stop();
     const after = pathOf(container);
     expect(after).not.toBe(before);
     // The path a fresh render draws for the moved card.

@@ -1,5 +1,6 @@
 import { memo, useEffect, useRef, useState, type CSSProperties, type MouseEvent, type PointerEvent } from 'react';
 import { useCameraStore } from '../canvas/cameraStore';
+import { boardFrames } from '../canvas/frameLoop';
 import { useDropTarget } from '../canvas/dropTargetStore';
 import { useLinkDraft } from '../canvas/linkDraftStore';
 import { flushNudgeHistory } from '../canvas/interaction/nudge';
@@ -74,11 +75,9 @@ export const SectionFrame = memo(function SectionFrame({
     const press = { x: e.clientX, y: e.clientY };
     let last = press;
     let pending: { x: number; y: number } | null = null;
-    let frame: number | null = null;
     let started = false;
     let total = { dx: 0, dy: 0 };
     const apply = () => {
-      frame = null;
       if (!pending) return;
       const z = useCameraStore.getState().zoom;
       const dx = (pending.x - last.x) / z;
@@ -89,6 +88,7 @@ export const SectionFrame = memo(function SectionFrame({
       useSectionStore.getState().shiftSection(id, dx, dy);
       if (members.length > 0) useCardStore.getState().batchMove(members, dx, dy);
     };
+    const frame = boardFrames.job('input', apply);
     stop.current = followPointer(
       (move) => {
         if (!started) {
@@ -98,14 +98,12 @@ export const SectionFrame = memo(function SectionFrame({
           setDragging(true);
         }
         pending = { x: move.clientX, y: move.clientY };
-        if (frame === null) frame = requestAnimationFrame(apply);
+        frame.mark();
       },
       () => {
         stop.current = null;
-        if (frame !== null) {
-          cancelAnimationFrame(frame);
-          apply();
-        }
+        frame.stop();
+        apply();
         setDragging(false);
         if (total.dx !== 0 || total.dy !== 0) {
           pushHistory({ kind: 'shiftSection', id, dx: total.dx, dy: total.dy, cardIds: members });

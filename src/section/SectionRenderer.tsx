@@ -1,6 +1,7 @@
 import { useEffect, useState, type MouseEvent } from 'react';
 import { getVisibleBounds } from '../canvas/camera';
 import { currentCamera, useCameraStore } from '../canvas/cameraStore';
+import { boardFrames } from '../canvas/frameLoop';
 import { useSectionStore } from '../store/sectionStore';
 import type { Section } from '../store/types';
 import { SectionFrame } from './SectionFrame';
@@ -36,11 +37,13 @@ export function SectionRenderer({ onEditLabel, onContextMenu }: SectionRendererP
         return sameSections(prev, next) ? prev : next;
       });
     update();
-    const a = useSectionStore.subscribe((s, p) => s.sections !== p.sections && update());
-    const b = useCameraStore.subscribe(update);
+    const job = boardFrames.job('overlays', update);
+    const a = useSectionStore.subscribe((s, p) => s.sections !== p.sections && job.mark());
+    const b = useCameraStore.subscribe(job.mark);
     return () => {
       a();
       b();
+      job.stop();
     };
   }, []);
   return (

@@ -4,6 +4,7 @@
 import { useEffect, useRef, useState, type PointerEvent } from 'react';
 import { screenToWorld, worldToScreen } from '../../canvas/camera';
 import { currentCamera } from '../../canvas/cameraStore';
+import { boardFrames, type FrameJob } from '../../canvas/frameLoop';
 import { startEdgeAutoPan, type EdgeAutoPan } from '../../canvas/interaction/edgeAutoPan';
 import { cardsInArea } from '../../canvas/interaction/geometry';
 import { DRAG_MIN_PX } from '../../canvas/interaction/placementDrag';
@@ -30,7 +31,8 @@ interface BoxGesture {
   moved: boolean;
   readonly base: readonly string[] | null;
   lastIds: ReadonlySet<string>;
-  frame: number | null;
+  /** The box's update, after the frame's input has moved the camera. */
+  readonly frame: FrameJob;
   autoPan: EdgeAutoPan | null;
 }
 
@@ -54,7 +56,6 @@ export function useBoxSelect(): BoxSelect {
   const [boxRect, setBoxRect] = useState<BoxRect | null>(null);
 
   const update = (g: BoxGesture) => {
-    g.frame = null;
     const camera = currentCamera();
     const start = worldToScreen(g.startWX, g.startWY, camera);
     const rect = {
@@ -76,11 +77,7 @@ export function useBoxSelect(): BoxSelect {
     useSelectionStore.getState().adopt(ids);
   };
 
-  const schedule = (g: BoxGesture) => {
-    g.frame ??= requestAnimationFrame(() => {
-      if (gesture.current === g) update(g);
-    });
-  };
+  const schedule = (g: BoxGesture) => g.frame.mark();
 
   const end = (g: BoxGesture) => {
     gesture.current = null;
@@ -90,7 +87,7 @@ export function useBoxSelect(): BoxSelect {
       // already released
     }
     g.autoPan?.stop();
-    if (g.frame !== null) cancelAnimationFrame(g.frame);
+    g.frame.stop();
     if (g.moved) update(g);
     else {
       const editing = useEditingStore.getState();
@@ -112,7 +109,7 @@ export function useBoxSelect(): BoxSelect {
       const g = gesture.current;
       if (g) {
         g.autoPan?.stop();
-        if (g.frame !== null) cancelAnimationFrame(g.frame);
+        g.frame.stop();
         gesture.current = null;
       }
     };
@@ -127,7 +124,10 @@ export function useBoxSelect(): BoxSelect {
       const r = board.getBoundingClientRect();
       const cur = { x: e.clientX - r.left, y: e.clientY - r.top };
       const start = screenToWorld(cur.x, cur.y, currentCamera());
-      gesture.current = {
+      const frame = boardFrames.job('camera', () => {
+        if (gesture.current === g) update(g);
+      });
+      const g: BoxGesture = {
         pointerId: e.pointerId,
         board,
         originX: r.left,
@@ -139,9 +139,10 @@ export function useBoxSelect(): BoxSelect {
         moved: false,
         base: e.shiftKey && selected.size > 0 ? [...selected] : null,
         lastIds: new Set(),
-        frame: null,
+        frame,
         autoPan: null,
       };
+      gesture.current = g;
       setBoxRect({ x: cur.x, y: cur.y, w: 0, h: 0 });
       try {
         board.setPointerCapture(e.pointerId);

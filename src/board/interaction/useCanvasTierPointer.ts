@@ -5,6 +5,7 @@ import { useEffect, useState, type RefObject } from 'react';
 import { screenToWorld } from '../../canvas/camera';
 import { jumpToCard } from '../../canvas/cameraFlights';
 import { currentCamera, useCameraStore } from '../../canvas/cameraStore';
+import { boardFrames } from '../../canvas/frameLoop';
 import { hitCardAtPoint } from '../../canvas/interaction/geometry';
 import { useHoverTitle } from '../../canvas/interaction/hoverTitleStore';
 import { startPlacementDrag, type PlacementDrag } from '../../canvas/interaction/placementDrag';
@@ -33,7 +34,6 @@ export function useCanvasTierPointer(boardRef: RefObject<HTMLElement | null>): b
     let lastPress: { id: string; time: number } | null = null;
     let drag: { pointerId: number; id: string; drag: PlacementDrag; stop: () => void } | null = null;
     let lastMove: PointerEvent | null = null;
-    let sampleFrame: number | null = null;
     let overNow = false;
     const setOverNow = (value: boolean) => {
       if (overNow === value) return;
@@ -113,7 +113,6 @@ export function useCanvasTierPointer(boardRef: RefObject<HTMLElement | null>): b
     };
 
     const sample = () => {
-      sampleFrame = null;
       const e = lastMove;
       if (!e) return;
       const free = drag === null && useLinkDraft.getState().fromId === null && !onLiveElement(e.target);
@@ -126,8 +125,10 @@ export function useCanvasTierPointer(boardRef: RefObject<HTMLElement | null>): b
         useHoverTitle.getState().set(hit, e.clientX - r.left, e.clientY - r.top);
       } else useHoverTitle.getState().set(null);
     };
+    // Sampled once a frame, after that frame has placed the cards under the pointer.
+    const sampling = boardFrames.job('overlays', sample);
     const scheduleSample = () => {
-      if (lastMove) sampleFrame ??= requestAnimationFrame(sample);
+      if (lastMove) sampling.mark();
     };
     const onMove = (e: PointerEvent) => {
       lastMove = e;
@@ -136,8 +137,6 @@ export function useCanvasTierPointer(boardRef: RefObject<HTMLElement | null>): b
     const onLeave = () => {
       forgetOrigin();
       lastMove = null;
-      if (sampleFrame !== null) cancelAnimationFrame(sampleFrame);
-      sampleFrame = null;
       setOverNow(false);
       useHoverTitle.getState().set(null);
     };
@@ -154,6 +153,7 @@ export function useCanvasTierPointer(boardRef: RefObject<HTMLElement | null>): b
       board.removeEventListener('pointerleave', onLeave);
       stopCamera();
       onLeave();
+      sampling.stop();
       endDrag(null);
     };
   }, [boardRef]);

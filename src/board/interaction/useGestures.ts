@@ -200,7 +200,7 @@ export function useGestures(boardRef: RefObject<HTMLElement | null>): boolean {
       window.removeEventListener('blur', onBlur);
       releaseSpace();
       document.body.classList.remove(PANNING_CLASS);
-      batch.cancel();
+      batch.stop();
     };
   }, [boardRef]);
 

@@ -12,6 +12,7 @@ import {
 import { makePlacement, makeSection } from '../../store/testFixtures';
 import { fitCardHeight } from '../../card/panes/paneHeights';
 import { placeCards, resetBoard } from '../boardFixture';
+import { driveFrames } from '../frameDriver';
 import { useLinkDraft } from '../linkDraftStore';
 import { cardsInArea, hitCardAtPoint, inStackingOrder } from './geometry';
 import { finishLinkDraft, isLinkPairAllowed } from './linkDraft';
@@ -85,9 +86,7 @@ describe('nudging', () => {
 
 describe('dragging placements', () => {
   it('moves the set and the height fits of the frame in one update per frame, ends a pending move, its fits and its rounding in one, and records one step', () => {
-    const frames: FrameRequestCallback[] = [];
-    vi.stubGlobal('requestAnimationFrame', (cb: FrameRequestCallback) => frames.push(cb));
-    vi.stubGlobal('cancelAnimationFrame', () => undefined);
+    const frames = driveFrames();
     placeCards([makePlacement('a', 0, 0), makePlacement('b', 600, 0), makePlacement('c', 0, 900)]);
     let updates = 0;
     const stop = useCardStore.subscribe(() => updates++);
@@ -96,13 +95,13 @@ describe('dragging placements', () => {
     expect(drag.moved).toBe(false);
     for (const x of [510, 520.3, 530.6]) drag.move(x, 510.2);
     fitCardHeight('c', 333);
-    frames.splice(0).forEach((cb) => cb(0));
+    frames.step();
     expect(updates).toBe(1);
     expect(useCardStore.getState().placements.get('c')?.height).toBe(333);
     // A fit alone still reaches the store in the next frame.
     fitCardHeight('a', 222);
     expect(updates).toBe(1);
-    frames.splice(0).forEach((cb) => cb(0));
+    frames.step();
     expect(updates).toBe(2);
     drag.move(540.4, 510.2);
     fitCardHeight('b', 444);
@@ -111,7 +110,7 @@ describe('dragging placements', () => {
     fitCardHeight('c', 555);
     expect(updates).toBe(4);
     stop();
-    vi.unstubAllGlobals();
+    frames.restore();
     const { placements } = useCardStore.getState();
     expect(['a', 'b', 'c'].map((id) => placements.get(id)).map((p) => [p?.x, p?.y, p?.height])).toEqual([
       [40, 10, 222],

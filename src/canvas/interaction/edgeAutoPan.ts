@@ -4,6 +4,7 @@
 import { useCameraStore } from '../cameraStore';
 import { cancelCameraAnimation } from '../cameraFlights';
 import { visibleRect } from '../visibleArea';
+import { boardFrames } from '../frameLoop';
 
 export const EDGE_PX = 28;
 export const MAX_PX = 14;
@@ -22,14 +23,12 @@ export interface EdgeAutoPan {
   stop(): void;
 }
 
-/** `onPan` hears every automatic pan just applied, in board pixels. */
+/** `onPan` hears every automatic pan just applied, in board pixels; pans run in the input phase of a frame. */
 export function startEdgeAutoPan(onPan: (dx: number, dy: number) => void): EdgeAutoPan {
   let pointer: { x: number; y: number } | null = null;
-  let frame: number | null = null;
   let lastT: number | null = null;
 
   const step = (now: number) => {
-    frame = null;
     if (!pointer) return;
     const r = visibleRect();
     const vx = edgeSpeed(pointer.x - r.left) - edgeSpeed(r.left + r.width - pointer.x);
@@ -44,18 +43,18 @@ export function startEdgeAutoPan(onPan: (dx: number, dy: number) => void): EdgeA
     cancelCameraAnimation();
     useCameraStore.getState().panBy(vx * k, vy * k);
     onPan(vx * k, vy * k);
-    frame = requestAnimationFrame(step);
+    job.mark();
   };
+  const job = boardFrames.job('input', step);
 
   return {
     update(x, y) {
       if (!Number.isFinite(x) || !Number.isFinite(y)) return;
       pointer = { x, y };
-      frame ??= requestAnimationFrame(step);
+      job.mark();
     },
     stop() {
-      if (frame !== null) cancelAnimationFrame(frame);
-      frame = null;
+      job.stop();
       pointer = null;
       lastT = null;
     },

@@ -6,6 +6,7 @@ import { holdHeightFits, takeHeldHeightFits, useCardStore, useSectionStore } fro
 import type { Box } from '../../store/types';
 import { getVisibleBounds } from '../camera';
 import { currentCamera } from '../cameraStore';
+import { boardFrames } from '../frameLoop';
 import { useDropTarget } from '../dropTargetStore';
 import { cardsInArea, drawnBox } from './geometry';
 import { startEdgeAutoPan, type EdgeAutoPan } from './edgeAutoPan';
@@ -84,7 +85,6 @@ export function startPlacementDrag(options: PlacementDragOptions): PlacementDrag
   let pointer = { x: options.pressX, y: options.pressY };
   let pan = { dx: 0, dy: 0 };
   let offset = { dx: 0, dy: 0 };
-  let frame: number | null = null;
   let neighbours: Box[] | null = null;
   let autoPan: EdgeAutoPan | null = null;
   let stopHoldingFits: (() => void) | null = null;
@@ -93,7 +93,6 @@ export function startPlacementDrag(options: PlacementDragOptions): PlacementDrag
   /** Moves the cards to follow the pointer, with the height fits held since the last write, in one update; the
    * last move, when `whole`, also rounds them and keeps the last offset if the pointer's is not finite. */
   const update = (whole = false) => {
-    frame = null;
     const zoom = currentCamera().zoom;
     const ox = (pointer.x - options.pressX - pan.dx) / zoom;
     const oy = (pointer.y - options.pressY - pan.dy) / zoom;
@@ -118,9 +117,9 @@ export function startPlacementDrag(options: PlacementDragOptions): PlacementDrag
     const cy = grabbedBox.y + grabbedBox.height / 2 + offset.dy;
     useDropTarget.getState().set(sectionAtPoint(cx, cy, useSectionStore.getState().sections.values()));
   };
-  const schedule = () => {
-    frame ??= requestAnimationFrame(() => update());
-  };
+  // The move of a frame is written in its input phase, before the board draws anything.
+  const job = boardFrames.job('input', () => update());
+  const schedule = job.mark;
 
   const move = (x: number, y: number) => {
     if (ended || !Number.isFinite(x) || !Number.isFinite(y)) return;
@@ -151,8 +150,7 @@ export function startPlacementDrag(options: PlacementDragOptions): PlacementDrag
       ended = true;
       autoPan?.stop();
       autoPan = null;
-      if (frame !== null) cancelAnimationFrame(frame);
-      frame = null;
+      job.stop();
       stopHoldingFits?.();
       // The last move, the rounding and the fits held since the last frame go to the store as one update.
       if (moved) update(true);

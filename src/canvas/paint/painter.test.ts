@@ -191,7 +191,9 @@ describe('painted links', () => {
     ['a part beside it, within its stroke reach', { x: 700, y: 180, w: 10, h: 10 }, 1],
     ['a part far below it', { x: 700, y: 600, w: 10, h: 10 }, 0],
   ])('with parts to paint, draws a link only where it reaches one: %s', (_name, part, drawn) => {
-    expect(drawLinks(recordingContext(), readPaintSources(), ['a', 'b'], { x: 0, y: 0, zoom: 1 }, 1280, 800, 0, [part])).toBe(drawn);
+    expect(
+      drawLinks(recordingContext(), readPaintSources(), ['a', 'b'], { x: 0, y: 0, zoom: 1 }, 1280, 800, 0, [part]),
+    ).toBe(drawn);
   });
 
   it('skips a link whose end card is gone', () => {

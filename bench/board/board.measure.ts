@@ -90,6 +90,9 @@ interface Figures {
   drawMean: number;
   maxUpdates: number;
   selected: number;
+  /** The board's own frames, and how many of them showed layers on different cameras. */
+  boardFrames: number;
+  apart: number;
 }
 interface Row extends Figures {
   runtime: string;
@@ -163,12 +166,12 @@ const round = (v: number) => Math.round(v * 100) / 100;
 
 function report(): string {
   const lines = [
-    '| runtime | dpr | box | scenario | interval p50 / p95 / p99 ms | work p95 ms | frames > 50 ms | most live | most new | paint p95 / mean ms |',
-    '|---|---|---|---|---|---|---|---|---|---|',
+    '| runtime | dpr | box | scenario | interval p50 / p95 / p99 ms | work p95 ms | frames > 50 ms | most live | most new | paint p95 / mean ms | layers apart / board frames |',
+    '|---|---|---|---|---|---|---|---|---|---|---|',
   ];
   for (const r of rows) {
     lines.push(
-      `| ${r.runtime} | ${r.dpr} | ${r.box} | ${r.scenario} | ${r.p50} / ${r.p95} / ${r.p99} | ${r.workP95} | ${r.over50} | ${r.maxLive} | ${r.maxNew} | ${r.drawP95} / ${r.drawMean} |`,
+      `| ${r.runtime} | ${r.dpr} | ${r.box} | ${r.scenario} | ${r.p50} / ${r.p95} / ${r.p99} | ${r.workP95} | ${r.over50} | ${r.maxLive} | ${r.maxNew} | ${r.drawP95} / ${r.drawMean} | ${r.apart} / ${r.boardFrames} |`,
     );
   }
   if (bareRows.length > 0) {
@@ -193,7 +196,10 @@ function report(): string {
       lines.push(`- ${r.runtime}, dpr ${r.dpr}, ${r.scenario}: ${r.workP95} ms, ${room}`);
     }
   }
+  const apart = [...rows, ...gestureRows].reduce((sum, r) => sum + r.apart, 0);
   lines.push(
+    '',
+    `Frames whose layers showed different cameras, over every scenario: ${apart} (target 0).`,
     '',
     'Targets at 10,000 cards: work p95 ≤ 8 ms; interval p95 ≤ 1.1 × the empty board; no frame over 50 ms.',
   );
@@ -209,12 +215,12 @@ function report(): string {
   }
   lines.push(
     '',
-    '| runtime | dpr | gesture over 10,000 cards | interval p50 / p95 ms | work p95 ms | frames > 50 ms | most card-store updates per frame | cards moved or selected |',
-    '|---|---|---|---|---|---|---|---|',
+    '| runtime | dpr | gesture over 10,000 cards | interval p50 / p95 ms | work p95 ms | frames > 50 ms | most card-store updates per frame | cards moved or selected | layers apart / board frames |',
+    '|---|---|---|---|---|---|---|---|---|',
   );
   for (const r of gestureRows) {
     lines.push(
-      `| ${r.runtime} | ${r.dpr} | ${r.scenario} | ${r.p50} / ${r.p95} | ${r.workP95} | ${r.over50} | ${r.maxUpdates} | ${r.selected} |`,
+      `| ${r.runtime} | ${r.dpr} | ${r.scenario} | ${r.p50} / ${r.p95} | ${r.workP95} | ${r.over50} | ${r.maxUpdates} | ${r.selected} | ${r.apart} / ${r.boardFrames} |`,
     );
   }
   lines.push('', 'Targets of the gestures: work p95 ≤ 8 ms; at most one card-store update per frame while dragging.');

@@ -34,6 +34,7 @@ async function runBoardScenario(scenario, box) {
     await frame();
   }
   t.takeDrawLog();
+  t.recordLayerCameras(true);
   const press = scenario === 'box' || scenario.startsWith('drag') ? startPress(scenario) : null;
   t.takeCardStoreUpdates();
 
@@ -102,8 +103,11 @@ async function runBoardScenario(scenario, box) {
   observer.disconnect();
   await frame();
   const draws = t.takeDrawLog();
+  const cameras = t.takeLayerCameras();
+  t.recordLayerCameras(false);
   return {
     ...frameFigures(intervals, work),
+    ...layersApart(cameras),
     over50: intervals.filter((v) => v > 50).length,
     maxLive,
     maxNew,
@@ -156,6 +160,16 @@ async function runBoardScenario(scenario, box) {
     pointer('pointerdown', best.el, from.x, from.y);
     return { target: best.el, from, last: from, count };
   }
+}
+
+/**
+ * Of the board's frames, how many showed layers on different cameras: each frame's record names the camera the
+ * world layer (live cards, links, section frames), the dot grid and the drawing surface last drew with.
+ */
+function layersApart(cameras) {
+  const key = (c) => `${c.x},${c.y},${c.zoom}`;
+  const apart = cameras.filter((layers) => new Set(Object.values(layers).map(key)).size > 1).length;
+  return { boardFrames: cameras.length, apart };
 }
 
 /** The q-quantile of a list of times (0 for none). */

@@ -285,6 +285,40 @@ describe('far cards at a steady zoom', () => {
     expect(copies().map((c) => c.args[5])).toContain(1261);
   });
 
+  it('uncovered faster than their bitmaps can be made, show their bodies, then fill in only those boxes', async () => {
+    cleanup();
+    // 400 cards past the right edge, more than one paint may make bitmaps for.
+    const ids = Array.from({ length: 400 }, (_, i) => `m${i}`);
+    act(() =>
+      useCardStore.getState().hydrate(
+        ids.map((id) => makeCard(id, `卡${id}`)),
+        ids.map((id, i) => makePlacement(id, 13_000 + (i % 20) * 520, Math.floor(i / 20) * 360)),
+      ),
+    );
+    showSets(ids);
+    render(<CanvasLayer size={SIZE} />);
+    await settleAt(0);
+    const before = sheetTexts().length;
+    // A long move in one frame, as a slow machine's frame makes: 1,000 px of 1,280 uncovered at once.
+    await step(() => useCameraStore.setState({ x: -1000, zoom }));
+    const [first] = takeCanvasDrawLog();
+    expect(first).toBeDefined();
+    const made = sheetTexts().length - before;
+    expect(made).toBeGreaterThan(0);
+    expect(made).toBeLessThan(380);
+    main().forget();
+    do await frames();
+    while (takeCanvasDrawLog().length > 0);
+    // The rest were painted where they are, never the whole surface again.
+    const cleared = main()
+      .named('clearRect')
+      .map((c) => c.args);
+    expect(cleared.length).toBeGreaterThan(0);
+    expect(cleared).not.toContainEqual([0, 0, 1280, 800]);
+    const onScreen = ids.filter((_, i) => 13_000 + (i % 20) * 520 < 22_800);
+    expect(new Set(sheetTexts().slice(before))).toEqual(new Set(onScreen.map((id) => `卡${id}`)));
+  });
+
   it('paint whole when a card listed late lies in the part a pan would move', async () => {
     cleanup();
     showSets(['a']);

@@ -63,6 +63,8 @@ export const CanvasLayer = memo(function CanvasLayer({ size, focusMode = false }
     let shown: PaintSources | null = null;
     let paintedIds: readonly string[] | null = null;
     let paintedLive: ReadonlySet<string> | null = null;
+    // Cards the last paint showed by their body alone, for want of time to make their bitmaps.
+    let redo: readonly string[] = [];
     let visibleSet: { ids: readonly string[]; set: ReadonlySet<string> } | null = null;
     const inputNow = (): CanvasLayerInput => {
       const { visibleIds, liveIds } = loop.state.sets;
@@ -85,10 +87,10 @@ export const CanvasLayer = memo(function CanvasLayer({ size, focusMode = false }
       let outlined: readonly string[] = [];
       if (!forced && shown) {
         if (visibleSet?.ids !== ids) visibleSet = { ids, set: new Set(ids) };
-        if (paintedIds === ids && !paintSourcesDiffer(ids, visibleSet.set, shown, now)) return;
+        if (paintedIds === ids && redo.length === 0 && !paintSourcesDiffer(ids, visibleSet.set, shown, now)) return;
         const moved = { ...shown, camera: now.camera, selectedIds: now.selectedIds };
         cameraOnly = !paintSourcesDiffer(ids, visibleSet.set, moved, now);
-        if (cameraOnly) outlined = selectionChanges(ids, shown.selectedIds, now.selectedIds);
+        if (cameraOnly) outlined = [...selectionChanges(ids, shown.selectedIds, now.selectedIds), ...redo];
       }
       shown = now;
       paintedIds = ids;
@@ -99,10 +101,12 @@ export const CanvasLayer = memo(function CanvasLayer({ size, focusMode = false }
         dim.current = FOCUS_DIM;
       }
       const frame = { painter, tiers, sources: now, time, clock: loop.now };
-      forced = drawCanvasLayer(frame, element, input, cameraOnly, spare.current, outlined, dim.current);
+      const left = drawCanvasLayer(frame, element, input, cameraOnly, spare.current, outlined, dim.current);
+      forced = left.again;
+      redo = left.redo;
       // In the frame of the first dimmed picture: the element's own opacity would dim it twice.
       if (dimHere) setOpacity([element, spare.current], 1, 'none');
-      if (forced) job.mark();
+      if (forced || redo.length > 0) job.mark();
       else ahead.mark();
     };
     const job = loop.job('paint', paint);

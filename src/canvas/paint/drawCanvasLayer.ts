@@ -292,9 +292,18 @@ export function makeBitmapsAhead(frame: PaintFrame, input: CanvasLayerInput, tim
   return made < missing.length;
 }
 
+/** What a paint leaves to the next one: a whole paint, or the boxes of cards it showed by their body alone. */
+export interface PaintLeft {
+  readonly again: boolean;
+  readonly redo: readonly string[];
+}
+
+const NOTHING_LEFT: PaintLeft = { again: false, redo: [] };
+
 /**
- * Paints the surface; answers true while a cross-fade runs or scaled bitmaps stood in for cards, so the
- * caller paints again next frame. With `cameraOnly` (nothing but the camera, the visible list and the selection
+ * Paints the surface; answers `again` while a cross-fade runs or scaled bitmaps stood in for cards, so the
+ * caller paints again next frame, and in `redo` the cards whose bitmaps this paint had no time to make, for
+ * the next paint to paint in their boxes alone. With `cameraOnly` (nothing but the camera, the visible list and the selection
  * of the cards `outlined` changed since the last paint) a pan may move the last paint and paint only the strips
  * it uncovers and the boxes of those cards; with a `spare` canvas stacked on `canvas` the moved paint goes to
  * whichever of the two is hidden, which is then shown. A `dim` under 1 scales the alpha of all that is painted,
@@ -308,13 +317,13 @@ export function drawCanvasLayer(
   spare: HTMLCanvasElement | null = null,
   outlined: readonly string[] = [],
   dim = 1,
-): boolean {
+): PaintLeft {
   const { painter, tiers, sources, time } = frame;
   const { w, h } = input.size;
-  if (w === 0) return false;
+  if (w === 0) return NOTHING_LEFT;
   const shownCanvas = painter.showing.get(canvas) ?? canvas;
   let ctx = shownCanvas.getContext('2d');
-  if (!ctx) return false;
+  if (!ctx) return NOTHING_LEFT;
   const started = performance.now();
   const dpr = devicePixelRatioOf();
   sizeBackingStore(shownCanvas, w, h, dpr);
@@ -408,7 +417,7 @@ export function drawCanvasLayer(
       painter.blank.add(canvas);
     }
     noteCanvasDrawMs(tiers, performance.now() - started);
-    return fading;
+    return { again: fading, redo: [] };
   }
   painter.blank.delete(canvas);
   if (scroll && strips) {
@@ -444,6 +453,7 @@ export function drawCanvasLayer(
   while (made < toMake.length && mayMakeBitmap(bitmaps) && frame.clock() <= makeUntil)
     makeBitmapOf(painter, look, itemAt(toMake, made++), scale);
   const deferred = new Set(toMake.slice(made));
+  const redo: string[] = [];
 
   for (const item of shown) {
     const { card, box, opacity } = item;
@@ -461,7 +471,8 @@ export function drawCanvasLayer(
       }
       if (!bitmap && item.bitmapKey !== null && (!steady || deferred.has(item))) {
         // Its bitmap is still to be made: its body alone shows for a frame or two.
-        scaled = true;
+        if (steady) redo.push(item.id);
+        else scaled = true;
         paintBody(look, ctx, { ...item, wayfinding: false }, box);
         if (item.draft && outlined) drafts.push(box);
         continue;
@@ -537,5 +548,5 @@ export function drawCanvasLayer(
   }
   if (scroll) ctx.restore();
   noteCanvasDrawMs(tiers, performance.now() - started);
-  return fading || scaled;
+  return { again: fading || scaled, redo };
 }

@@ -48,4 +48,13 @@ describe('scrollBetween', () => {
   ])('a move %s paints the uncovered strip and a band along the edge it leaves', (_name, dx, dy, dpr, strips) => {
     expect(scrollBetween(frame(0, 0, dpr), frame(dx, dy, dpr))?.strips).toEqual(strips);
   });
+
+  it.each([
+    ['three quarters of the width', 960, 0, box(960, 0, 320, 800)],
+    ['most of the height', 0, -700, box(0, 0, 1280, 100)],
+    ['the whole width', 1280, 0, null],
+    ['past the height', 0, 900, null],
+  ])('a long move of %s moves what stays in view, and one past the surface paints it whole', (_n, dx, dy, kept) => {
+    expect(scrollBetween(frame(0, 0), frame(dx, dy))?.kept ?? null).toEqual(kept);
+  });
 });

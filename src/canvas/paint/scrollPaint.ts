@@ -37,7 +37,9 @@ export interface Scroll {
 
 /**
  * The move from `before` to a paint of `now`, or null when the frame must be painted whole: another zoom,
- * pixel ratio or size, a last paint that was not movable, or a move of half the surface or more.
+ * pixel ratio or size, a last paint that was not movable, or a move past the whole surface. A long move still
+ * moves the picture, so that a paint costs in proportion to what the move uncovers: the slower a machine's
+ * frames, the longer each frame's move.
  */
 export function scrollBetween(before: PaintedFrame | undefined, now: PaintedFrame): Scroll | null {
   if (!before?.movable || !now.movable) return null;
@@ -45,7 +47,7 @@ export function scrollBetween(before: PaintedFrame | undefined, now: PaintedFram
   const { dpr, w, h } = now;
   const dx = Math.round((now.x - before.x) * dpr);
   const dy = Math.round((now.y - before.y) * dpr);
-  if (Math.abs(dx) >= (w * dpr) / 2 || Math.abs(dy) >= (h * dpr) / 2) return null;
+  if (Math.abs(dx) >= w * dpr || Math.abs(dy) >= h * dpr) return null;
   const sx = dx / dpr;
   const sy = dy / dpr;
   const strips: ScreenBox[] = [];

@@ -8,10 +8,14 @@
 // Run: npx vitest run --config bench/board/vitest.config.ts
 // Parts of it, for a quicker look: BOARD_BENCH=chromium|desktop (one runtime), BOARD_DPR=1|2 (one ratio),
 // BOARD_SCENARIOS=frames|gestures|bare or a comma list of names from SCENARIOS, GESTURES and BARE (e.g.
-// drag500,box), BOARD_BOXES a list of box names split by | (e.g. '10,000 cards').
+// drag500,box; wheel for the real wheel zoom in the desktop program), BOARD_BOXES a list of box names split by
+// | (e.g. '10,000 cards').
+import { execFile } from 'node:child_process';
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
+import { promisify } from 'node:util';
 import { it } from 'vitest';
+import type { Display } from '../../e2e/desktop/harness';
 import { openTestPage, withChromium } from '../chromiumPage';
 import { withDesktopProgram } from '../desktopProgram';
 
@@ -59,6 +63,14 @@ const BARE_LABELS: Record<(typeof BARE)[number], string> = {
   scroll: 'bare page: full-window canvas moved 6 × 3 device px into a second one, two strips drawn',
 };
 
+// Real mouse-wheel zoom in the desktop program: X wheel clicks at a wheel's pace over a free spot of the board,
+// on the welcome box a first start shows and on the 10,000-card box at zoom 1, then on a bare page in the same
+// run with the same live cards.
+const WHEEL = ['wheel'] as const;
+const WHEEL_NOTCHES = 8;
+const WHEEL_GAP_MS = 180;
+const WHEEL_RECORD_MS = 2 * WHEEL_NOTCHES * WHEEL_GAP_MS + 400;
+
 /** The scenarios BOARD_SCENARIOS picks (all when unset). */
 function picked<T extends string>(all: readonly T[], group: string): T[] {
   const wanted = process.env.BOARD_SCENARIOS?.split(',').map((w) => w.trim());
@@ -68,6 +80,7 @@ function picked<T extends string>(all: readonly T[], group: string): T[] {
 const RUN_SCENARIOS = picked(SCENARIOS, 'frames');
 const RUN_GESTURES = picked(GESTURES, 'gestures');
 const RUN_BARE = picked(BARE, 'bare');
+const RUN_WHEEL = picked(WHEEL, 'wheel').length > 0;
 /** The boxes the picked scenarios need: every box for the frame scenarios, the gesture box alone otherwise. */
 const ONLY_BOXES = process.env.BOARD_BOXES?.split('|').map((w) => w.trim());
 const RUN_BOXES = BOXES.filter(
@@ -100,6 +113,23 @@ interface Row extends Figures {
   box: string;
   scenario: string;
 }
+
+interface WheelRow {
+  dpr: number;
+  box: string;
+  page: 'board' | 'bare page';
+  frames: number;
+  p50: number;
+  p95: number;
+  p99: number;
+  max: number;
+  over100: number;
+  zoomFrom: number;
+  zoomTo: number;
+  boardFrames: number;
+  apart: number;
+}
+const wheelRows: WheelRow[] = [];
 
 const rows: Row[] = [];
 const gestureRows: Row[] = [];
@@ -148,12 +178,62 @@ function inChromium(driver: string): Promise<void> {
   });
 }
 
+/** Wheel notches from X over the window: in, then out again, a wheel's pace apart; answers the frame figures. */
+async function wheelZoom(display: Display, inPage: InPage, spot: { x: number; y: number }) {
+  const env = { ...process.env, DISPLAY: display.name };
+  const xdotool = (...args: string[]) => promisify(execFile)('xdotool', args, { env });
+  const { stdout } = await xdotool('search', '--onlyvisible', '--name', '^Tavik$');
+  const window = stdout.trim().split('\n')[0]!;
+  await xdotool('mousemove', '--window', window, String(spot.x), String(spot.y));
+  await new Promise((r) => setTimeout(r, 300));
+  await inPage(`return startFrameRecord(${WHEEL_RECORD_MS});`);
+  for (const button of ['4', '5'])
+    await xdotool(
+      'click',
+      '--window',
+      window,
+      '--repeat',
+      String(WHEEL_NOTCHES),
+      '--delay',
+      String(WHEEL_GAP_MS),
+      button,
+    );
+  return (await inPage('return await takeFrameRecord();')) as Omit<WheelRow, 'dpr' | 'box' | 'page'>;
+}
+
+/** The board's wheel zoom on one box, and the live cards it showed, for the bare page of the same box. */
+async function wheelOnBoard(display: Display, inPage: InPage, dpr: number, box: string): Promise<string> {
+  const spot = (await inPage('return wheelSpot();')) as { x: number; y: number } | null;
+  if (!spot) throw new Error(`no free spot of the board for the wheel over the ${box}`);
+  const html = (await inPage('return liveCardsHtml();')) as string;
+  wheelRows.push({ dpr, box, page: 'board', ...(await wheelZoom(display, inPage, spot)) });
+  return html;
+}
+
 async function inDesktop(driver: string): Promise<void> {
   for (const dpr of RATIOS) {
     await withDesktopProgram(
-      async (program) => {
+      async (program, display) => {
         const inPage = (body: string) => program.evaluate(`${driver}\n${body}`);
+        const liveCards = new Map<string, string>();
+        // The welcome box as a first start shows it, before any box is seeded.
+        if (RUN_WHEEL) liveCards.set('welcome box', await wheelOnBoard(display, inPage, dpr, 'welcome box'));
         await measure('desktop', dpr, inPage);
+        if (RUN_WHEEL) {
+          const box = BOXES.find((b) => b.name === '10,000 cards')!;
+          await inPage(`window.__tavikTest.seedBox(${JSON.stringify(box)});
+            const g = ${JSON.stringify(geometry(box))};
+            const worldW = g.columns * (g.width + g.gap), worldH = g.rows * (g.height + g.gap);
+            window.__tavikTest.setCamera(innerWidth / 2 - worldW / 2, innerHeight / 2 - worldH / 2, 1);
+            for (const until = performance.now() + 3000; performance.now() < until; )
+              await new Promise((r) => requestAnimationFrame(r));
+            return null;`);
+          liveCards.set(box.name, await wheelOnBoard(display, inPage, dpr, box.name));
+          for (const [name, html] of liveCards) {
+            const spot = (await inPage(`return setUpBareWheel(${JSON.stringify(html)});`)) as { x: number; y: number };
+            wheelRows.push({ dpr, box: name, page: 'bare page', ...(await wheelZoom(display, inPage, spot)) });
+          }
+        }
         await measureBarePage('desktop', dpr, inPage);
       },
       // Room for a 1280 × 800 window at twice the pixels.
@@ -224,6 +304,32 @@ function report(): string {
     );
   }
   lines.push('', 'Targets of the gestures: work p95 ≤ 8 ms; at most one card-store update per frame while dragging.');
+  if (wheelRows.length > 0) {
+    lines.push(
+      '',
+      `Real wheel zoom in the desktop program: ${WHEEL_NOTCHES} X wheel notches in, then ${WHEEL_NOTCHES} out, ${WHEEL_GAP_MS} ms apart; the bare page (a full-window canvas redrawn each frame and a layer of the same live cards scaled by a transform) in the same run:`,
+      '',
+      '| dpr | box | page | frames | interval p50 / p95 / p99 ms | longest after the first ms | over 100 ms | zoom from → to | layers apart / board frames |',
+      '|---|---|---|---|---|---|---|---|---|',
+    );
+    for (const r of wheelRows) {
+      lines.push(
+        `| ${r.dpr} | ${r.box} | ${r.page} | ${r.frames} | ${r.p50} / ${r.p95} / ${r.p99} | ${r.max} | ${r.over100} | ${round(r.zoomFrom)} → ${round(r.zoomTo)} | ${r.apart} / ${r.boardFrames} |`,
+      );
+    }
+    lines.push(
+      '',
+      'Targets of the wheel zoom: interval p95 ≤ 1.3 × the bare page; no frame over 100 ms after the first.',
+    );
+    for (const r of wheelRows.filter((w) => w.page === 'board')) {
+      const floor = wheelRows.find((w) => w.page === 'bare page' && w.dpr === r.dpr && w.box === r.box);
+      const ratio = floor && floor.p95 > 0 ? r.p95 / floor.p95 : NaN;
+      const ok = ratio <= 1.3 && r.over100 === 0;
+      lines.push(
+        `- dpr ${r.dpr}, ${r.box}: interval p95 ${r.p95} ms, ${ratio.toFixed(2)}× the bare page's ${floor?.p95 ?? '-'} ms, ${r.over100} over 100 ms: ${ok ? 'met' : 'NOT met'}`,
+      );
+    }
+  }
   for (const r of gestureRows) {
     const ok = r.workP95 <= 8 && (r.scenario === GESTURE_LABELS.box || r.maxUpdates <= 1);
     lines.push(
@@ -244,6 +350,6 @@ it('measures the board', async () => {
   await writeFile(join(ROOT, 'bench/board/results/latest.md'), text + '\n');
   await writeFile(
     join(ROOT, 'bench/board/results/latest.json'),
-    JSON.stringify({ frames: rows, gestures: gestureRows, bare: bareRows }, null, 2),
+    JSON.stringify({ frames: rows, gestures: gestureRows, bare: bareRows, wheel: wheelRows }, null, 2),
   );
 });

@@ -323,3 +323,134 @@ async function runBarePage(kind) {
   const { intervals, work } = await timeFrames(2000, step);
   return frameFigures(intervals, work);
 }
+
+/**
+ * A free spot of the board for a real wheel: over the board, on no live card and no control, near the centre.
+ * Answers window coordinates, or null.
+ */
+// eslint-disable-next-line @typescript-eslint/no-unused-vars
+function wheelSpot() {
+  const W = window.innerWidth;
+  const H = window.innerHeight;
+  const board = document.querySelector('.vellora-canvas');
+  let best = null;
+  for (let y = 40; y < H - 40; y += 20) {
+    for (let x = 40; x < W - 40; x += 20) {
+      const hit = document.elementFromPoint(x, y);
+      if (!hit || !board?.contains(hit) || hit.closest('[data-card]')) continue;
+      const d = Math.hypot(x - W / 2, y - H / 2);
+      if (!best || d < best.d) best = { x, y, d };
+    }
+  }
+  return best && { x: best.x, y: best.y };
+}
+
+/** The live cards as they are now, to put the same ones on the bare page. */
+// eslint-disable-next-line @typescript-eslint/no-unused-vars
+function liveCardsHtml() {
+  const world = document.querySelector('.vellora-world');
+  return world ? world.innerHTML : '';
+}
+
+/**
+ * Starts recording display frames for `ms` (and, on the board, the camera each layer drew with); the record is
+ * read with takeFrameRecord. Real wheel input comes from outside meanwhile.
+ */
+// eslint-disable-next-line @typescript-eslint/no-unused-vars
+function startFrameRecord(ms) {
+  const t = window.__tavikTest;
+  t?.recordLayerCameras(true);
+  const zoomNow = () => (t ? t.board().camera.zoom : (window.__bareZoom?.() ?? 1));
+  const from = zoomNow();
+  window.__frameRecord = new Promise((done) => {
+    const stamps = [];
+    const tick = (ts) => {
+      stamps.push(ts);
+      if (ts - stamps[0] < ms) requestAnimationFrame(tick);
+      else done({ stamps, from, to: zoomNow() });
+    };
+    requestAnimationFrame(tick);
+  });
+  return null;
+}
+
+/** The figures of the frames recorded since startFrameRecord. */
+// eslint-disable-next-line @typescript-eslint/no-unused-vars
+async function takeFrameRecord() {
+  const { stamps, from, to } = await window.__frameRecord;
+  const t = window.__tavikTest;
+  const cameras = t ? t.takeLayerCameras() : [];
+  t?.recordLayerCameras(false);
+  const intervals = stamps.slice(1).map((s, i) => s - stamps[i]);
+  const later = intervals.slice(1);
+  return {
+    ...frameFigures(intervals, []),
+    max: round(Math.max(0, ...later)),
+    over100: later.filter((v) => v > 100).length,
+    zoomFrom: from,
+    zoomTo: to,
+    ...layersApart(cameras),
+  };
+}
+
+/**
+ * The bare page of a wheel zoom: the same window, a full-window canvas redrawn each frame and a layer of the
+ * given live cards (the app's style sheets stay) scaled by a transform about the pointer, chasing the zoom the
+ * wheel asks for as the board's smooth zoom does.
+ */
+// eslint-disable-next-line @typescript-eslint/no-unused-vars
+function setUpBareWheel(html) {
+  const W = window.innerWidth;
+  const H = window.innerHeight;
+  const dpr = window.devicePixelRatio;
+  document.body.replaceChildren();
+  document.body.setAttribute('data-bare-page', '');
+  document.body.style.cssText = 'margin:0;overflow:hidden;background:#f4f1ea';
+  const canvas = document.createElement('canvas');
+  canvas.width = Math.round(W * dpr);
+  canvas.height = Math.round(H * dpr);
+  canvas.style.cssText = `position:absolute;left:0;top:0;width:${W}px;height:${H}px`;
+  const layer = document.createElement('div');
+  layer.style.cssText = 'position:absolute;left:0;top:0;width:0;height:0;transform-origin:0 0';
+  layer.innerHTML = html;
+  document.body.append(canvas, layer);
+  const ctx = canvas.getContext('2d');
+  let zoom = 1;
+  let target = 1;
+  let x = 0;
+  let y = 0;
+  let anchor = { x: W / 2, y: H / 2 };
+  let last = null;
+  window.__bareZoom = () => zoom;
+  const draw = (ts) => {
+    const dt = last === null ? 16 : Math.min(64, Math.max(1, ts - last));
+    last = ts;
+    const ratio = target / zoom;
+    if (Math.abs(Math.log(ratio)) > 0.002) {
+      const f = ratio ** (1 - Math.exp(-dt / 50));
+      x = anchor.x - (anchor.x - x) * f;
+      y = anchor.y - (anchor.y - y) * f;
+      zoom *= f;
+    }
+    ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+    ctx.fillStyle = '#f4f1ea';
+    ctx.fillRect(0, 0, W, H);
+    ctx.fillStyle = '#fffdf8';
+    for (let i = 0; i < 300; i++)
+      ctx.fillRect(x + (i % 20) * 66 * zoom, y + Math.floor(i / 20) * 53 * zoom, 48 * zoom, 32 * zoom);
+    layer.style.transform = `translate(${x}px, ${y}px) scale(${zoom})`;
+    requestAnimationFrame(draw);
+  };
+  window.addEventListener(
+    'wheel',
+    (e) => {
+      e.preventDefault();
+      anchor = { x: e.clientX, y: e.clientY };
+      const unit = e.deltaMode === 1 ? 16 : e.deltaMode === 2 ? H : 1;
+      target *= Math.exp(-e.deltaY * unit * 0.0015);
+    },
+    { passive: false },
+  );
+  requestAnimationFrame(draw);
+  return { x: Math.round(W / 2), y: Math.round(H / 2) };
+}

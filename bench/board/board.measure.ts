@@ -126,6 +126,11 @@ interface WheelRow {
   over100: number;
   zoomFrom: number;
   zoomTo: number;
+  zoomMost: number;
+  zoomLeast: number;
+  /** Wheel events the page heard, and their distinct delta modes and sizes. */
+  wheels: number;
+  deltas: string;
   boardFrames: number;
   apart: number;
 }
@@ -178,7 +183,10 @@ function inChromium(driver: string): Promise<void> {
   });
 }
 
-/** Wheel notches from X over the window: in, then out again, a wheel's pace apart; answers the frame figures. */
+/**
+ * Wheel notches from X's own pointer over the window (events sent to a window are not taken for input): in,
+ * then out again, a wheel's pace apart; answers the frame figures.
+ */
 async function wheelZoom(display: Display, inPage: InPage, spot: { x: number; y: number }) {
   const env = { ...process.env, DISPLAY: display.name };
   const xdotool = (...args: string[]) => promisify(execFile)('xdotool', args, { env });
@@ -188,16 +196,7 @@ async function wheelZoom(display: Display, inPage: InPage, spot: { x: number; y:
   await new Promise((r) => setTimeout(r, 300));
   await inPage(`return startFrameRecord(${WHEEL_RECORD_MS});`);
   for (const button of ['4', '5'])
-    await xdotool(
-      'click',
-      '--window',
-      window,
-      '--repeat',
-      String(WHEEL_NOTCHES),
-      '--delay',
-      String(WHEEL_GAP_MS),
-      button,
-    );
+    await xdotool('click', '--repeat', String(WHEEL_NOTCHES), '--delay', String(WHEEL_GAP_MS), button);
   return (await inPage('return await takeFrameRecord();')) as Omit<WheelRow, 'dpr' | 'box' | 'page'>;
 }
 
@@ -309,12 +308,12 @@ function report(): string {
       '',
       `Real wheel zoom in the desktop program: ${WHEEL_NOTCHES} X wheel notches in, then ${WHEEL_NOTCHES} out, ${WHEEL_GAP_MS} ms apart; the bare page (a full-window canvas redrawn each frame and a layer of the same live cards scaled by a transform) in the same run:`,
       '',
-      '| dpr | box | page | frames | interval p50 / p95 / p99 ms | longest after the first ms | over 100 ms | zoom from → to | layers apart / board frames |',
-      '|---|---|---|---|---|---|---|---|---|',
+      '| dpr | box | page | frames | interval p50 / p95 / p99 ms | longest after the first ms | over 100 ms | zoom from, most, least, to | wheel events (mode:delta) | layers apart / board frames |',
+      '|---|---|---|---|---|---|---|---|---|---|',
     );
     for (const r of wheelRows) {
       lines.push(
-        `| ${r.dpr} | ${r.box} | ${r.page} | ${r.frames} | ${r.p50} / ${r.p95} / ${r.p99} | ${r.max} | ${r.over100} | ${round(r.zoomFrom)} → ${round(r.zoomTo)} | ${r.apart} / ${r.boardFrames} |`,
+        `| ${r.dpr} | ${r.box} | ${r.page} | ${r.frames} | ${r.p50} / ${r.p95} / ${r.p99} | ${r.max} | ${r.over100} | ${[r.zoomFrom, r.zoomMost, r.zoomLeast, r.zoomTo].map(round).join(', ')} | ${r.wheels} (${r.deltas}) | ${r.apart} / ${r.boardFrames} |`,
       );
     }
     lines.push(

@@ -362,12 +362,20 @@ function startFrameRecord(ms) {
   t?.recordLayerCameras(true);
   const zoomNow = () => (t ? t.board().camera.zoom : (window.__bareZoom?.() ?? 1));
   const from = zoomNow();
+  const wheels = [];
+  const heard = (e) => wheels.push(`${e.deltaMode}:${Math.round(e.deltaY)}`);
+  window.addEventListener('wheel', heard, { capture: true, passive: true });
   window.__frameRecord = new Promise((done) => {
     const stamps = [];
+    let most = from;
+    let least = from;
     const tick = (ts) => {
       stamps.push(ts);
-      if (ts - stamps[0] < ms) requestAnimationFrame(tick);
-      else done({ stamps, from, to: zoomNow() });
+      most = Math.max(most, zoomNow());
+      least = Math.min(least, zoomNow());
+      if (ts - stamps[0] < ms) return requestAnimationFrame(tick);
+      window.removeEventListener('wheel', heard, { capture: true });
+      done({ stamps, from, most, least, to: zoomNow(), wheels });
     };
     requestAnimationFrame(tick);
   });
@@ -377,7 +385,7 @@ function startFrameRecord(ms) {
 /** The figures of the frames recorded since startFrameRecord. */
 // eslint-disable-next-line @typescript-eslint/no-unused-vars
 async function takeFrameRecord() {
-  const { stamps, from, to } = await window.__frameRecord;
+  const { stamps, from, most, least, to, wheels } = await window.__frameRecord;
   const t = window.__tavikTest;
   const cameras = t ? t.takeLayerCameras() : [];
   t?.recordLayerCameras(false);
@@ -388,7 +396,11 @@ async function takeFrameRecord() {
     max: round(Math.max(0, ...later)),
     over100: later.filter((v) => v > 100).length,
     zoomFrom: from,
+    zoomMost: most,
+    zoomLeast: least,
     zoomTo: to,
+    wheels: wheels.length,
+    deltas: [...new Set(wheels)].join(' '),
     ...layersApart(cameras),
   };
 }

@@ -358,7 +358,7 @@ function liveCardsHtml() {
  */
 // eslint-disable-next-line @typescript-eslint/no-unused-vars
 function startFrameRecord(ms) {
-  const t = window.__tavikTest;
+  const t = document.querySelector('[data-bare-page]') ? null : window.__tavikTest;
   t?.recordLayerCameras(true);
   const zoomNow = () => (t ? t.board().camera.zoom : (window.__bareZoom?.() ?? 1));
   const from = zoomNow();
@@ -386,7 +386,7 @@ function startFrameRecord(ms) {
 // eslint-disable-next-line @typescript-eslint/no-unused-vars
 async function takeFrameRecord() {
   const { stamps, from, most, least, to, wheels } = await window.__frameRecord;
-  const t = window.__tavikTest;
+  const t = document.querySelector('[data-bare-page]') ? null : window.__tavikTest;
   const cameras = t ? t.takeLayerCameras() : [];
   t?.recordLayerCameras(false);
   const intervals = stamps.slice(1).map((s, i) => s - stamps[i]);

@@ -187,12 +187,13 @@ function inChromium(driver: string): Promise<void> {
  * Wheel notches from X's own pointer over the window (events sent to a window are not taken for input): in,
  * then out again, a wheel's pace apart; answers the frame figures.
  */
-async function wheelZoom(display: Display, inPage: InPage, spot: { x: number; y: number }) {
+async function wheelZoom(display: Display, inPage: InPage, spot: { x: number; y: number }, dpr: number) {
   const env = { ...process.env, DISPLAY: display.name };
   const xdotool = (...args: string[]) => promisify(execFile)('xdotool', args, { env });
   const { stdout } = await xdotool('search', '--onlyvisible', '--name', '^Tavik$');
   const window = stdout.trim().split('\n')[0]!;
-  await xdotool('mousemove', '--window', window, String(spot.x), String(spot.y));
+  // X counts device pixels, the page CSS pixels.
+  await xdotool('mousemove', '--window', window, String(spot.x * dpr), String(spot.y * dpr));
   await new Promise((r) => setTimeout(r, 300));
   await inPage(`return startFrameRecord(${WHEEL_RECORD_MS});`);
   for (const button of ['4', '5'])
@@ -205,7 +206,7 @@ async function wheelOnBoard(display: Display, inPage: InPage, dpr: number, box: 
   const spot = (await inPage('return wheelSpot();')) as { x: number; y: number } | null;
   if (!spot) throw new Error(`no free spot of the board for the wheel over the ${box}`);
   const html = (await inPage('return liveCardsHtml();')) as string;
-  wheelRows.push({ dpr, box, page: 'board', ...(await wheelZoom(display, inPage, spot)) });
+  wheelRows.push({ dpr, box, page: 'board', ...(await wheelZoom(display, inPage, spot, dpr)) });
   return html;
 }
 
@@ -230,7 +231,7 @@ async function inDesktop(driver: string): Promise<void> {
           liveCards.set(box.name, await wheelOnBoard(display, inPage, dpr, box.name));
           for (const [name, html] of liveCards) {
             const spot = (await inPage(`return setUpBareWheel(${JSON.stringify(html)});`)) as { x: number; y: number };
-            wheelRows.push({ dpr, box: name, page: 'bare page', ...(await wheelZoom(display, inPage, spot)) });
+            wheelRows.push({ dpr, box: name, page: 'bare page', ...(await wheelZoom(display, inPage, spot, dpr)) });
           }
         }
         await measureBarePage('desktop', dpr, inPage);

@@ -1,12 +1,22 @@
 // Pictures of every surface of the real program under Xvfb, in the light and the dark theme, for a reviewer to
 // look through: test-results/surfaces/<theme>-<nn>-<surface>.png. Each surface opens in a fresh start of the
 // program on the same data folder. Menus and popovers that are open in a picture must lie inside the window.
+import { execFile } from 'node:child_process';
 import { mkdir, rm, writeFile } from 'node:fs/promises';
+import { promisify } from 'node:util';
 import { join, resolve } from 'node:path';
 import { expect, it } from 'vitest';
 import { buildCardFile } from '../../src/persistence/cardFile';
 import type { Card } from '../../src/store/types';
-import { freshProfile, launch, screenshotWindow, startDisplay, type Display, type Profile } from '../desktop/harness';
+import {
+  freshProfile,
+  launch,
+  screenshotWindow,
+  startDisplay,
+  topLevelWindows,
+  type Display,
+  type Profile,
+} from '../desktop/harness';
 import { dataFolderOf } from '../desktop/sampleDataFolder';
 
 const OUT = resolve(import.meta.dirname, '../../test-results/surfaces');
@@ -100,6 +110,19 @@ interface Surface {
   name: string;
   /** Page script (after HELPERS) that opens the surface. */
   open: string;
+  /** Then the X pointer rests here (window pixels), pressing its button when asked. */
+  pointer?: { x: number; y: number; click?: boolean };
+}
+
+const execFileAsync = promisify(execFile);
+
+async function movePointer(display: Display, { x, y, click }: NonNullable<Surface['pointer']>) {
+  const window = (await topLevelWindows(display)).find((w) => w.title === 'Tavik');
+  if (!window) throw new Error('no Tavik window');
+  const xdotool = (...args: string[]) =>
+    execFileAsync('xdotool', args, { env: { ...process.env, DISPLAY: display.name } });
+  await xdotool('mousemove', '--window', window.id, String(x), String(y));
+  if (click) await xdotool('click', '1');
 }
 
 const SURFACES: Surface[] = [
@@ -135,6 +158,17 @@ const SURFACES: Surface[] = [
     open: `await click('button', '開啟卡片庫'); await click('.vellora-sidebar-tab', '所有卡片'); await click('button', '匯入卡片'); await frames();`,
   },
   { name: 'time-machine', open: `await click('button', '隨機翻出'); await wait('.vellora-timemachine-hud');` },
+  {
+    name: 'full-screen-card',
+    open: `await click('[data-card="${PERMANENT}"] button', '全螢幕'); await wait('.vellora-fullscreen');`,
+  },
+  // A tooltip at the window's right edge stays inside it; a pressed button that opened a popover shows none.
+  { name: 'tooltip-at-edge', open: `await wait('button[title="設定"]');`, pointer: { x: 1251, y: 27 } },
+  {
+    name: 'tooltip-over-open-popover',
+    open: `window.__tavikTest.select(['${LOW_1}', '${LOW_2}']); await wait('.vellora-mst-btn[title="排版"]');`,
+    pointer: { x: 626, y: 515, click: true },
+  },
 ];
 
 async function shoot(display: Display, profile: Profile, theme: 'light' | 'dark', index: number, surface: Surface) {
@@ -144,15 +178,23 @@ async function shoot(display: Display, profile: Profile, theme: 'light' | 'dark'
     await program.evaluate(`window.__tavikTest.setThemePref('${theme}'); return null;`);
     await program.evaluate(`${HELPERS} ${surface.open}
       await sleep(450); await frames(); return null;`);
+    if (surface.pointer) {
+      await movePointer(display, surface.pointer);
+      // Longer than the tooltip's delay.
+      await program.evaluate(`await new Promise((r) => setTimeout(r, 1200)); return null;`);
+    }
     const name = `${theme}-${String(index + 1).padStart(2, '0')}-${surface.name}.png`;
     await screenshotWindow(display, join(OUT, name));
     const outside = await program.evaluate<string[]>(`
-      return [...document.querySelectorAll(${JSON.stringify(MENUS)})].flatMap((el) => {
+      const faults = [...document.querySelectorAll(${JSON.stringify(MENUS)})].flatMap((el) => {
         const r = el.getBoundingClientRect();
         if (r.width === 0 || r.height === 0) return [];
         const inside = r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight;
         return inside ? [] : [el.className + ' ' + [r.left, r.top, r.right, r.bottom].map(Math.round).join(',')];
-      });`);
+      });
+      const menuOpen = document.querySelector('[role="menu"], .vellora-mst-popover');
+      if (menuOpen && document.querySelector('[role="tooltip"]')) faults.push('a tooltip over an open menu');
+      return faults;`);
     return outside.map((box) => `${name}: ${box}`);
   } finally {
     await program.stop();

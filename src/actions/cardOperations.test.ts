@@ -13,6 +13,7 @@ import { useLinkStore } from '../store/linkStore';
 import { useNewCardFlash } from '../store/newCardFlash';
 import { useSectionStore } from '../store/sectionStore';
 import { useSelectionStore } from '../store/selectionStore';
+import { useCardZOrderStore } from '../store/zOrderStore';
 import { makeCard, makeLink, makePlacement, resetStores } from '../store/testFixtures';
 import { writeAndSyncWikilinks } from '../store/writePath';
 import { itemAt } from '../lib/items';
@@ -87,6 +88,13 @@ describe('createCardWithMd', () => {
     ]);
     expect(useEditingStore.getState()).toMatchObject({ editingCardId: id, caretAtTitle: true });
     expect(jumpToCard).not.toHaveBeenCalled();
+  });
+
+  it('stacks the new card above an older card that was brought to the front', () => {
+    useCardZOrderStore.getState().bringToFront('older');
+    const id = createCardWithMd(0, 0, 'new');
+    const { order } = useCardZOrderStore.getState();
+    expect(order.get(id)).toBeGreaterThan(order.get('older')!);
   });
 
   it.each([

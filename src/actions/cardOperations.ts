@@ -10,6 +10,7 @@ import { useLinkStore } from '../store/linkStore';
 import { useNewCardFlash } from '../store/newCardFlash';
 import { AI_ORIGIN_KEYS, DEFAULT_CARD_HEIGHT, DEFAULT_CARD_WIDTH, type CardMetadata, type Link } from '../store/types';
 import { syncWikilinks } from '../store/wikilinks';
+import { useCardZOrderStore } from '../store/zOrderStore';
 
 /** Below this zoom a new card would be too small to type into, so the view flies to it. */
 const NEW_CARD_PREVIEW_ZOOM = 0.8;
@@ -35,6 +36,8 @@ export function createCardWithMd(worldX: number, worldY: number, md: string): st
     height: DEFAULT_CARD_HEIGHT,
   };
   useCardStore.getState().addCard(card, placement);
+  // Above every card it was made over, also once its editing ends.
+  useCardZOrderStore.getState().bringToFront(id);
   useNewCardFlash.getState().flash([id]);
   pushHistory({ kind: 'addCard', card, placement });
   useEditingStore.getState().setEditingNewCard(id);

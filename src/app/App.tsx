@@ -20,7 +20,8 @@ import { ImportModal } from './import/ImportModal';
 import { SettingsModal } from './settings/SettingsModal';
 import { AppStart, ROOT_ELEMENT_ID } from './startup';
 import { TopToolbar } from './toolbar/TopToolbar';
-import { AppDialogs } from './ui';
+import { AppDialogs, installTooltips } from './ui';
+import { isDesktopHost } from '../platform';
 import { VoiceHud } from '../voice/VoiceHud';
 
 const EDITOR_PRELOAD_MS = 1_500;
@@ -28,6 +29,7 @@ const EDITOR_PRELOAD_MS = 1_500;
 /** The board and everything around it, shown once the data has loaded. */
 function MainScreen() {
   useEffect(installAppHotkeys, []);
+  useEffect(() => (isDesktopHost() ? installTooltips() : undefined), []);
   // The editor bundle stays out of the first load but is fetched soon after, before the first edit.
   useEffect(() => {
     const timer = setTimeout(preloadCardEditor, EDITOR_PRELOAD_MS);

@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useUiStore } from '../store/uiStore';
-import { useEditingStore, useSelectionStore } from '../store';
+import { useEditingStore, useSectionStore, useSelectionStore } from '../store';
 import { cameraNow, placeCards, resetBoard } from './boardFixture';
 import { fitCamera, type Camera } from './camera';
 import {
@@ -230,6 +230,19 @@ describe('fitting with a flight', () => {
     fitAllCardsAnimated();
     runFrames();
     expect(cameraNow()).toEqual({ x: 40, y: 126, zoom: 0.6 });
+  });
+
+  it('frames the sections with the cards', () => {
+    placeCards([a, b]);
+    const section = { id: 's', label: '', x: -2000, y: 0, width: 1000, height: 600, color: '#3aa6ff', createdAt: 1 };
+    useSectionStore.getState().hydrate([section]);
+    fitAllCardsAnimated();
+    runFrames();
+    const { x, zoom } = cameraNow();
+    useSectionStore.getState().hydrate([]);
+    // The section's left edge, 2,000 px left of the cards, is on screen.
+    expect(zoom).toBeLessThan(0.6);
+    expect(x - 2000 * zoom).toBeGreaterThanOrEqual(0);
   });
 
   it('fits the placed part of the selection with a wider padding', () => {

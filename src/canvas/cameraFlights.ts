@@ -2,7 +2,7 @@
 // chases a compounding target, and the public moves built on them. At most one flight and one smooth
 // zoom exist; each excludes the other. Both step in the camera phase of the board's frame, on its clock.
 
-import { cardBounds, useCardStore, useEditingStore, useSelectionStore } from '../store';
+import { cardBounds, useCardStore, useEditingStore, useSectionStore, useSelectionStore } from '../store';
 import { boundsCenter, clampZoom, crossesUnit, fitCamera, type Camera, type Point } from './camera';
 import { currentCamera, useCameraStore } from './cameraStore';
 import { visibleCenterScreen, visibleRect } from './visibleArea';
@@ -172,8 +172,10 @@ export function jumpToCard(cardId: string, preview = false, options: JumpOptions
   if (!preview) useEditingStore.getState().setEditing(cardId);
 }
 
+/** Frames every placed card and every section, so a section reaching past its cards is in view too. */
 export function fitAllCardsAnimated(): void {
-  const bounds = cardBounds(useCardStore.getState().placements.values());
+  const sections = useSectionStore.getState().sections.values();
+  const bounds = cardBounds([...useCardStore.getState().placements.values(), ...sections]);
   if (bounds) animateCameraTo(fitCamera(bounds, visibleRect()), { center: visibleCenterScreen() });
 }
 

@@ -86,7 +86,7 @@ export const LibraryTile = memo(function LibraryTile(props: LibraryTileProps) {
         {title || '(空白卡片)'}
       </div>
       {body && <div className="vellora-library-tile-body">{body}</div>}
-      {tags.length > 0 && (
+      <div className="vellora-library-tile-foot">
         <div className="vellora-library-tile-tags">
           {tags.slice(0, MAX_TAG_CHIPS).map((t) => (
             <span key={t} className="vellora-library-tile-tag">
@@ -97,13 +97,13 @@ export const LibraryTile = memo(function LibraryTile(props: LibraryTileProps) {
             <span className="vellora-library-tile-tag is-more">+{tags.length - MAX_TAG_CHIPS}</span>
           )}
         </div>
-      )}
-      {inBoard && (
-        <span className="vellora-library-tile-badge">
-          <IconLock className="vellora-library-tile-lock" width={10} height={10} />
-          板上
-        </span>
-      )}
+        {inBoard && (
+          <span className="vellora-library-tile-badge">
+            <IconLock className="vellora-library-tile-lock" width={10} height={10} />
+            板上
+          </span>
+        )}
+      </div>
     </div>
   );
 });

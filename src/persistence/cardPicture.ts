@@ -1,5 +1,6 @@
 // A picture of one card as PNG: the card's raw text in a fixed light look, laid out off screen and
 // drawn at pixel ratio 2 on white. The renderer is loaded on first use.
+import { FONT_FAMILY } from '../lib/fonts';
 import type { Card, Placement } from '../store/types';
 
 const EXPORT_STYLE = [
@@ -13,7 +14,7 @@ const EXPORT_STYLE = [
   'font-size: 14px',
   'line-height: 1.7',
   'color: #3a3a45',
-  "font-family: 'Inter','Noto Sans TC',-apple-system,BlinkMacSystemFont,'Segoe UI','PingFang TC','Microsoft JhengHei',sans-serif",
+  `font-family: ${FONT_FAMILY}`,
   'box-shadow: 0 1px 2px rgba(15,15,30,.04), 0 8px 24px -12px rgba(15,15,30,.08)',
   'box-sizing: border-box',
   'white-space: pre-wrap',

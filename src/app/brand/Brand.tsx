@@ -47,7 +47,7 @@ export function BrandLockup({ size = 48, className }: { size?: number; className
         fontWeight={600}
         letterSpacing={3}
         fill="currentColor"
-        fontFamily="Inter, system-ui, 'Noto Sans TC', 'Microsoft JhengHei', sans-serif"
+        fontFamily="'Noto Sans CJK TC', 'Noto Sans TC', 'Microsoft JhengHei', sans-serif"
       >
         Tavik
       </text>

@@ -89,6 +89,7 @@ export function SettingsModal() {
 function SettingsDialog({ tab }: { tab: SettingsTab }) {
   const overlay = useRef<HTMLDivElement>(null);
   const nav = useRef<HTMLElement>(null);
+  const content = useRef<HTMLDivElement>(null);
   const close = () => useUiStore.getState().setSettingsTab(null);
   // A stored or scripted tab outside the list shows the shortcuts page under an empty heading.
   const current = TABS.find((t) => t.id === tab);
@@ -103,6 +104,11 @@ function SettingsDialog({ tab }: { tab: SettingsTab }) {
       opener?.focus({ preventScroll: true });
     };
   }, []);
+
+  // Each page opens at its top, not at the scroll position the last one was left at.
+  useLayoutEffect(() => {
+    if (content.current) content.current.scrollTop = 0;
+  }, [tab]);
 
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
@@ -155,7 +161,7 @@ function SettingsDialog({ tab }: { tab: SettingsTab }) {
               </svg>
             </button>
           </header>
-          <div className="vellora-settings-content">
+          <div ref={content} className="vellora-settings-content">
             <Page key={tab} />
           </div>
         </section>

@@ -1,1 +1,2 @@
 export { AppDialogs } from './AppDialogs';
+export { installTooltips } from './tooltips';

@@ -5,6 +5,7 @@
 import { HIGHLIGHT_BG, cardLayout, firstLineTitle, previewLabel } from '../../card/markdown';
 import { useCardStore } from '../../store/cardStore';
 import type { Card } from '../../store/types';
+import { FONT_FAMILY } from '../../lib/fonts';
 import { strokeIconMark } from './iconMarks';
 import { getParsedLines, type PaintedLine, type Span } from './paintLines';
 import { pal, sourcePaneFill, type Palette } from '../../card/palette/palette';
@@ -20,7 +21,6 @@ import {
   TABLE_CELL_PAD,
   TABLE_ROW_H,
   TEXT_LEFT,
-  UI_FAMILY,
   baselineIn,
   cardHeaderH,
   fontBox,
@@ -644,7 +644,7 @@ export function drawFullLook(
   }
   const title = firstLineTitle(card.md) || '(空白卡片)';
   const px = Math.min(14, Math.max(8, 14 * zoom));
-  const font = `600 ${px}px ${UI_FAMILY}`;
+  const font = `600 ${px}px ${FONT_FAMILY}`;
   ctx.save();
   ctx.beginPath();
   ctx.rect(box.x + 4, box.y, Math.max(0, box.w - 8), box.h);

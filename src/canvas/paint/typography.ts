@@ -6,13 +6,7 @@ import type { Card } from '../../store/types';
 import { getParsedLines, type LineKind, type PaintedLine, type Span } from './paintLines';
 import type { Palette } from '../../card/palette/palette';
 
-/** The font lists of the style tokens --ko-font and --ko-font-mono: painted text measures as the live card's does. */
-export const FONT_FAMILY =
-  "system-ui, -apple-system, BlinkMacSystemFont, 'PingFang TC', 'Segoe UI Variable Text', 'Segoe UI', 'Microsoft JhengHei', 'Noto Sans CJK TC', sans-serif";
-export const MONO_FAMILY =
-  "ui-monospace, 'SF Mono', Menlo, 'Cascadia Mono', 'Consolas', 'Noto Sans Mono CJK TC', monospace";
-/** Generic interface font of a collapsed card's title. */
-export const UI_FAMILY = 'ui-sans-serif, system-ui, -apple-system, sans-serif';
+import { FONT_FAMILY, MONO_FAMILY } from '../../lib/fonts';
 
 export interface LineStyle {
   readonly px: number;

@@ -29,6 +29,7 @@ GtkWindowHandle::GtkWindowHandle(const WindowSpec& spec, WebKitWebContext* conte
   g_signal_connect(view_, "permission-request", G_CALLBACK(&GtkWindowHandle::onPermissionRequest), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(&GtkWindowHandle::onLoadChanged), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&GtkWindowHandle::onWebProcessTerminated), this);
+  g_signal_connect(view_, "query-tooltip", G_CALLBACK(&GtkWindowHandle::onQueryTooltip), nullptr);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkWindowHandle::onDeleteEvent), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(&GtkWindowHandle::onDestroy), this);
@@ -73,6 +74,12 @@ gboolean GtkWindowHandle::onPermissionRequest(WebKitWebView* view, WebKitPermiss
     webkit_permission_request_deny(request);
   }
   return TRUE;
+}
+
+gboolean GtkWindowHandle::onQueryTooltip(GtkWidget* view, gint, gint, gboolean, GtkTooltip*, gpointer) {
+  // The page draws its own tooltips (inside the window, never over an open menu); WebKit's would repeat them.
+  g_signal_stop_emission_by_name(view, "query-tooltip");
+  return FALSE;
 }
 
 void GtkWindowHandle::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {

@@ -46,6 +46,8 @@ class GtkWindowHandle : public Window {
                                  gpointer data);
   static gboolean onPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data);
   static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data);
+  static gboolean onQueryTooltip(GtkWidget* view, gint x, gint y, gboolean keyboard, GtkTooltip* tooltip,
+                                 gpointer data);
   static void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data);
   static gboolean onDeleteEvent(GtkWidget* window, GdkEvent* event, gpointer data);
   static void onDestroy(GtkWidget* window, gpointer data);

@@ -89,7 +89,7 @@ export const SectionFrame = memo(function SectionFrame({
       if (members.length > 0) useCardStore.getState().batchMove(members, dx, dy);
     };
     const frame = boardFrames.job('input', apply);
-    stop.current = followPointer(
+    const unfollow = followPointer(
       (move) => {
         if (!started) {
           if (Math.abs(move.clientX - press.x) <= DRAG_THRESHOLD && Math.abs(move.clientY - press.y) <= DRAG_THRESHOLD)
@@ -110,6 +110,11 @@ export const SectionFrame = memo(function SectionFrame({
         }
       },
     );
+    // A frame unmounted mid-drag leaves the board's frames too.
+    stop.current = () => {
+      unfollow();
+      frame.stop();
+    };
   };
 
   const startResize = (direction: ResizeDirection) => (e: PointerEvent) => {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/linux/glib_ptr.hpp"
 #include "services/session_bus.hpp"
 
 namespace tavik::services {
@@ -53,25 +54,16 @@ std::string hex(Rgb c) {
   return text;
 }
 
-struct ObjectDeleter {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-struct VariantDeleter {
-  void operator()(GVariant* variant) const { g_variant_unref(variant); }
-};
-struct ErrorDeleter {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-using Variant = std::unique_ptr<GVariant, VariantDeleter>;
+using platform::GVariantPtr;
 
 // Asks the portal's settings interface; `unknownMethod` tells whether the portal is too old for it.
-Variant callSettings(GDBusConnection* bus, const char* method, int timeoutMs, bool& unknownMethod) {
+GVariantPtr callSettings(GDBusConnection* bus, const char* method, int timeoutMs, bool& unknownMethod) {
   GError* raw = nullptr;
-  Variant reply(g_dbus_connection_call_sync(bus, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
-                                            "org.freedesktop.portal.Settings", method,
-                                            g_variant_new("(ss)", "org.freedesktop.appearance", "accent-color"),
-                                            G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, timeoutMs, nullptr, &raw));
-  std::unique_ptr<GError, ErrorDeleter> error(raw);
+  GVariantPtr reply(g_dbus_connection_call_sync(
+      bus, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings",
+      method, g_variant_new("(ss)", "org.freedesktop.appearance", "accent-color"), G_VARIANT_TYPE("(v)"),
+      G_DBUS_CALL_FLAGS_NONE, timeoutMs, nullptr, &raw));
+  const platform::GErrorPtr error(raw);
   unknownMethod = error && g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD);
   return reply;
 }
@@ -98,15 +90,15 @@ Json accentPalette(Rgb accent) {
 
 std::optional<Rgb> readPortalAccent(int timeoutMs) {
   if (!sessionBusReachable()) return std::nullopt;
-  std::unique_ptr<GDBusConnection, ObjectDeleter> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+  const platform::GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
   if (!bus) return std::nullopt;
   bool unknownMethod = false;
-  Variant reply = callSettings(bus.get(), "ReadOne", timeoutMs, unknownMethod);
+  GVariantPtr reply = callSettings(bus.get(), "ReadOne", timeoutMs, unknownMethod);
   if (!reply && unknownMethod) reply = callSettings(bus.get(), "Read", timeoutMs, unknownMethod);  // older portals
   if (!reply) return std::nullopt;
 
   // ReadOne answers (v); Read wraps the value in one more variant.
-  Variant value(g_variant_get_child_value(reply.get(), 0));
+  GVariantPtr value(g_variant_get_child_value(reply.get(), 0));
   while (value && g_variant_is_of_type(value.get(), G_VARIANT_TYPE_VARIANT))
     value.reset(g_variant_get_variant(value.get()));
   if (!value || !g_variant_is_of_type(value.get(), G_VARIANT_TYPE("(ddd)"))) return std::nullopt;

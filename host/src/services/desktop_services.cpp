@@ -9,14 +9,11 @@
 
 #include "lib/app_config.hpp"
 #include "lib/args.hpp"
+#include "platform/linux/glib_ptr.hpp"
 #include "services/service_modules.hpp"
 
 namespace tavik::services {
 namespace {
-
-struct ErrorDeleter {
-  void operator()(GError* error) const { g_error_free(error); }
-};
 
 platform::Window& mainWindow(HostContext& host) {
   platform::Window* window = host.app != nullptr ? host.app->window(config::kMainWindow) : nullptr;
@@ -41,14 +38,13 @@ Json optionalPayload(const Args& args) { return args.has("payload") ? args.value
 void openWithDesktop(const OpenTarget& target) {
   std::string uri = target.value;
   if (target.kind == OpenTarget::Kind::Folder) {
-    gchar* fileUri = g_filename_to_uri(target.value.c_str(), nullptr, nullptr);
-    if (fileUri == nullptr) throw CommandError("open " + target.value + " failed: not a local path");
-    uri = fileUri;
-    g_free(fileUri);
+    const platform::GCharPtr fileUri(g_filename_to_uri(target.value.c_str(), nullptr, nullptr));
+    if (!fileUri) throw CommandError("open " + target.value + " failed: not a local path");
+    uri = fileUri.get();
   }
   GError* raw = nullptr;
   if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw)) {
-    std::unique_ptr<GError, ErrorDeleter> error(raw);
+    const platform::GErrorPtr error(raw);
     throw CommandError("open " + target.value + " failed: " + (error ? error->message : "unknown error"));
   }
 }

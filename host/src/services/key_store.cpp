@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "lib/command.hpp"
+#include "platform/linux/glib_ptr.hpp"
 #include "services/session_bus.hpp"
 
 namespace tavik::services {
@@ -23,9 +24,8 @@ const SecretSchema* schema() {
 
 constexpr const char* kPurpose = "openai-endpoint";
 
-struct ErrorDeleter {
-  void operator()(GError* error) const { g_error_free(error); }
-};
+// Wipes the key's memory as it frees it.
+using SecretPtr = std::unique_ptr<gchar, platform::Unreffer<&secret_password_free>>;
 
 [[noreturn]] void raise(const char* action, const std::string& cause) {
   throw CommandError(std::string("無法") + action + " API Key:系統的金鑰圈(Secret Service)無法使用(" + cause +
@@ -33,7 +33,7 @@ struct ErrorDeleter {
 }
 
 [[noreturn]] void raise(const char* action, GError* error) {
-  std::unique_ptr<GError, ErrorDeleter> owned(error);
+  const platform::GErrorPtr owned(error);
   raise(action, owned ? owned->message : "沒有說明");
 }
 
@@ -46,12 +46,10 @@ void requireSessionBus(const char* action) {
 std::optional<std::string> SecretServiceKeyStore::read() {
   requireSessionBus("讀取");
   GError* error = nullptr;
-  gchar* secret = secret_password_lookup_sync(schema(), nullptr, &error, "purpose", kPurpose, nullptr);
+  const SecretPtr secret(secret_password_lookup_sync(schema(), nullptr, &error, "purpose", kPurpose, nullptr));
   if (error != nullptr) raise("讀取", error);
-  if (secret == nullptr) return std::nullopt;
-  std::string key(secret);
-  secret_password_free(secret);
-  return key;
+  if (!secret) return std::nullopt;
+  return std::string(secret.get());
 }
 
 void SecretServiceKeyStore::store(const std::string& key) {

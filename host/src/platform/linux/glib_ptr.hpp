@@ -1,8 +1,9 @@
 #pragma once
-// Owning pointers for the GLib, GObject and WebKit values the GTK back end holds: each gives its
-// reference back with the matching unref when it goes, so nothing is released by hand.
+// Owning pointers for the GLib and GObject values the host holds: each gives its value back with the
+// matching free or unref when it goes, so nothing is released by hand. Every module that calls GLib
+// (the GTK back end, the services, the test hooks) takes its owners from here.
+#include <glib-object.h>
 #include <glib.h>
-#include <webkit2/webkit2.h>
 
 #include <memory>
 
@@ -21,17 +22,13 @@ using GObjectPtr = std::unique_ptr<T, Unreffer<&g_object_unref>>;
 using GBytesPtr = std::unique_ptr<GBytes, Unreffer<&g_bytes_unref>>;
 using GUriPtr = std::unique_ptr<GUri, Unreffer<&g_uri_unref>>;
 using GCharPtr = std::unique_ptr<char, Unreffer<&g_free>>;
-using UserScriptPtr = std::unique_ptr<WebKitUserScript, Unreffer<&webkit_user_script_unref>>;
+using GErrorPtr = std::unique_ptr<GError, Unreffer<&g_error_free>>;
+using GVariantPtr = std::unique_ptr<GVariant, Unreffer<&g_variant_unref>>;
 
 // A shared owner of one more reference, for callbacks that std::function copies.
 template <typename T>
 std::shared_ptr<T> sharedGObject(T* object) {
   return std::shared_ptr<T>(static_cast<T*>(g_object_ref(object)), Unreffer<&g_object_unref>());
-}
-
-inline std::shared_ptr<WebKitScriptMessageReply> sharedReply(WebKitScriptMessageReply* reply) {
-  return std::shared_ptr<WebKitScriptMessageReply>(webkit_script_message_reply_ref(reply),
-                                                   Unreffer<&webkit_script_message_reply_unref>());
 }
 
 }  // namespace tavik::platform

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/linux/glib_ptr.hpp"
+#include "platform/linux/webkit_ptr.hpp"
 
 namespace tavik::platform {
 namespace {

@@ -1,10 +1,13 @@
 #pragma once
 // The desktop's file and folder choosers.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "platform/host_platform.hpp"
 
 namespace tavik::platform {
 
@@ -31,7 +34,8 @@ class FileDialogs {
   virtual void stop() = 0;
 };
 
-// The desktop's own choosers, from the platform back end.
-std::unique_ptr<FileDialogs> createNativeFileDialogs();
+// The desktop's own choosers, from the platform back end, each modal to the window `parent` answers
+// as it opens (on the main thread); without one a chooser stands alone.
+std::unique_ptr<FileDialogs> createNativeFileDialogs(std::function<Window*()> parent);
 
 }  // namespace tavik::platform

@@ -4,12 +4,15 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
+#include <utility>
 #include <variant>
 
 #include "platform/file_dialogs.hpp"
 #include "platform/linux/glib_ptr.hpp"
+#include "platform/linux/main_window.hpp"
 
 namespace tavik::platform {
 namespace {
@@ -17,6 +20,7 @@ namespace {
 using Answer = std::variant<std::monostate, std::string, NotAPathError>;  // cancelled, path, no path
 
 struct Request {
+  std::function<Window*()> parent;
   GtkFileChooserAction action;
   std::string title;
   std::string defaultName;
@@ -69,8 +73,10 @@ gboolean show(gpointer data) {
   Request* request = static_cast<Shared*>(data)->get();
   const bool save = request->action == GTK_FILE_CHOOSER_ACTION_SAVE;
   const char* accept = save ? "儲存" : request->action == GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER ? "選擇" : "開啟";
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(request->title.empty() ? nullptr : request->title.c_str(),
-                                                             nullptr, request->action, accept, "取消");
+  auto* window = dynamic_cast<GtkWindowHandle*>(request->parent ? request->parent() : nullptr);
+  GtkFileChooserNative* dialog =
+      gtk_file_chooser_native_new(request->title.empty() ? nullptr : request->title.c_str(),
+                                  window ? window->gtkWindow() : nullptr, request->action, accept, "取消");
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   if (save) {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
@@ -91,17 +97,19 @@ gboolean show(gpointer data) {
 
 class GtkFileDialogs : public FileDialogs {
  public:
+  explicit GtkFileDialogs(std::function<Window*()> parent) : parent_(std::move(parent)) {}
+
   void stop() override { stopped_ = true; }
 
   std::optional<std::string> saveFile(const std::string& defaultName,
                                       const std::vector<FileTypeFilter>& filters) override {
-    return choose({GTK_FILE_CHOOSER_ACTION_SAVE, "", defaultName, filters, {}});
+    return choose({parent_, GTK_FILE_CHOOSER_ACTION_SAVE, "", defaultName, filters, {}});
   }
   std::optional<std::string> openFile(const std::string& title, const std::vector<FileTypeFilter>& filters) override {
-    return choose({GTK_FILE_CHOOSER_ACTION_OPEN, title, "", filters, {}});
+    return choose({parent_, GTK_FILE_CHOOSER_ACTION_OPEN, title, "", filters, {}});
   }
   std::optional<std::string> pickFolder(const std::string& title) override {
-    return choose({GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, title, "", {}, {}});
+    return choose({parent_, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, title, "", {}, {}});
   }
 
  private:
@@ -122,11 +130,14 @@ class GtkFileDialogs : public FileDialogs {
     return std::nullopt;
   }
 
+  const std::function<Window*()> parent_;
   std::atomic<bool> stopped_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<FileDialogs> createNativeFileDialogs() { return std::make_unique<GtkFileDialogs>(); }
+std::unique_ptr<FileDialogs> createNativeFileDialogs(std::function<Window*()> parent) {
+  return std::make_unique<GtkFileDialogs>(std::move(parent));
+}
 
 }  // namespace tavik::platform

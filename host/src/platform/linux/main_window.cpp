@@ -97,8 +97,18 @@ gboolean GtkWindowHandle::onDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
 
 void GtkWindowHandle::onDestroy(GtkWidget*, gpointer data) {
   auto* self = static_cast<GtkWindowHandle*>(data);
+  // The web view still sends signals while GTK takes it apart, after the handle may be gone.
+  self->disconnect();
   const auto onDestroyed = self->hooks_.onDestroyed;  // the handle may go with the call
   onDestroyed(*self);
+}
+
+void GtkWindowHandle::disconnect() {
+  if (window_ == nullptr) return;
+  g_signal_handlers_disconnect_by_data(view_, this);
+  g_signal_handlers_disconnect_by_data(window_, this);
+  window_ = nullptr;
+  view_ = nullptr;
 }
 
 }  // namespace tavik::platform

@@ -31,6 +31,8 @@ class GtkWindowHandle : public Window {
                   WebViewRendering rendering, WindowHooks hooks);
   GtkWindowHandle(const GtkWindowHandle&) = delete;
   GtkWindowHandle& operator=(const GtkWindowHandle&) = delete;
+  // A window that outlives its handle (the program ends with it still open) calls it no more.
+  ~GtkWindowHandle() override { disconnect(); }
 
   const std::string& label() const override { return label_; }
   void requestClose() override { hooks_.onCloseRequested(*this); }
@@ -40,6 +42,8 @@ class GtkWindowHandle : public Window {
     if (gtk_widget_get_visible(window_)) gtk_window_present(GTK_WINDOW(window_));
   }
   WebKitWebView* view() const { return view_; }
+  // The GTK window, for the choosers it is the parent of; nullptr once it is gone.
+  GtkWindow* gtkWindow() const { return window_ ? GTK_WINDOW(window_) : nullptr; }
 
  private:
   static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -51,11 +55,13 @@ class GtkWindowHandle : public Window {
   static void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data);
   static gboolean onDeleteEvent(GtkWidget* window, GdkEvent* event, gpointer data);
   static void onDestroy(GtkWidget* window, gpointer data);
+  // Takes this handle's signal handlers off the window and its web view, and forgets both.
+  void disconnect();
 
   std::string label_;
   WindowHooks hooks_;
-  GtkWidget* window_;  // owned by GTK until destroyed
-  WebKitWebView* view_;
+  GtkWidget* window_;    // owned by GTK until destroyed; nullptr once disconnected
+  WebKitWebView* view_;  // inside window_
 };
 
 }  // namespace tavik::platform

@@ -6,7 +6,10 @@
 
 int main() {
 #ifdef TAVIK_TEST_HOOKS
-  return tavik::run(tavik::testHooks());
+  return tavik::run({.addCommands = tavik::addTestCommands,
+                     .appBuilt = tavik::installTestHooks,
+                     .fileDialogs = tavik::testFileDialogs,
+                     .connectSources = {tavik::kTestConnectSource}});
 #else
   return tavik::run();
 #endif

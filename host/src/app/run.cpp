@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "ask_cli/commands.hpp"
 #include "lib/app_config.hpp"
 #include "lib/assets.hpp"
 #include "lib/bootstrap.hpp"
@@ -20,9 +21,6 @@
 #include "lib/lifecycle.hpp"
 #include "lib/page_bridge.hpp"
 #include "lib/task_pool.hpp"
-#ifdef TAVIK_HAS_ASK_CLI
-#include "ask_cli/commands.hpp"
-#endif
 
 namespace tavik {
 namespace {
@@ -95,6 +93,15 @@ Configuration buildOnStartupThread(const std::vector<std::string>& extraConnectS
   return std::move(*job.result);
 }
 
+// Answers on the task pool: whatever fails answers the request with an error, never ends the program.
+platform::PageResponse serveFromPool(const Configuration& configuration, const std::string& path) {
+  try {
+    return serveAsset(configuration.assets, path, configuration.policy);
+  } catch (const std::exception& error) {
+    return {.status = 500, .contentType = "text/plain", .body = error.what(), .headers = {}};
+  }
+}
+
 // The secret that tells the bootstrap's calls from those of frames it was not injected into.
 std::string randomToken() {
   std::random_device random;
@@ -112,7 +119,7 @@ std::string randomToken() {
 int run(const RunExtensions& extensions) {
   std::unique_ptr<platform::App> app;
   EventHub events;
-  [[maybe_unused]] HostContext host{events};
+  HostContext host{events};
   const std::string token = randomToken();
   auto pool = std::make_unique<TaskPool>();
   Dispatcher dispatcher([&pool](std::function<void()> job) { pool->submit(std::move(job)); });
@@ -121,7 +128,7 @@ int run(const RunExtensions& extensions) {
       [&app](const std::string& script) { app->evaluateScript(script); });
   std::optional<Configuration> configuration;
   try {
-    // 1-2: the builder, with the single-instance rule.
+    // The window and the single-instance rule: createApp takes the lock before any window shows.
     platform::AppSetup setup;
     setup.window = config::mainWindow();
     setup.applicationId = config::kIdentifier;
@@ -130,16 +137,16 @@ int run(const RunExtensions& extensions) {
     setup.host = config::kHost;
     setup.onSecondLaunch = handleSecondLaunch;
     setup.onExitRequest = handleExitRequest;
-    // 3-6: the services, then 7: the program's own commands.
-#ifdef TAVIK_HAS_SERVICES
+    // Every command is in place before the page can load, so its first call finds them all.
     host.instanceAddress = platform::instanceAddress(config::kIdentifier);
     host.reachInstance = platform::reachInstance;
-    host.fileDialogs = extensions.fileDialogs ? extensions.fileDialogs() : platform::createNativeFileDialogs();
+    if (extensions.fileDialogs) host.fileDialogs = extensions.fileDialogs();
+    if (!host.fileDialogs) {
+      host.fileDialogs =
+          platform::createNativeFileDialogs([&app] { return app ? app->window(config::kMainWindow) : nullptr; });
+    }
     registerServices(dispatcher, host);
-#endif
-#ifdef TAVIK_HAS_ASK_CLI
     registerAskCliCommands(dispatcher);
-#endif
     if (extensions.addCommands) extensions.addCommands(dispatcher);
     setup.bootstrapScript = bootstrapScript(token, kMessageHandler);
     setup.messageHandler = kMessageHandler;
@@ -157,7 +164,7 @@ int run(const RunExtensions& extensions) {
       });
     };
 
-    // 8: the compiled configuration, on the start-up thread.
+    // Ready before the window exists, since the window's first request is answered from it.
     configuration.emplace(buildOnStartupThread(extensions.connectSources));
 #ifdef TAVIK_DEV_SERVER
     setup.serve = [policy = configuration->policy](const std::string& path, platform::Respond respond) {
@@ -170,13 +177,13 @@ int run(const RunExtensions& extensions) {
     // Decompressing the larger assets would stall the event loop, so it happens on the pool.
     setup.serve = [&](const std::string& path, const platform::Respond& respond) {
       pool->submit([&, path, respond] {
-        platform::PageResponse response = serveAsset(configuration->assets, path, configuration->policy);
+        platform::PageResponse response = serveFromPool(*configuration, path);
         app->post([respond, response = std::move(response)]() mutable { respond(std::move(response)); });
       });
     };
 #endif
 
-    // 9: the application with window `main`.
+    // Last: once the window exists the page loads and calls in.
     app = platform::createApp(std::move(setup));
     if (!app) return 0;  // another instance runs and was brought forward
     host.app = app.get();
@@ -189,14 +196,11 @@ int run(const RunExtensions& extensions) {
     return kStartupFailureExitCode;
   }
 
-  // 10: the event loop, until the last window is gone.
   app->run(config::kStartUrl);
-#ifdef TAVIK_HAS_SERVICES
+  // The loop is over: what commands still wait on (a chooser, a request, a tool run) is cancelled, so
+  // that the pool's workers can finish.
   stopServices();
-#endif
-#ifdef TAVIK_HAS_ASK_CLI
   stopAskCliRuns();
-#endif
   pool.reset();
   return 0;
 }

@@ -18,7 +18,7 @@ struct RunExtensions {
   std::function<void(Dispatcher&)> addCommands;
   // Called once the application is built, before the start page loads.
   std::function<void(platform::App&)> appBuilt;
-  // The file and folder choosers in place of the desktop's.
+  // The file and folder choosers in place of the desktop's; nullptr keeps the desktop's.
   std::function<std::unique_ptr<platform::FileDialogs>()> fileDialogs;
   // Further sources the page and its workers may connect to.
   std::vector<std::string> connectSources;

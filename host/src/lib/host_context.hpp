@@ -21,10 +21,8 @@ struct HostContext {
   std::function<bool(const std::string& address)> reachInstance;
 };
 
-// Implemented by the services module (host/src/services). The start-up code calls it only when that
-// module says it provides it: target_compile_definitions(tavik_services INTERFACE TAVIK_HAS_SERVICES).
-// It registers the shell-open, file-system, dialog and HTTP services in that order, then the rest,
-// with their grants.
+// Implemented by the services module (host/src/services). It registers the shell-open, file-system,
+// dialog and HTTP services in that order, then the rest, with their grants.
 void registerServices(Dispatcher& dispatcher, HostContext& host);
 // Once the event loop has ended: what the services' commands still wait on (an open chooser, an
 // HTTP request) is cancelled, so that the task pool's workers can finish.

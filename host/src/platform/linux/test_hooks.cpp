@@ -9,12 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <system_error>
 
 #include "lib/args.hpp"
-#include "platform/linux/glib_ptr.hpp"
 #include "platform/linux/gtk_app.hpp"
+#include "platform/linux/webkit_ptr.hpp"
 #include "platform/scripted_file_dialogs.hpp"
 
 namespace tavik {
@@ -74,20 +75,19 @@ struct Evaluation {
 };
 
 void onEvaluated(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* evaluation = static_cast<Evaluation*>(data);
-  GError* error = nullptr;
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  const std::unique_ptr<Evaluation> evaluation(static_cast<Evaluation*>(data));
+  GError* raw = nullptr;
+  const platform::GObjectPtr<JSCValue> value(
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &raw));
+  const platform::GErrorPtr error(raw);
   Json response{{"id", evaluation->id}};
   if (!value) {
     response["error"] = error ? error->message : "evaluation failed";
-    g_clear_error(&error);
   } else {
-    const platform::GObjectPtr<JSCValue> owned(value);
-    const platform::GCharPtr json(jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0));
+    const platform::GCharPtr json(jsc_value_is_undefined(value.get()) ? nullptr : jsc_value_to_json(value.get(), 0));
     response["value"] = json ? Json::parse(json.get(), nullptr, false) : Json(nullptr);
   }
   answer(evaluation->connection, response);
-  delete evaluation;
 }
 
 void handleRequest(Connection* connection, const std::string& line) {
@@ -169,7 +169,9 @@ void onFirstPaint(WebKitUserContentManager*, JSCValue*, gpointer) {
   std::fflush(stdout);
 }
 
-void installHooks(platform::App& base) {
+}  // namespace
+
+void installTestHooks(platform::App& base) {
   auto& app = dynamic_cast<GtkApp&>(base);
   if (WebKitWebView* view = app.webView("main")) {
     WebKitSettings* settings = webkit_web_view_get_settings(view);
@@ -198,20 +200,9 @@ void addTestCommands(Dispatcher& dispatcher) {
   });
 }
 
-// With TAVIK_TEST_DIALOGS naming a script, its answers stand in for the desktop's choosers.
 std::unique_ptr<platform::FileDialogs> testFileDialogs() {
   if (const char* script = std::getenv("TAVIK_TEST_DIALOGS")) return platform::createScriptedFileDialogs(script);
-  return platform::createNativeFileDialogs();
-}
-
-}  // namespace
-
-RunExtensions testHooks() {
-  // Tests serve the embedding model from a hub on this machine.
-  return {.addCommands = addTestCommands,
-          .appBuilt = installHooks,
-          .fileDialogs = testFileDialogs,
-          .connectSources = {"http://127.0.0.1:*"}};
+  return nullptr;
 }
 
 }  // namespace tavik

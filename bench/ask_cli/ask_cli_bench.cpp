@@ -110,7 +110,11 @@ int main(int, char** argv) {
   if (fs::path(argv[0]).filename() == "claude") return actAsTool();
 
   char pattern[] = "/tmp/tavik-askcli-bench-XXXXXX";
-  const fs::path home = ::mkdtemp(pattern);
+  if (::mkdtemp(pattern) == nullptr) {
+    std::perror("ask_cli bench: mkdtemp");
+    return 1;
+  }
+  const fs::path home = pattern;
   fs::create_directories(home / ".local/bin");
   fs::create_symlink(fs::canonical("/proc/self/exe"), home / ".local/bin/claude");
   ::setenv("HOME", home.c_str(), 1);

@@ -3,21 +3,32 @@
 namespace tavik::services {
 
 const std::vector<std::string>& grantedOperations() {
+  // The program's fixed set, kept whole: a granted operation without a command answers "not found",
+  // anything else "not allowed by ACL". Each line names the operations a command stands behind; the
+  // rest have none, since the page never calls them.
   static const std::vector<std::string> kGranted = [] {
     const std::vector<std::pair<std::string, std::vector<std::string>>> byService = {
+        // Commands: exists, mkdir, read_dir, read_text_file, write_text_file, remove, rename, copy_file.
         {"fs",
          {"exists", "mkdir", "read_dir", "read_file", "read_text_file", "read_text_file_lines",
           "read_text_file_lines_next", "open", "stat", "write", "write_file", "write_text_file", "remove", "rename",
           "copy_file"}},
+        // Command: resolve_directory (the home and application-data folders).
         {"path",
          {"resolve_directory", "resolve", "normalize", "join", "dirname", "basename", "extname", "is_absolute"}},
+        // Command: open (the data folder's chooser).
         {"dialog", {"message", "open", "save"}},
+        // Command: open, under the open rule.
         {"shell", {"open"}},
+        // Commands: all five, for the AI endpoints.
         {"http", {"fetch", "fetch_send", "fetch_read_body", "fetch_cancel", "fetch_cancel_body"}},
+        // Command: version.
         {"app",
          {"version", "name", "identifier", "framework_version", "bundle_type", "supports_multiple_windows",
           "register_listener", "remove_listener"}},
+        // Commands: all four (the window's close request).
         {"event", {"listen", "unlisten", "emit", "emit_to"}},
+        // Commands: destroy, set_theme.
         {"window",
          {"close",           "destroy",         "set_theme",        "toggle_maximize",    "title",
           "theme",           "inner_position",  "outer_position",   "inner_size",         "outer_size",
@@ -26,6 +37,7 @@ const std::vector<std::string>& grantedOperations() {
           "is_decorated",    "is_resizable",    "is_maximizable",   "is_minimizable",     "is_closable",
           "is_visible",      "is_enabled",      "is_always_on_top", "get_all_windows",    "activity_name",
           "scene_identifier"}},
+        // From here on no command: the page uses no web view, image, menu, tray or resource operation.
         {"webview", {"get_all_webviews", "webview_position", "webview_size", "toggle_devtools"}},
         {"image", {"new", "from_bytes", "from_path", "rgba", "size"}},
         {"menu",

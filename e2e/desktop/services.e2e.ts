@@ -1,10 +1,12 @@
 // The host's services as the page reaches them in the real program: the dialog commands with the
 // test build's scripted choosers, the file system inside and outside its scope, HTTP from a small
 // server on 127.0.0.1, and the endpoint key in a private keyring.
+import { execFile } from 'node:child_process';
 import { createServer, type Server } from 'node:http';
 import { existsSync } from 'node:fs';
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
+import { promisify } from 'node:util';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { freshProfile, topLevelWindows, waitFor, type Profile, type RunningProgram } from './harness';
 import { desktopSuite } from './suite';
@@ -12,6 +14,7 @@ import { desktopSuite } from './suite';
 const IN_DBUS_SESSION = resolve(import.meta.dirname, '../../host/src/services/tests/in_dbus_session.sh');
 
 const suite = desktopSuite();
+const execFileAsync = promisify(execFile);
 
 type Outcome = { ok: unknown } | { error: string };
 
@@ -232,10 +235,20 @@ describe('ending the program', () => {
                    return await window.__TAVIK__.invoke('http.fetch_send', { rid });`,
         )
         .catch(() => {});
-      await waitFor(
+      const windows = await waitFor(
         () => topLevelWindows(suite.display),
-        (windows) => windows.some((w) => w.title === '選擇資料夾'),
+        (found) => found.some((w) => w.title === '選擇資料夾'),
       );
+      // The chooser belongs to the program's window, so it stays above it and holds its input.
+      const idOf = (title: string) => windows.find((w) => w.title === title)?.id ?? 'none';
+      const { stdout } = await execFileAsync('xprop', [
+        '-display',
+        suite.display.name,
+        '-id',
+        idOf('選擇資料夾'),
+        'WM_TRANSIENT_FOR',
+      ]);
+      expect(stdout).toContain(`window id # ${idOf('Tavik')}`);
       // It must end by itself rather than wait on the chooser or the request; one that hangs is killed at
       // the deadline, which is generous for a loaded machine, and then names SIGKILL.
       expect(await program.stop(20_000)).toEqual({ code: 0, signal: null });

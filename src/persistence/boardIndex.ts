@@ -57,7 +57,7 @@ function rowsOf<T>(data: Record<string, unknown>, member: keyof typeof USABLE): 
   if (!Array.isArray(value)) throw new Error(`index.json: ${member} is not a list`);
   const rows = value.filter((row) => isPlainObject(row) && USABLE[member](row));
   if (rows.length < value.length) {
-    console.warn(`[fsAdapter] index.json 的 ${member} 略過 ${value.length - rows.length} 列欄位不完整的資料`);
+    console.warn(`[boardIndex] index.json 的 ${member} 略過 ${value.length - rows.length} 列欄位不完整的資料`);
   }
   return rows as T[];
 }

@@ -215,7 +215,7 @@ export function createDataSafety(deps: DataSafetyDeps) {
       if (stamp) index.appVersion = current;
       if (stamp || oldSchema) {
         files.scheduleIndexWrite().catch((error: unknown) => {
-          console.error('[fsAdapter] 版本戳記寫入失敗(下次 autosave 會再寫)', error);
+          console.error('[dataSafety] 版本戳記寫入失敗(下次 autosave 會再寫)', error);
         });
       }
     },

@@ -248,7 +248,10 @@ describe('the start-up check', () => {
     expect(loaded.cards.map((card) => card.id)).toEqual(['a']);
     expect(toast).not.toHaveBeenCalled();
     expect(console.error).toHaveBeenCalledWith('[dataSafety] 自動備份失敗', expect.any(Error));
-    expect(console.error).toHaveBeenCalledWith('[fsAdapter] 版本戳記寫入失敗(下次 autosave 會再寫)', expect.any(Error));
+    expect(console.error).toHaveBeenCalledWith(
+      '[dataSafety] 版本戳記寫入失敗(下次 autosave 會再寫)',
+      expect.any(Error),
+    );
     expect(fs.read(`${DATA}/index.json`)).toBe(text);
   });
 

@@ -87,7 +87,7 @@ export function createIndexFiles(deps: IndexFilesDeps) {
     try {
       ({ index, legacyEmbeddings } = parseIndex(text));
     } catch (error) {
-      console.error('[fsAdapter] index.json 解析失敗,備份壞檔後以空 index 繼續', error);
+      console.error('[indexFiles] index.json 解析失敗,備份壞檔後以空 index 繼續', error);
       locked = !(await deps.setCorruptIndexAside());
       index = emptyIndex();
       legacyEmbeddings = [];
@@ -107,7 +107,7 @@ export function createIndexFiles(deps: IndexFilesDeps) {
       try {
         rows = parseEmbeddingsFile(await fs.readTextFile(path));
       } catch (error) {
-        console.warn('[fsAdapter] embeddings.json 解析失敗,以空快取繼續(會重新 embedding)', error);
+        console.warn('[indexFiles] embeddings.json 解析失敗,以空快取繼續(會重新 embedding)', error);
         rows = [];
       }
     } else {

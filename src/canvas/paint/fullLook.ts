@@ -43,19 +43,17 @@ export interface ScreenBox {
 }
 
 export const COLLAPSED_H = 42;
-export const COLLAPSED_RADIUS = 9;
-export const CHEVRON_PX = 9;
-export const QA_LIST_OFFSET = 44;
-export const ROW_BLEED = 8;
-export const ROW_RADIUS = 8;
-export const MARK_PX = 24;
-export const CHIP_MARGIN_TOP = 8;
-export const CHIP_H = 24;
-export const CHIP_RADIUS = 6;
-export const CHIP_FONT = fontOf(500, 13);
-export const CHIP_GAP_BETWEEN = 6;
+const COLLAPSED_RADIUS = 9;
+const CHEVRON_PX = 9;
+const QA_LIST_OFFSET = 44;
+const ROW_RADIUS = 8;
+const CHIP_MARGIN_TOP = 8;
+const CHIP_H = 24;
+const CHIP_RADIUS = 6;
+const CHIP_FONT = fontOf(500, 13);
+const CHIP_GAP_BETWEEN = 6;
 
-export interface LinesOptions {
+interface LinesOptions {
   readonly compact?: boolean;
 }
 
@@ -66,7 +64,7 @@ function roundRect(ctx: CanvasRenderingContext2D, x: number, y: number, w: numbe
 
 // ---- answer chips ----
 
-export interface Chip {
+interface Chip {
   readonly label: string;
   readonly textWidth: number;
   readonly width: number;
@@ -273,7 +271,7 @@ function drawTable(ctx: CanvasRenderingContext2D, line: PaintedLine, top: number
 
 // ---- the vertical layout ----
 
-export function drawLines(
+function drawLines(
   ctx: CanvasRenderingContext2D,
   lines: readonly PaintedLine[],
   wraps: readonly (Wrap | undefined)[],
@@ -393,7 +391,7 @@ function drawQaFrame(
   ctx.textAlign = 'left';
 }
 
-export function drawSourceHead(ctx: CanvasRenderingContext2D, y: number, width: number, closed: boolean, zoom: number) {
+function drawSourceHead(ctx: CanvasRenderingContext2D, y: number, width: number, closed: boolean, zoom: number) {
   const p = pal();
   if (closed) {
     roundRect(ctx, 0.5, y + 0.5, width - 1, 40.4, COLLAPSED_RADIUS);
@@ -439,7 +437,7 @@ export function qaStartIndex(lines: readonly PaintedLine[]): number {
   return lines.findIndex((l) => l.kind === 'question');
 }
 
-export function qaListTop(paneTop: number): number {
+function qaListTop(paneTop: number): number {
   return paneTop + QA_LIST_OFFSET;
 }
 
@@ -449,13 +447,7 @@ export function titleCellH(titleRows: number): number {
 }
 
 /** A card without panes: every line from below the header. */
-export function drawCardContent(
-  ctx: CanvasRenderingContext2D,
-  card: Card,
-  box: ScreenBox,
-  zoom: number,
-  headerH: number,
-) {
+function drawCardContent(ctx: CanvasRenderingContext2D, card: Card, box: ScreenBox, zoom: number, headerH: number) {
   if (!card.md) return;
   const designW = roundHalfUpW(box.w / zoom);
   const designH = box.h / zoom;
@@ -481,7 +473,7 @@ function withCardOrigin(ctx: CanvasRenderingContext2D, box: ScreenBox, zoom: num
   }
 }
 
-export interface PaneSplit {
+interface PaneSplit {
   readonly paneH: number;
   readonly openH: number;
 }
@@ -493,7 +485,7 @@ export function paneSplit(bodyH: number, titleH: number, sourcePaneH: number): P
 }
 
 /** A card with a title cell, a question pane or a source block. */
-export function drawCard(
+function drawCard(
   ctx: CanvasRenderingContext2D,
   card: Card,
   box: ScreenBox,

@@ -8,7 +8,7 @@ import type { Palette } from '../../card/palette/palette';
 
 import { FONT_FAMILY, MONO_FAMILY } from '../../lib/fonts';
 
-export interface LineStyle {
+interface LineStyle {
   readonly px: number;
   readonly weight: number;
   readonly lh: number;
@@ -20,7 +20,7 @@ export interface LineStyle {
  * desktop web view floors it to whole pixels, Chromium keeps it to 1/64 px. Painted lines step by the
  * same heights as the live card's lines; without a laid-out page the nominal height stands.
  */
-export function lineBox(px: number, ratio: number): number {
+function lineBox(px: number, ratio: number): number {
   const nominal = px * ratio;
   const body = globalThis.document?.body;
   if (!body) return nominal;
@@ -59,26 +59,26 @@ export function tableHeight(line: PaintedLine): number {
   return line.table ? 1 + (1 + line.table.rows.length) * TABLE_ROW_H : 0;
 }
 
-export const PARA_GAP = 22.1;
-export const QUESTION_ANSWER_H = 33.1;
+const PARA_GAP = 22.1;
+const QUESTION_ANSWER_H = 33.1;
 export const INDENT_PX = 23.8;
 export const SUBQ_INDENT = 19.6;
-export const SUBQ_PREFIX_W = 11.8;
-export const COMPACT_EMPTY_H = 13.6;
+const SUBQ_PREFIX_W = 11.8;
+const COMPACT_EMPTY_H = 13.6;
 export const TEXT_LEFT = 22;
-export const CARD_HEADER_H = 31;
-export const CARD_HEADER_H_FLAT = 43;
+const CARD_HEADER_H = 31;
+const CARD_HEADER_H_FLAT = 43;
 export const BODY_PAD_TOP = 18;
 export const BODY_PAD_BOTTOM = 20;
 export const SRC_HEAD_H = 41.4;
 export const SRC_BODY_PAD_BOTTOM = 14;
-export const MAX_MEASURE_CACHE = 20_000;
+const MAX_MEASURE_CACHE = 20_000;
 export const MIN_TEXT_PX = 4;
 /**
  * Visual lines wrapped per card: far more than the tallest card shows, and a bound on the work for a
  * card of a megabyte of text. Lines past it count one line each.
  */
-export const MAX_WRAP_LINES = 800;
+const MAX_WRAP_LINES = 800;
 
 /** Halves round up: 16.5 gives 17. */
 export const roundHalfUp = (n: number): number => Math.floor(n + 0.5);
@@ -101,10 +101,6 @@ export function lineFont(style: LineStyle): string {
 }
 
 let widths = new Map<string, number>();
-
-export function measureCached(text: string, font: string): number | undefined {
-  return widths.get(font + '\u0000' + text);
-}
 
 /** Cached text width; past 20,000 entries only the 10,000 newest are kept. */
 export function measure(ctx: CanvasRenderingContext2D, text: string, font: string): number {
@@ -158,12 +154,12 @@ export function prefixWidth(ctx: CanvasRenderingContext2D, line: PaintedLine): n
   }
 }
 
-export interface Margins {
+interface Margins {
   readonly top: number;
   readonly bottom: number;
 }
 
-export function blockMargins(line: PaintedLine, compact: boolean): Margins {
+function blockMargins(line: PaintedLine, compact: boolean): Margins {
   switch (line.kind) {
     case 'h1':
       return { top: 0, bottom: 4 };
@@ -193,13 +189,13 @@ export function blockMargins(line: PaintedLine, compact: boolean): Margins {
 }
 
 /** Style-sheet margin collapsing of one bottom and the next top. */
-export function collapseMargins(a: number, b: number): number {
+function collapseMargins(a: number, b: number): number {
   return Math.max(a, b, 0) + Math.min(a, b, 0);
 }
 
 export type Wrap = readonly (readonly Span[])[];
 
-export function lineHeightOf(line: PaintedLine, wrap: Wrap | undefined, compact: boolean): number {
+function lineHeightOf(line: PaintedLine, wrap: Wrap | undefined, compact: boolean): number {
   const lh = STYLES[line.kind].lh;
   if (line.kind === 'divider') return lh;
   if (line.kind === 'table') return tableHeight(line);
@@ -208,7 +204,7 @@ export function lineHeightOf(line: PaintedLine, wrap: Wrap | undefined, compact:
 }
 
 /** Greedy wrap at any character: whole spans while they fit, then character by character. */
-export function wrapSpans(
+function wrapSpans(
   ctx: CanvasRenderingContext2D,
   spans: readonly Span[],
   maxWidth: number,
@@ -285,7 +281,7 @@ export function layoutCard(
   return wraps;
 }
 
-export interface LineBox {
+interface LineBox {
   readonly index: number;
   readonly line: PaintedLine;
   readonly top: number;
@@ -318,14 +314,4 @@ export function walkLines(
     previousBottom = margins.bottom;
   }
   return y;
-}
-
-export function measureLines(
-  lines: readonly PaintedLine[],
-  wraps: readonly (Wrap | undefined)[],
-  from: number,
-  to: number,
-  compact: boolean,
-): number {
-  return walkLines(lines, wraps, from, to, 0, compact, () => true);
 }

@@ -7,26 +7,25 @@ import { SOURCE_PANE_MAX_H } from '../../store/keptPrefs';
 import type { CardMetadata } from '../../store/types';
 import { useUiStore } from '../../store/uiStore';
 
-export const SPLIT_NOTES_PAD = 24;
+const SPLIT_NOTES_PAD = 24;
 export const NOTES_MAX_H = 4_000;
 export { SOURCE_PANE_MAX_H };
 export const NOTES_MIN_H = 44;
-export const NOTES_AUTO_MAX_H = 480;
+const NOTES_AUTO_MAX_H = 480;
 export const SOURCE_PANE_MIN_H = 80;
 export const COLLAPSED_SOURCE_BAR_H = 39;
-export const TITLE_CELL_UNMEASURED_H = 64;
 export const AUTOFIT_MIN_H = 80;
 export const AUTOFIT_MAX_H = 20_000;
 export const EDITOR_PAD_V = 44;
 export const EDITOR_BOTTOM_SLACK = 16;
-export const MIN_CARD_H = 80;
+const MIN_CARD_H = 80;
 export const DRAG_SLOP = 4;
 export const CARET_MARGIN = 12;
 
 const clamp = (n: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, n));
 
 /** Only positive finite numbers count as a set pane height; anything else falls back to the default. */
-export function positiveHeight(value: unknown): number | null {
+function positiveHeight(value: unknown): number | null {
   return typeof value === 'number' && Number.isFinite(value) && value > 0 ? value : null;
 }
 
@@ -111,7 +110,7 @@ export function resizeCardForSourceToggle(head: Element, collapsing: boolean): v
   if (height !== placement.height) useCardStore.getState().resizePlacement(cardId, placement.width, height);
 }
 
-export type PaneField = 'sourcePaneH' | 'notesPaneH';
+type PaneField = 'sourcePaneH' | 'notesPaneH';
 
 export interface PaneResize {
   readonly field: PaneField;

@@ -19,6 +19,8 @@ import {
 } from '../desktop/harness';
 import { dataFolderOf } from '../desktop/sampleDataFolder';
 
+/** SURFACES=board,import takes only these pictures. */
+const ONLY = process.env.SURFACES?.split(',');
 const OUT = resolve(import.meta.dirname, '../../test-results/surfaces');
 const WIDTH = 1280;
 const HEIGHT = 800;
@@ -160,7 +162,7 @@ const SURFACES: Surface[] = [
   { name: 'time-machine', open: `await click('button', '隨機翻出'); await wait('.vellora-timemachine-hud');` },
   {
     name: 'full-screen-card',
-    open: `await click('[data-card="${PERMANENT}"] button', '全螢幕'); await wait('.vellora-fullscreen');`,
+    open: `await click('[data-card="${PERMANENT}"] button', '全螢幕'); await wait('.vellora-fullscreen [contenteditable="true"]');`,
   },
   // A tooltip at the window's right edge stays inside it; a pressed button that opened a popover shows none.
   { name: 'tooltip-at-edge', open: `await wait('button[title="設定"]');`, pointer: { x: 1251, y: 27 } },
@@ -202,13 +204,14 @@ async function shoot(display: Display, profile: Profile, theme: 'light' | 'dark'
 }
 
 it('takes a picture of every surface in both themes', async () => {
-  await rm(OUT, { recursive: true, force: true });
+  if (!ONLY) await rm(OUT, { recursive: true, force: true });
   await mkdir(OUT, { recursive: true });
   const display = await startDisplay(`${WIDTH}x${HEIGHT}`);
   const outside: string[] = [];
   try {
     for (const theme of ['light', 'dark'] as const) {
       for (const [index, surface] of SURFACES.entries()) {
+        if (ONLY && !ONLY.includes(surface.name)) continue;
         const profile = await freshProfile();
         try {
           await writeDataFolder(profile);

@@ -93,6 +93,12 @@ it('gives a menu taller than the window the window’s height and a scroll bar',
     (window as unknown as { __tavikTest: { setCamera(...a: number[]): void } }).__tavikTest.setCamera(0, -450, 1),
   );
   try {
+    // The live card is under the pointer once the board has drawn the new camera.
+    await expect
+      .poll(() =>
+        page.evaluate(() => document.elementFromPoint(1100, 150)?.closest('[data-card]')?.getAttribute('data-card')),
+      )
+      .toBe('corner');
     await page.mouse.click(1100, 150, { button: 'right' });
     const menu = page.locator('.vellora-context-menu');
     await menu.getByText('卡片資訊').waitFor();

@@ -1,7 +1,7 @@
 // The card editor of the real program under its own X server, typed into with X's keyboard (xdotool):
 // the text reaches the card's file within about six seconds, at once on Ctrl+S, and when the window is
 // closed right after typing. GTK's built-in input method composes characters from their code (Ctrl+Shift+U,
-// hex digits, space) with a real preedit, as an input method for Chinese does.
+// hex digits, space) with a real preedit and commit, as an input method for Chinese does.
 import { execFile } from 'node:child_process';
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
@@ -74,7 +74,7 @@ describe('the editor writes typed text to the card file', () => {
     expect(await program.evaluate<string | null>('return window.__heldAtCtrlS ?? null;')).toContain('saved words');
   });
 
-  it('not during a composition, whose text lands once and pairs nothing', async () => {
+  it('not during a composition, whose text lands once and pairs as a typed character', async () => {
     const stored = () => program.evaluate<string>(`return window.__tavikTest.cardMd(${JSON.stringify(cardId)});`);
     await program.evaluate(
       `window.__preedits = [];
@@ -91,14 +91,15 @@ describe('the editor writes typed text to the card file', () => {
     await program.evaluate(`window.__tavikTest.flushEditor(); return null;`);
     expect(await stored()).toBe(before);
     await xdotool('key', 'space');
-    // 「 composed the same way: the composition's text must not be paired.
+    // 「 composed the same way is committed text: it pairs as a typed 「 does, and the caret stays inside.
     await xdotool('key', 'ctrl+shift+u');
     await typeKeys('300c');
     await xdotool('key', 'space');
+    await typeKeys('x');
     await xdotool('key', 'ctrl+s');
     const file = await waitFor(cardFile, (t) => t.includes('測「'), 5_000);
     expect(file.split('測')).toHaveLength(2);
-    expect(file).not.toContain('「」');
+    expect(file).toContain('測「x」');
     expect(file).not.toMatch(/u6e2c|u300c/);
   });
 

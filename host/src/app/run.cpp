@@ -93,6 +93,7 @@ Configuration buildOnStartupThread(const std::vector<std::string>& extraConnectS
   return std::move(*job.result);
 }
 
+#ifndef TAVIK_DEV_SERVER
 // Answers on the task pool: whatever fails answers the request with an error, never ends the program.
 platform::PageResponse serveFromPool(const Configuration& configuration, const std::string& path) {
   try {
@@ -101,6 +102,7 @@ platform::PageResponse serveFromPool(const Configuration& configuration, const s
     return {.status = 500, .contentType = "text/plain", .body = error.what(), .headers = {}};
   }
 }
+#endif
 
 // The secret that tells the bootstrap's calls from those of frames it was not injected into.
 std::string randomToken() {
@@ -119,7 +121,11 @@ std::string randomToken() {
 int run(const RunExtensions& extensions) {
   std::unique_ptr<platform::App> app;
   EventHub events;
-  HostContext host{events};
+  HostContext host{.events = events,
+                   .app = nullptr,
+                   .fileDialogs = nullptr,
+                   .instanceAddress = platform::instanceAddress(config::kIdentifier),
+                   .reachInstance = platform::reachInstance};
   const std::string token = randomToken();
   auto pool = std::make_unique<TaskPool>();
   Dispatcher dispatcher([&pool](std::function<void()> job) { pool->submit(std::move(job)); });
@@ -138,8 +144,6 @@ int run(const RunExtensions& extensions) {
     setup.onSecondLaunch = handleSecondLaunch;
     setup.onExitRequest = handleExitRequest;
     // Every command is in place before the page can load, so its first call finds them all.
-    host.instanceAddress = platform::instanceAddress(config::kIdentifier);
-    host.reachInstance = platform::reachInstance;
     if (extensions.fileDialogs) host.fileDialogs = extensions.fileDialogs();
     if (!host.fileDialogs) {
       host.fileDialogs =

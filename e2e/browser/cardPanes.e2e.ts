@@ -243,13 +243,18 @@ describe('text committed by an input method', () => {
 });
 
 describe('pictures of a card with questions and a source', () => {
-  it('keeps the card read and edited, in light and dark', async () => {
+  it('keeps the card painted, read and edited, in light and dark', async () => {
     for (const theme of ['light', 'dark'] as const) {
       await surface('setThemePref', theme);
       await expect.poll(() => page.locator('html').getAttribute('data-theme')).toBe(theme);
       await place({ id: QS, md: QS_MD, box: { x: 100, y: 80, width: 420, height: 400 } });
       const frame = { ...(await placed(QS)), x: 80, y: 60 };
       const clip = { x: frame.x, y: frame.y, width: frame.width + 40, height: frame.height + 40 };
+      await surface('holdLiveCards', true);
+      await expect.poll(() => page.locator(`[data-card="${QS}"]`).count()).toBe(0);
+      await page.screenshot({ path: resolve(SHOTS, `question-source-painted-${theme}.png`), clip });
+      await surface('holdLiveCards', false);
+      await page.locator(`[data-card="${QS}"] .vellora-source-body p`).first().waitFor();
       await page.screenshot({ path: resolve(SHOTS, `question-source-read-${theme}.png`), clip });
       await clickOn(`[data-card="${QS}"] .vellora-source-body p`);
       await page.locator('[data-card-editor] .vellora-source').waitFor();

@@ -96,7 +96,7 @@ TEST_F(RunTest, RunsThatCannotStartSendNoEvent) {
   std::filesystem::create_symlink(home() / "gone/codex.js", home() / ".local/bin/codex");
   const auto run = [](const Row& row) {
     RecordingChannel channel;
-    const auto failure = runCli({row.provider, std::nullopt, "p", "r1"}, channel).value_or("(none)");
+    auto failure = runCli({row.provider, std::nullopt, "p", "r1"}, channel).value_or("(none)");
     EXPECT_EQ(failure.substr(0, row.expected.size()), row.expected) << row.name << ": " << failure;
     EXPECT_TRUE(channel.events().empty()) << row.name;
     return failure;

@@ -318,7 +318,7 @@ TEST_F(ServicesTest, APickedFolderIsReadableOnlyThroughItsOwnWalkAndOnlyUntilLet
   EXPECT_EQ(picked["folder"], "筆記");
   EXPECT_EQ(picked["files"], Json::parse(R"([{"path":"筆記/a.md","size":3},{"path":"筆記/sub/b.markdown","size":3}])"));
   EXPECT_EQ(picked["skipped"], Json::array());
-  const Json grant = picked["grant"];
+  const Json& grant = picked["grant"];
   EXPECT_EQ(call("read_import_files", {{"grant", grant}, {"from", 0u}, {"count", 5u}}),
             Json::parse(R"([{"b64":")" + encodeBase64("甲") + R"("},{"b64":")" + encodeBase64("乙") + R"("}])"));
   EXPECT_EQ(call("read_import_files", {{"grant", grant}, {"from", 1u}, {"count", 1u}}).size(), 1u);

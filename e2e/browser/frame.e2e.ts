@@ -216,7 +216,7 @@ describe('settings dialog', () => {
     try {
       await page.click('.vellora-toolbar [aria-label="設定"]');
       await dialog(page).getByRole('button', { name: '外觀' }).click();
-      await page.getByRole('radiogroup', { name: '強調色' }).getByText('跟隨 Windows').click();
+      await page.getByRole('radiogroup', { name: '強調色' }).getByText('跟隨桌面').click();
       expect(await page.evaluate(() => localStorage.getItem('vellora.accent'))).toBe('system');
       expect(await page.evaluate(() => document.documentElement.style.getPropertyValue('--ko-accent'))).toBe(grey);
 

@@ -70,7 +70,7 @@ it('measures backup and restore of 10,000 cards', async () => {
   await waitFor(async () => (await click('資料與備份'), true), Boolean);
   let start = Date.now();
   await click('匯出備份 .zip');
-  await waitFor(message, (m) => m === '✅ 備份已匯出', 60_000);
+  await waitFor(message, (m) => m === '備份已匯出', 60_000);
   console.log(`backup of ${COUNT} cards, click to saved: ${Date.now() - start} ms (target under 3,000 ms)`);
 
   await click('匯入備份…');

@@ -6,6 +6,7 @@ import { createPortal } from 'react-dom';
 import { Editor, Element, Range, Transforms, type BaseSelection } from 'slate';
 import { ReactEditor, useFocused, useSlate } from 'slate-react';
 import { IconGrip } from '../../lib/icons';
+import { useWindowPlacement } from '../../lib/placement';
 import { HIGHLIGHT_BG, type HighlightColor, type MdElement, type TextLeaf } from '../markdown';
 import { isMarkActive, toggleMark, type ToggleMark } from './marks';
 import { useSelectionDragOut } from './dragOut';
@@ -63,6 +64,10 @@ export function BubbleMenu({ cardId }: { cardId: string }) {
   const [colourList, setColourList] = useState(false);
   const [lastColour, setLastColour] = useState<HighlightColor>('green');
   const { onGripPointerDown } = useSelectionDragOut(editor, cardId);
+  const blockButton = useRef<HTMLButtonElement>(null);
+  const blockMenu = useRef<HTMLDivElement>(null);
+  const colourButton = useRef<HTMLButtonElement>(null);
+  const colourMenu = useRef<HTMLSpanElement>(null);
 
   const sel = editor.selection;
   useLayoutEffect(() => {
@@ -91,6 +96,13 @@ export function BubbleMenu({ cardId }: { cardId: string }) {
     if (!element || !anchor) return;
     const width = element.offsetWidth;
     element.style.left = `${Math.max(8, Math.min(window.innerWidth - 8 - width, anchor.centre - width / 2))}px`;
+  });
+
+  // The lists drop below their buttons, or open above them near the window's bottom edge.
+  useWindowPlacement(blockMenu, () => blockButton.current?.getBoundingClientRect() ?? null, { gap: 4 });
+  useWindowPlacement(colourMenu, () => colourButton.current?.getBoundingClientRect() ?? null, {
+    gap: 4,
+    align: 'end',
   });
 
   if (!anchor) return null;
@@ -134,11 +146,11 @@ export function BubbleMenu({ cardId }: { cardId: string }) {
         <IconGrip />
       </span>
       <span className="vellora-bubble-sep" />
-      <button type="button" className="vellora-bubble-block" onClick={() => setBlockList((o) => !o)}>
+      <button ref={blockButton} type="button" className="vellora-bubble-block" onClick={() => setBlockList((o) => !o)}>
         {typeLabel} <IconChevronDown width={10} height={10} />
       </button>
       {blockList && (
-        <div className="vellora-bubble-block-menu">
+        <div ref={blockMenu} className="vellora-bubble-block-menu">
           {BLOCK_OPTIONS.map((o) => (
             <button
               key={o.type}
@@ -187,6 +199,7 @@ export function BubbleMenu({ cardId }: { cardId: string }) {
           H
         </button>
         <button
+          ref={colourButton}
           type="button"
           className="vellora-bubble-btn"
           title="選擇螢光顏色"
@@ -196,7 +209,7 @@ export function BubbleMenu({ cardId }: { cardId: string }) {
           <IconChevronDown width={10} height={10} />
         </button>
         {colourList && (
-          <span className="vellora-bubble-highlight-menu">
+          <span ref={colourMenu} className="vellora-bubble-highlight-menu">
             {HIGHLIGHT_OPTIONS.map((c) => (
               <button
                 key={c}

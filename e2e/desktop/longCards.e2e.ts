@@ -92,11 +92,14 @@ async function openAndType(id: string, x: number, y: number, typed: string): Pro
 }
 
 it('opens an 845-line card on the clicked line and writes what is typed there', { timeout: 300_000 }, async () => {
-  // The end of the third line's text as the read-only card shows it.
+  // The end of the third line's text as the read-only card shows it, once its layout has settled: the same
+  // point on two reads apart.
+  let lastPoint = '';
   const [x, y] = await waitFor(
-    () =>
-      program.evaluate<number[]>(
-        `const card = document.querySelector('[data-card="${LINES_ID}"]');
+    async () =>
+      await new Promise((settle) => setTimeout(settle, 300)).then(() =>
+        program.evaluate<number[]>(
+          `const card = document.querySelector('[data-card="${LINES_ID}"]');
          const walker = card && document.createTreeWalker(card, NodeFilter.SHOW_TEXT);
          for (let node = walker?.nextNode(); node; node = walker.nextNode()) {
            if (node.textContent !== '第 3 行') continue;
@@ -106,8 +109,13 @@ it('opens an 845-line card on the clicked line and writes what is typed there', 
            return [Math.round(box.right - 2), Math.round(box.top + box.height / 2)];
          }
          return [];`,
+        ),
       ),
-    (point) => point.length === 2,
+    (point) => {
+      const settled = point.length === 2 && JSON.stringify(point) === lastPoint;
+      lastPoint = JSON.stringify(point);
+      return settled;
+    },
   );
   const file = await openAndType(LINES_ID, x!, y!, ' typed');
   const body = file.split('\n').slice(-LINES.length);

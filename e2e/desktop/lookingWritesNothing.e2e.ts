@@ -204,6 +204,12 @@ describe('looking at the board of a hand-made box', () => {
     await waitFor(board, (b) => b.camera.x !== beforeTrip.x || b.camera.y !== beforeTrip.y);
     expect(await waitFor(liveCards, (n) => n >= 1)).toBeGreaterThanOrEqual(1);
     await framesPassed();
+    // Its notice holds the board until it is dismissed.
+    await xdotool('key', '--window', windowId, 'Escape');
+    await waitFor(
+      () => program.evaluate<boolean>(`return !document.querySelector('.vellora-timemachine-hud');`),
+      (gone) => gone,
+    );
 
     // Zoomed out from the crossing of gaps nearest the window's centre.
     const [ox, oy] = await program.evaluate<[number, number]>(
@@ -213,7 +219,13 @@ describe('looking at the board of a hand-made box', () => {
          Math.round(((screen - offset) / camera.zoom + ${GAP / 2}) / stride) * stride - ${GAP / 2};
        const wx = snap(rect.width / 2, camera.x, ${W + GAP});
        const wy = snap(rect.height / 2, camera.y, ${H + GAP});
-       return [Math.round(rect.left + camera.x + wx * camera.zoom), Math.round(rect.top + camera.y + wy * camera.zoom)];`,
+       const x = Math.round(rect.left + camera.x + wx * camera.zoom);
+       const y = Math.round(rect.top + camera.y + wy * camera.zoom);
+       // A card's resize edges reach into the gap; the wheel is turned over the bare board beside them.
+       for (let d = 0; d < 40; d++)
+         for (const [dx, dy] of [[d, 0], [-d, 0], [0, d], [0, -d], [d, d], [-d, -d], [d, -d], [-d, d]])
+           if (!document.elementFromPoint(x + dx, y + dy)?.closest('[data-card]')) return [x + dx, y + dy];
+       return [x, y];`,
     );
     await xdotool('mousemove', '--window', windowId, String(ox), String(oy));
     for (let turn = 0; turn < 40 && (await board()).camera.zoom > 0.2; turn++) {

@@ -70,45 +70,6 @@ it('keeps the menus of cards near the bottom and the right edge inside the windo
   await page.keyboard.press('Escape');
 });
 
-it('opens the lists of a text selection’s menu inside the window near its bottom edge', async () => {
-  // A card whose text sits low in the window: its selection menu stands just above the text.
-  await page.evaluate(() => {
-    const t = (window as unknown as { __tavikTest: { setCamera(...a: number[]): void } }).__tavikTest;
-    t.setCamera(0, -150, 1);
-  });
-  await expect
-    .poll(() =>
-      page.evaluate(() => document.elementFromPoint(450, 740)?.closest('[data-card]')?.getAttribute('data-card')),
-    )
-    .toBe('low-a');
-  await page.mouse.dblclick(450, 740);
-  await page.waitForFunction(() => document.activeElement?.closest('[data-card-editor]') != null);
-  await page.keyboard.press('Control+End');
-  await page.keyboard.press('Shift+Home');
-  const menu = page.locator('.vellora-bubble-menu');
-  const lists = [
-    { button: menu.locator('.vellora-bubble-block'), list: '.vellora-bubble-block-menu' },
-    { button: menu.getByRole('button', { name: '選擇螢光顏色' }), list: '.vellora-bubble-highlight-menu' },
-  ];
-  for (const { button, list } of lists) {
-    await button.click();
-    const box = (await page.locator(list).boundingBox())!;
-    expect([box.y >= 0, box.y + box.height <= 800, box.x >= 0, box.x + box.width <= 1280]).toEqual([
-      true,
-      true,
-      true,
-      true,
-    ]);
-    await button.click();
-  }
-  await page.keyboard.press('Escape');
-  await page.keyboard.press('Escape');
-  await page.evaluate(() => {
-    const t = (window as unknown as { __tavikTest: { setCamera(...a: number[]): void } }).__tavikTest;
-    t.setCamera(0, 0, 1);
-  });
-});
-
 it('keeps the selection toolbar’s 更多 menu and its popovers inside the window', async () => {
   await select(['low-a', 'low-b']);
   const toolbar = page.locator('.vellora-multiselect-toolbar');

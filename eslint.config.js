@@ -10,6 +10,7 @@ import tseslint from 'typescript-eslint';
 const LAYERS = [
   ['lib'],
   ['platform'],
+  ['session'],
   ['store', 'tag', 'history'],
   ['persistence'],
   ['card'],

@@ -5,14 +5,16 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { App } from './app/App';
 import { drawsBackdropBlur, isDesktopHost } from './platform';
-import { installAccent } from './store/accentStore';
-import { installTheme } from './store/themeStore';
+import { installAccent } from './session/accentStore';
+import { installTheme } from './session/themeStore';
+import { installSourcePaneHeight } from './session/uiStore';
 // Last, so that its system colours win over every component's own rules.
 import './styles/forced-colors.css';
 
 // Before the first render, so the page never shows the other theme for a frame.
 installTheme();
 installAccent();
+installSourcePaneHeight();
 
 const mode = isDesktopHost() ? 'desktop' : 'browser';
 document.documentElement.dataset.host = mode;

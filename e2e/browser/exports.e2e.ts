@@ -195,7 +195,7 @@ describe('folder import', () => {
     await inPage(
       `const { useCardStore } = await load('/src/store/cardStore.ts');
        useCardStore.getState().hydrate([], []);
-       const { useUiStore } = await load('/src/store/uiStore.ts');
+       const { useUiStore } = await load('/src/session/uiStore.ts');
        useUiStore.getState().setImportOpen(true);`,
     );
     await page.getByRole('tab', { name: '整個資料夾' }).click();

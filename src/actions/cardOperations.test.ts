@@ -8,12 +8,12 @@ import { createCardAt, createCardWithMd, deleteCards, duplicateCards } from './c
 import { useCardStore } from '../store/cardStore';
 import { newBlankCardMd, newCardMd, newQuestionSetMd } from '../store/cardTemplates';
 import { createSectionFromSelectionOrCenter } from './createSection';
-import { registerActiveEditorFlush, unregisterActiveEditorFlush, useEditingStore } from '../store/editingStore';
+import { registerActiveEditorFlush, unregisterActiveEditorFlush, useEditingStore } from '../session/editingStore';
 import { useLinkStore } from '../store/linkStore';
-import { useNewCardFlash } from '../store/newCardFlash';
+import { useNewCardFlash } from '../session/newCardFlash';
 import { useSectionStore } from '../store/sectionStore';
-import { useSelectionStore } from '../store/selectionStore';
-import { useCardZOrderStore } from '../store/zOrderStore';
+import { useSelectionStore } from '../session/selectionStore';
+import { useCardZOrderStore } from '../session/zOrderStore';
 import { makeCard, makeLink, makePlacement, resetStores } from '../store/testFixtures';
 import { writeAndSyncWikilinks } from '../store/writePath';
 import { itemAt } from '../lib/items';

@@ -5,12 +5,12 @@ import { pushHistory, useHistoryStore } from '../history/historyStore';
 import type { HistoryAction, RemovedCard } from '../history/historyTypes';
 import { newCardMd } from '../store/cardTemplates';
 import { useCardStore, type CardWithPlacement } from '../store/cardStore';
-import { flushActiveEditor, useEditingStore } from '../store/editingStore';
+import { flushActiveEditor, useEditingStore } from '../session/editingStore';
 import { useLinkStore } from '../store/linkStore';
-import { useNewCardFlash } from '../store/newCardFlash';
+import { useNewCardFlash } from '../session/newCardFlash';
 import { AI_ORIGIN_KEYS, DEFAULT_CARD_HEIGHT, DEFAULT_CARD_WIDTH, type CardMetadata, type Link } from '../store/types';
 import { syncWikilinks } from '../store/wikilinks';
-import { useCardZOrderStore } from '../store/zOrderStore';
+import { useCardZOrderStore } from '../session/zOrderStore';
 
 /** Below this zoom a new card would be too small to type into, so the view flies to it. */
 const NEW_CARD_PREVIEW_ZOOM = 0.8;

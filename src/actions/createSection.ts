@@ -4,7 +4,7 @@ import { pushHistory } from '../history/historyStore';
 import { useCardStore } from '../store/cardStore';
 import { bboxOfPlacements } from '../store/sectionGeometry';
 import { useSectionStore } from '../store/sectionStore';
-import { useSelectionStore } from '../store/selectionStore';
+import { useSelectionStore } from '../session/selectionStore';
 import { NEW_SECTION_LABEL, SECTION_COLORS, type Box } from '../store/types';
 
 const DEFAULT_SECTION_WIDTH = 400;

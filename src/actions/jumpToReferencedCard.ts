@@ -1,4 +1,4 @@
-import { useUiStore } from '../store';
+import { useUiStore } from '../session';
 import { jumpToCard } from '../canvas/cameraFlights';
 import { useCardStore } from '../store';
 

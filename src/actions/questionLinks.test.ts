@@ -4,7 +4,8 @@ import { useLinkDraft } from '../canvas/linkDraftStore';
 import { useCardStore } from '../store/cardStore';
 import { useLinkStore } from '../store/linkStore';
 import { answerQuestionOnCard, startQuestionLinkDraft } from './questionLinks';
-import { countPublications, makeCard, makePlacement, resetStores } from '../store/testFixtures';
+import { makeCard, makePlacement, resetStores } from '../store/testFixtures';
+import { countPublications } from '../session/testFixtures';
 
 beforeEach(() => {
   resetStores();

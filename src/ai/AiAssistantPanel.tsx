@@ -2,7 +2,8 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { cutUnits } from '../lib/text';
 import { useResizableWidth } from '../lib/useResizableWidth';
-import { useCardStore, useUiStore, type Card } from '../store';
+import { useCardStore, type Card } from '../store';
+import { useUiStore } from '../session';
 import { askQuestion } from './askQuestion';
 import { useAskRuns } from './askRuns';
 import { Bubble, chipTitle } from './ChatBubble';

@@ -4,7 +4,8 @@ import { create } from 'zustand';
 import { firstSourceBlockLine, sourceText, stripSourceSections } from '../card/markdown';
 import { pushHistory } from '../history/historyStore';
 import { cutUnits } from '../lib/text';
-import { useCardStore, useEditingStore, useLinkStore, writeAndSyncWikilinks } from '../store';
+import { useCardStore, useLinkStore, writeAndSyncWikilinks } from '../store';
+import { useEditingStore } from '../session';
 import { askAi } from './askAi';
 import { retrieveContext, shortId, type Citation } from './rag';
 

@@ -1,7 +1,8 @@
 // The one way a card written by the assistant reaches the board: placed, flashed, linked from its
 // sources and undoable in one step.
 import { pushHistory } from '../history/historyStore';
-import { useCardStore, useEditingStore, useLinkStore, useNewCardFlash, type CardMetadata, type Link } from '../store';
+import { useCardStore, useLinkStore, type CardMetadata, type Link } from '../store';
+import { useEditingStore, useNewCardFlash } from '../session';
 
 export const AI_CARD_WIDTH = 480;
 export const AI_CARD_HEIGHT = 320;

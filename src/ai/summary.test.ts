@@ -3,7 +3,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { visibleCenterWorld } from '../canvas/visibleArea';
 import { useHistoryStore } from '../history/historyStore';
 import { useDialogStore } from '../lib/notify';
-import { useCardStore, useEditingStore, useLinkStore } from '../store';
+import { useCardStore, useLinkStore } from '../store';
+import { useEditingStore } from '../session';
 import { makeCard, makePlacement, resetStores } from '../store/testFixtures';
 import { buildSummaryPrompt, summarizeSelection, summaryPlacement } from './summary';
 

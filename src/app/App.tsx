@@ -8,7 +8,6 @@ import { InfiniteCanvas } from '../board/InfiniteCanvas';
 import { PanelOverlays } from '../library/PanelOverlays';
 import { LeftSidebar } from '../library/LeftSidebar';
 import { CardReferenceActionsContext } from '../card/markdown';
-import './boardSettingsBinding';
 import './editorServices';
 import { BrandLockup } from './brand/Brand';
 import { EmptyBoard } from './frame/EmptyBoard';

@@ -21,7 +21,7 @@ import {
 } from '../persistence';
 import type { RestorePoint } from '../persistence/restoreSwap';
 import { saveSingleFile } from '../persistence/saveBridge';
-import { flushActiveEditor } from '../store/editingStore';
+import { flushActiveEditor } from '../session/editingStore';
 
 export type { RestoreResult } from '../persistence/backupOps';
 

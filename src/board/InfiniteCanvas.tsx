@@ -6,8 +6,9 @@
 import { useLayoutEffect, useRef, useState, type RefObject, type UIEvent } from 'react';
 import { LinkRenderer } from '../link/LinkRenderer';
 import { SectionRenderer } from '../section/SectionRenderer';
-import { useEditingStore } from '../store/editingStore';
-import { useBoardSettings } from '../canvas/boardSettings';
+import { useEditingStore } from '../session/editingStore';
+import { useUiStore } from '../session/uiStore';
+import { panelsWidth } from '../canvas/visibleArea';
 import { CanvasLayer } from '../canvas/CanvasLayer';
 import { DotGridLayer } from '../canvas/DotGridLayer';
 import { CardView } from './card/CardView';
@@ -60,7 +61,7 @@ export function useBoardSize(board: RefObject<HTMLElement | null>): BoardSize {
 
 /** The width the open panels leave for choosing live cards; never below 0. */
 export function useEffectiveWidth(boardW: number): number {
-  const panels = useBoardSettings((s) => s.leftInset + s.rightInset);
+  const panels = useUiStore(panelsWidth);
   return Math.max(0, boardW - panels);
 }
 

@@ -1,17 +1,17 @@
 import { memo, useEffect, useLayoutEffect, useRef, type CSSProperties } from 'react';
 import { useCardStore } from '../store/cardStore';
-import { useEditingStore } from '../store/editingStore';
-import { useLinkSelection } from '../store/linkSelection';
+import { useEditingStore } from '../session/editingStore';
+import { useLinkSelection } from '../session/linkSelection';
 import { useLinkStore } from '../store/linkStore';
-import { useSelectionStore } from '../store/selectionStore';
-import { useCardZOrderStore } from '../store/zOrderStore';
-import { useBoardSettings } from './boardSettings';
+import { useSelectionStore } from '../session/selectionStore';
+import { useCardZOrderStore } from '../session/zOrderStore';
+import { useUiStore } from '../session/uiStore';
 import { useCameraStore } from './cameraStore';
 import { useLinkDraft } from './linkDraftStore';
 import { subscribeBoardLook } from '../card/palette/boardLook';
 import { drawCanvasLayer, makeBitmapsAhead, type CanvasLayerInput } from './paint/drawCanvasLayer';
 import { boardFrames } from './frameLoop';
-import { paintSourcesDiffer, readPaintSources, type PaintSources } from './paint/paintSources';
+import { paintedSettingsChanged, paintSourcesDiffer, readPaintSources, type PaintSources } from './paint/paintSources';
 import { useSectionStore } from '../store/sectionStore';
 
 /** The cards among `ids` selected in one set and not the other. */
@@ -131,7 +131,9 @@ export const CanvasLayer = memo(function CanvasLayer({ size, focusMode = false }
       useEditingStore.subscribe(job.mark),
       useCardZOrderStore.subscribe(job.mark),
       useSectionStore.subscribe(job.mark),
-      useBoardSettings.subscribe(job.mark),
+      useUiStore.subscribe((s, prev) => {
+        if (paintedSettingsChanged(s, prev)) job.mark();
+      }),
       subscribeBoardLook(repaint),
     ];
     return () => {

@@ -1,7 +1,8 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useUiStore } from '../store/uiStore';
-import { useEditingStore, useSectionStore, useSelectionStore } from '../store';
+import { useUiStore } from '../session/uiStore';
+import { useSectionStore } from '../store';
+import { useEditingStore, useSelectionStore } from '../session';
 import { cameraNow, placeCards, resetBoard } from './boardFixture';
 import { fitCamera, type Camera } from './camera';
 import {

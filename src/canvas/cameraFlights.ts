@@ -2,7 +2,8 @@
 // chases a compounding target, and the public moves built on them. At most one flight and one smooth
 // zoom exist; each excludes the other. Both step in the camera phase of the board's frame, on its clock.
 
-import { cardBounds, useCardStore, useEditingStore, useSectionStore, useSelectionStore } from '../store';
+import { cardBounds, useCardStore, useSectionStore } from '../store';
+import { useEditingStore, useSelectionStore } from '../session';
 import { boundsCenter, clampZoom, crossesUnit, fitCamera, type Camera, type Point } from './camera';
 import { currentCamera, useCameraStore } from './cameraStore';
 import { visibleCenterScreen, visibleRect } from './visibleArea';

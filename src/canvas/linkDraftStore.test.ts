@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { countPublications } from '../store/testFixtures';
+import { countPublications } from '../session/testFixtures';
 import { useLinkDraft } from './linkDraftStore';
 
 const draft = () => useLinkDraft.getState();

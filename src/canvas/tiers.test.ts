@@ -4,7 +4,7 @@ import type { Placement } from '../store/types';
 
 let tiers: typeof import('./tiers');
 let state: import('./tiers').TierState;
-let settings: (typeof import('./boardSettings'))['useBoardSettings'];
+let settings: (typeof import('../session/uiStore'))['useUiStore'];
 let cardStore: (typeof import('../store/cardStore'))['useCardStore'];
 
 // The tier state lives for the page; each test starts a fresh page, stores included.
@@ -12,7 +12,7 @@ beforeEach(async () => {
   vi.resetModules();
   tiers = await import('./tiers');
   state = tiers.createTierState();
-  settings = (await import('./boardSettings')).useBoardSettings;
+  settings = (await import('../session/uiStore')).useUiStore;
   cardStore = (await import('../store/cardStore')).useCardStore;
   settings.setState({ fullCardZoom: 0.5 });
 });

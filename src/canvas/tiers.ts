@@ -2,7 +2,7 @@
 // cross-fade between the two looks has gone, and how many new live cards one frame may mount.
 // The state is per page, kept by the board's frame loop, and survives remounts of the board.
 
-import { useBoardSettings } from './boardSettings';
+import { useUiStore } from '../session/uiStore';
 import { useCardStore } from '../store/cardStore';
 import { cleanZoom, type Camera } from './camera';
 import { reducedMotion } from './reducedMotion';
@@ -62,7 +62,7 @@ export function highTierAt(
   state: TierState,
   zoom: number,
   at = now(),
-  fullCardZoom = useBoardSettings.getState().fullCardZoom,
+  fullCardZoom = useUiStore.getState().fullCardZoom,
 ): boolean {
   const { enter, leave } = tierBounds(fullCardZoom);
   const next = state.highTier ? zoom >= leave : zoom >= enter;

@@ -2,7 +2,8 @@ import { useEffect, useState } from 'react';
 import { flushSync } from 'react-dom';
 import { queryBounds } from '../store/spatialIndex';
 import { useCardStore } from '../store/cardStore';
-import { useBoardSettings } from './boardSettings';
+import { useUiStore } from '../session/uiStore';
+import { panelInsets } from './visibleArea';
 import { screenToWorld, type Camera } from './camera';
 import { currentCamera, useCameraStore } from './cameraStore';
 import { START_FRAME_MS, computeFoveaIds, nextFrameTime, reportMountFrame } from './tiers';
@@ -28,7 +29,7 @@ const EMPTY: TierResult = { visibleIds: [], closeIds: [], farCount: 0, highTier:
 
 /** Left edge of the free area: the right edge of the open left panel. */
 export function freeAreaLeft(): number {
-  return useBoardSettings.getState().leftInset;
+  return panelInsets().left;
 }
 
 /** The visible ids of the free area padded by 200 px; the current list itself when the set is unchanged. */
@@ -132,7 +133,7 @@ export function useCanvasTiers({ effectiveW, sizeH, editingId }: TierInput): Tie
       if (s.placements !== prev.placements) job.mark();
     });
     const unsubscribeCamera = useCameraStore.subscribe(job.mark);
-    const unsubscribeUi = useBoardSettings.subscribe((s, prev) => {
+    const unsubscribeUi = useUiStore.subscribe((s, prev) => {
       if (s.fullCardZoom !== prev.fullCardZoom) job.mark();
     });
     return () => {

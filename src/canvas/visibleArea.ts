@@ -1,16 +1,25 @@
 // The board area no panel or toolbar covers. The board fills the window, so the window's inner size
 // is the board's size.
 
-import { cardBounds, queryBounds, useCardStore, useUiStore } from '../store';
+import { cardBounds, queryBounds, useCardStore } from '../store';
+import { useUiStore, type UiState } from '../session';
 import { fitCamera, screenToWorld, type Point, type VisibleArea } from './camera';
 import { currentCamera, useCameraStore } from './cameraStore';
 
 export const TOOLBAR_HEIGHT = 52;
 
+/** The right information sidebar floats over the board's right edge. */
+const SIDEBAR_WIDTH = 320;
+
 /** Left and right strips taken by the open side panels; the right information sidebar floats over the board. */
-function panelInsets(): { left: number; right: number } {
-  const ui = useUiStore.getState();
+export function panelInsets(ui: UiState = useUiStore.getState()): { left: number; right: number } {
   return { left: ui.leftPanelOpen ? ui.leftSidebarWidth : 0, right: ui.aiPanelOpen ? ui.aiPanelWidth : 0 };
+}
+
+/** The width every open panel takes over the board, the floating sidebar included. */
+export function panelsWidth(ui: UiState): number {
+  const { left, right } = panelInsets(ui);
+  return left + right + (ui.sidebarOpen ? SIDEBAR_WIDTH : 0);
 }
 
 export function visibleRect(): VisibleArea {

@@ -1,5 +1,5 @@
 import { useCardStore } from '../store/cardStore';
-import { useEditingStore } from '../store/editingStore';
+import { useEditingStore } from '../session/editingStore';
 import { useLinkStore } from '../store/linkStore';
 import { useSectionStore } from '../store/sectionStore';
 import { syncWikilinks, syncWikilinksNaming } from '../store/wikilinks';

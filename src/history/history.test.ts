@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useCardStore } from '../store/cardStore';
-import { useEditingStore } from '../store/editingStore';
+import { useEditingStore } from '../session/editingStore';
 import { useLinkStore } from '../store/linkStore';
 import { useSectionStore } from '../store/sectionStore';
 import {

@@ -11,13 +11,10 @@ import {
   SECTION_COLORS,
   toKindOf,
   fromKindOf,
-  useEditingStore,
-  useLinkSelection,
   useLinkStore,
   useSectionStore,
-  useSelectionStore,
-  useUiStore,
 } from '../store';
+import { useEditingStore, useLinkSelection, useSelectionStore, useUiStore } from '../session';
 import {
   reverseLink,
   useCanvasContextMenu,

@@ -6,16 +6,10 @@ import { pushHistory } from '../history';
 import { IconAi, IconConnection, IconFit, IconFrame, IconImage, IconInfo, IconTrash } from '../lib/icons';
 import { IconDoc } from '../lib/toolbarIcons';
 import { exportCardsAsPdf, exportCardsAsPng, exportSingleCardAsMarkdown } from '../persistence/cardExports';
-import {
-  DEFAULT_CARD_HEIGHT,
-  DEFAULT_CARD_WIDTH,
-  useCardStore,
-  useSelectionStore,
-  useUiStore,
-  type Box,
-} from '../store';
+import { DEFAULT_CARD_HEIGHT, DEFAULT_CARD_WIDTH, useCardStore, type Box } from '../store';
+import { useSelectionStore, useUiStore } from '../session';
 import { ColorSwatchRow } from './ColorSwatchRow';
-import { useCardMenuStore } from '../store/cardMenuStore';
+import { useCardMenuStore } from '../session/cardMenuStore';
 import { useCardInfoStore } from './menuStores';
 import { reportExport } from './reportResult';
 import { Divider, MenuItem, SectionLabel, SelectionMenu } from './SelectionMenu';

@@ -1,7 +1,8 @@
 import { useEffect, useMemo, useState } from 'react';
 import { jumpToCard } from '../canvas/cameraFlights';
 import { cardVersions, isDesktopHost } from '../persistence';
-import { useCardStore, useEditingStore, useLinkStore } from '../store';
+import { useCardStore, useLinkStore } from '../store';
+import { useEditingStore } from '../session';
 import { extractCardTags } from '../tag/tags';
 import { distinctCards, linkRows } from './linkedCards';
 import { useCardInfoStore, useCardTagPickerStore, useCardVersionsStore } from './menuStores';

@@ -2,7 +2,8 @@
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useSemanticStatus } from '../search/semantic';
-import { useCardStore, useLinkStore, useUiStore } from '../store';
+import { useCardStore, useLinkStore } from '../store';
+import { useUiStore } from '../session';
 import { makeCard, makeLink, makePlacement, resetStores } from '../store/testFixtures';
 import { CardInspector } from './CardInspector';
 

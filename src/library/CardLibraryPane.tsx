@@ -1,7 +1,8 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { jumpToCard } from '../canvas/cameraFlights';
 import { deleteCards } from '../actions';
-import { newCardMd, newQuestionSetMd, useCardStore, useUiStore } from '../store';
+import { newCardMd, newQuestionSetMd, useCardStore } from '../store';
+import { useUiStore } from '../session';
 import { useLibrarySelection } from './librarySelection';
 import {
   libraryCounts,

@@ -3,7 +3,8 @@ import { firstLineTitle, MarkdownView } from '../card/markdown';
 import { pushHistory } from '../history';
 import { appToast, failMessage } from '../lib/notify';
 import { cardVersions, type CardVersion } from '../persistence';
-import { syncWikilinks, useCardStore, useEditingStore } from '../store';
+import { syncWikilinks, useCardStore } from '../store';
+import { useEditingStore } from '../session';
 import { useCardVersionsStore } from './menuStores';
 import { deltaLabel, fmtWhen } from './versionLabels';
 

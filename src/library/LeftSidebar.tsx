@@ -1,7 +1,7 @@
 import { useEffect } from 'react';
 import { useDialogStore } from '../lib/notify';
 import { IconSidebar } from '../lib/toolbarIcons';
-import { useUiStore, type LeftPanelTab } from '../store';
+import { useUiStore, type LeftPanelTab } from '../session';
 import { CardLibraryPane } from './CardLibraryPane';
 import { panelLayerOpen } from './menuStores';
 import { TagLibraryPane } from './TagLibraryPane';

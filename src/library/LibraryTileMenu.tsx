@@ -1,6 +1,6 @@
 import { useRef } from 'react';
 import { deleteCards } from '../actions';
-import { useUiStore } from '../store';
+import { useUiStore } from '../session';
 import { useDismiss } from './useDismiss';
 import { pointAnchor, useWindowPlacement } from '../lib/placement';
 

@@ -2,7 +2,8 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { useDialogStore } from '../lib/notify';
-import { useCardStore, useEditingStore, useLinkStore, useUiStore } from '../store';
+import { useCardStore, useLinkStore } from '../store';
+import { useEditingStore, useUiStore } from '../session';
 import { makeCard, makeLink, makePlacement, resetStores } from '../store/testFixtures';
 import { RightSidebar } from './RightSidebar';
 

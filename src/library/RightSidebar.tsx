@@ -1,7 +1,8 @@
 import { useEffect, useMemo, useRef } from 'react';
 import { jumpToCard } from '../canvas/cameraFlights';
 import { useDialogStore } from '../lib/notify';
-import { useCardStore, useEditingStore, useLinkStore, useUiStore, type SidebarTab } from '../store';
+import { useCardStore, useLinkStore } from '../store';
+import { useEditingStore, useUiStore, type SidebarTab } from '../session';
 import { useThrottledCardTick } from './CardLibraryPane';
 import { linkRows } from './linkedCards';
 import { previewLine, tagEntries } from './tagEntries';

@@ -7,7 +7,7 @@ import { appConfirm, appToast } from '../lib/notify';
 import { IconDoc, IconFolder } from '../lib/toolbarIcons';
 import { exportCardsAsPdf, exportCardsAsPng, exportSelectedCardsAsSeparateFiles } from '../persistence/cardExports';
 import { exportCombinedCards } from '../persistence/combinedExport';
-import { useSelectionStore } from '../store';
+import { useSelectionStore } from '../session';
 import { ColorSwatchRow } from './ColorSwatchRow';
 import { reportExport } from './reportResult';
 import { colourCards, copyNotes } from './selectionActions';

@@ -1,7 +1,8 @@
 import { useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { jumpToCard } from '../canvas/cameraFlights';
 import emptyTags from '../assets/illustrations/emptyTags.webp';
-import { useCardStore, useUiStore } from '../store';
+import { useCardStore } from '../store';
+import { useUiStore } from '../session';
 import { registerTag, useTagStore } from '../tag/tagStore';
 import { useThrottledCardTick } from './CardLibraryPane';
 import { checkTagName, deleteTagEverywhere, renameTagEverywhere } from './tagEdits';

@@ -2,8 +2,9 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useDialogStore } from '../lib/notify';
-import { useCardStore, useSelectionStore } from '../store';
-import { useCardMenuStore } from '../store/cardMenuStore';
+import { useCardStore } from '../store';
+import { useSelectionStore } from '../session';
+import { useCardMenuStore } from '../session/cardMenuStore';
 import { makeCard, makePlacement, resetStores } from '../store/testFixtures';
 import { CardContextMenu } from './CardContextMenu';
 

@@ -2,7 +2,8 @@
 
 import { appConfirm, appToast } from '../lib/notify';
 import { applyMetadataBatch, type MetadataChange } from '../history';
-import { useCardStore, useUiStore } from '../store';
+import { useCardStore } from '../store';
+import { useUiStore } from '../session';
 import { registerTag, renameTag, unregisterTag, useTagStore } from '../tag/tagStore';
 import { extractCardTags, isValidTag } from '../tag/tags';
 import { INVALID_TAG_MESSAGE, renamedTags } from './tagEntries';

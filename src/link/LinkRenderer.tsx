@@ -4,8 +4,8 @@
 import { memo, type MouseEvent } from 'react';
 import { useLinkDraft } from '../canvas/linkDraftStore';
 import { useCardStore } from '../store/cardStore';
-import { useEditingStore } from '../store/editingStore';
-import { useLinkSelection } from '../store/linkSelection';
+import { useEditingStore } from '../session/editingStore';
+import { useLinkSelection } from '../session/linkSelection';
 import { useLinkStore } from '../store/linkStore';
 import { useSectionStore } from '../store/sectionStore';
 import { fromKindOf, toKindOf } from '../store/types';

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { WriteFailure } from '../store/diskWriteStore';
+import type { WriteFailure } from '../session/diskWriteStore';
 import type { Card, Placement } from '../store/types';
 import { createAutosave, type BoxSnapshot } from './autosave';
 import { buildCardFile } from './cardFile';

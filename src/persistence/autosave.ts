@@ -1,4 +1,4 @@
-import type { WriteFailure } from '../store/diskWriteStore';
+import type { WriteFailure } from '../session/diskWriteStore';
 import type { Card, Link, Placement, Section } from '../store/types';
 import type { StorageAdapter } from './storageAdapter';
 import type { Toast } from './toast';

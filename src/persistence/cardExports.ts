@@ -1,7 +1,7 @@
 // Cards leaving the program one by one: their text as Markdown files, a PNG picture of each, and a
 // PDF of one card per page. Files leave through the save bridge.
 import { useCardStore } from '../store/cardStore';
-import { flushActiveEditor } from '../store/editingStore';
+import { flushActiveEditor } from '../session/editingStore';
 import type { Card, Placement } from '../store/types';
 import { pictureCard } from './cardPicture';
 import { pickFilename, today } from './fileNames';

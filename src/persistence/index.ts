@@ -9,7 +9,7 @@ import { appDataDir, homeDir } from '../platform/path';
 import { lockDataFolder } from '../platform/dataFolderLock';
 import { openFolder } from '../platform/shell';
 import { useCardStore } from '../store/cardStore';
-import { useDiskWriteStore } from '../store/diskWriteStore';
+import { useDiskWriteStore } from '../session/diskWriteStore';
 import { useLinkStore } from '../store/linkStore';
 import { useSectionStore } from '../store/sectionStore';
 import { createAutosave } from './autosave';

@@ -1,7 +1,8 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { useCardStore, type CardState } from './cardStore';
 import { consumePlacementDelta } from './placementDelta';
-import { countPublications, makeCard, makePlacement, resetStores } from './testFixtures';
+import { makeCard, makePlacement, resetStores } from './testFixtures';
+import { countPublications } from '../session/testFixtures';
 
 const store = () => useCardStore.getState();
 

@@ -1,6 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { linksForNode, replaceWikilinks, useLinkStore, type LinkState } from './linkStore';
-import { countPublications, linkIndexesAndRecomputation, makeLink, resetStores } from './testFixtures';
+import { linkIndexesAndRecomputation, makeLink, resetStores } from './testFixtures';
+import { countPublications } from '../session/testFixtures';
 import type { Link } from './types';
 
 const store = () => useLinkStore.getState();

@@ -2,7 +2,8 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import { useCardStore } from './cardStore';
 import { bboxOfPlacements, cardsInSection } from './sectionGeometry';
 import { useSectionStore, type SectionState } from './sectionStore';
-import { countPublications, makeCard, makePlacement, makeSection, resetStores } from './testFixtures';
+import { makeCard, makePlacement, makeSection, resetStores } from './testFixtures';
+import { countPublications } from '../session/testFixtures';
 
 const store = () => useSectionStore.getState();
 

@@ -1,13 +1,9 @@
-// Small record builders and a store reset for the unit tests.
+// Small record builders and a reset of every store for the unit tests.
 import { useCardStore } from './cardStore';
-import { useCardZOrderStore } from './zOrderStore';
-import { useEditingStore } from './editingStore';
-import { useLinkSelection } from './linkSelection';
+import { resetSessionStores } from '../session/testFixtures';
 import { buildLinkIndexes, type LinkIndexes } from './linkIndexes';
 import { useLinkStore } from './linkStore';
-import { useNewCardFlash } from './newCardFlash';
 import { useSectionStore } from './sectionStore';
-import { useSelectionStore } from './selectionStore';
 import type { Card, Link, Placement, Section } from './types';
 import { extractWikilinkTargets } from './wikilinks';
 
@@ -31,23 +27,7 @@ export function resetStores(): void {
   useCardStore.getState().hydrate([], []);
   useLinkStore.getState().hydrate([]);
   useSectionStore.getState().hydrate([]);
-  useSelectionStore.getState().clear();
-  useEditingStore.getState().setEditing(null);
-  useCardZOrderStore.getState().reset();
-  useLinkSelection.getState().select(null);
-  for (const id of useNewCardFlash.getState().ids) useNewCardFlash.getState().done(id);
-}
-
-/** Counts the publications of a store while `run` executes. */
-export function countPublications(store: { subscribe(listener: () => void): () => void }, run: () => void): number {
-  let count = 0;
-  const stop = store.subscribe(() => count++);
-  try {
-    run();
-  } finally {
-    stop();
-  }
-  return count;
+  resetSessionStores();
 }
 
 const plainIndexes = (i: LinkIndexes) => ({

@@ -2,7 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { registerTag, useTagStore } from '../tag/tagStore';
 import { useCardStore } from './cardStore';
 import { useLinkStore } from './linkStore';
-import { countPublications, makeCard, makeLink, resetStores } from './testFixtures';
+import { makeCard, makeLink, resetStores } from './testFixtures';
+import { countPublications } from '../session/testFixtures';
 import { extractWikilinkTargets, syncWikilinks } from './wikilinks';
 import { writeAndSyncWikilinks } from './writePath';
 

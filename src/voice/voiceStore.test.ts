@@ -1,7 +1,8 @@
 // @vitest-environment happy-dom
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { useDialogStore } from '../lib/notify';
-import { registerActiveEditorInsert, unregisterActiveEditorInsert, useCardStore, useEditingStore } from '../store';
+import { useCardStore } from '../store';
+import { registerActiveEditorInsert, unregisterActiveEditorInsert, useEditingStore } from '../session';
 import { makeCard, makePlacement, resetStores } from '../store/testFixtures';
 import { useVoiceSettings } from './voiceSettings';
 import { CARD_GONE, PERMISSION_REFUSED, POLISH_CANCELLED, TOO_SHORT, useVoiceStore } from './voiceStore';

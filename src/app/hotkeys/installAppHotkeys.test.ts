@@ -2,10 +2,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useHistoryStore } from '../../history/historyStore';
 import { useCardStore } from '../../store/cardStore';
-import { useEditingStore } from '../../store/editingStore';
-import { useSelectionStore } from '../../store/selectionStore';
+import { useEditingStore } from '../../session/editingStore';
+import { useSelectionStore } from '../../session/selectionStore';
 import { makeCard, makePlacement, resetStores } from '../../store/testFixtures';
-import { useUiStore } from '../../store';
+import { useUiStore } from '../../session';
 import { installAppHotkeys } from './installAppHotkeys';
 
 const flights = vi.hoisted(() => ({

@@ -10,12 +10,12 @@ import {
 import { pushHistory, useHistoryStore } from '../../history/historyStore';
 import { flushNudgeHistory } from '../../canvas/interaction/nudge';
 import { useCardStore } from '../../store/cardStore';
-import { useEditingStore } from '../../store/editingStore';
-import { useSelectionStore } from '../../store/selectionStore';
+import { useEditingStore } from '../../session/editingStore';
+import { useSelectionStore } from '../../session/selectionStore';
 import { copyCombinedCards } from '../../card/copyCombinedCards';
 import { useVoiceStore, voiceCardNow } from '../../voice/voiceStore';
 import { appToast, failMessage } from '../../lib/notify';
-import { useUiStore } from '../../store';
+import { useUiStore } from '../../session';
 
 function isEditable(target: EventTarget | null): boolean {
   if (!(target instanceof HTMLElement)) return false;

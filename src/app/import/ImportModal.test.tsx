@@ -3,7 +3,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-libra
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useDialogStore } from '../../lib/notify';
 import { pickImportFolder, UnreadableFileError, type PickedFolder } from '../../platform/importFolder';
-import { useUiStore } from '../../store';
+import { useUiStore } from '../../session';
 import { useCardStore } from '../../store/cardStore';
 import { ImportModal } from './ImportModal';
 

@@ -15,7 +15,7 @@ import { pickImportFolder } from '../../platform/importFolder';
 import { useCardStore } from '../../store/cardStore';
 import type { Card } from '../../store/types';
 import { useDialogStore } from '../../lib/notify';
-import { useUiStore } from '../../store';
+import { useUiStore } from '../../session';
 import './importModal.css';
 import { IconClose } from '../../lib/icons';
 

@@ -1,5 +1,5 @@
 import { ILLUSTRATIONS } from '../../lib/illustrations';
-import { useThemeStore } from '../../store/themeStore';
+import { useThemeStore } from '../../session/themeStore';
 import { IconArrowRight } from '../../lib/icons';
 
 const WHY = [

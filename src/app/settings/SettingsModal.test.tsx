@@ -2,8 +2,8 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useDialogStore } from '../../lib/notify';
-import { useUiStore, type SettingsTab } from '../../store';
-import { useThemeStore } from '../../store/themeStore';
+import { useUiStore, type SettingsTab } from '../../session';
+import { useThemeStore } from '../../session/themeStore';
 import { AppDialogs } from '../ui';
 import { SettingsModal } from './SettingsModal';
 

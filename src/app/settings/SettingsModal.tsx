@@ -3,7 +3,7 @@ import { IconAi } from '../../lib/icons';
 import { IconAppearance, IconBook, IconFolder, IconKeyboard } from '../../lib/toolbarIcons';
 import { AiProviderSettings } from '../../ai/settings/AiProviderSettings';
 import { useDialogStore } from '../../lib/notify';
-import { useUiStore, type SettingsTab } from '../../store';
+import { useUiStore, type SettingsTab } from '../../session';
 import { AppearanceSettings } from './AppearanceSettings';
 import { DataBackupSettings } from './DataBackupSettings';
 import { GettingStartedSettings } from './GettingStartedSettings';

@@ -1,7 +1,7 @@
 import { Fragment } from 'react';
 import { shortcutGroups } from '../hotkeys/shortcutTable';
 import { isMac } from '../../platform/os';
-import { useUiStore, type WheelMode } from '../../store';
+import { useUiStore, type WheelMode } from '../../session';
 
 const WHEEL_MODES: ReadonlyArray<readonly [WheelMode, string]> = [
   ['auto', '自動(滑鼠滾輪縮放、觸控板雙指平移)'],

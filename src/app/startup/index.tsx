@@ -13,7 +13,7 @@ import {
 } from '../../persistence';
 import { loadEmbeddingCache } from '../../search/semantic';
 import { destroyWindow, onCloseRequested } from '../../platform/window';
-import { flushActiveEditor } from '../../store/editingStore';
+import { flushActiveEditor } from '../../session/editingStore';
 import { appToast } from '../../lib/notify';
 import { installCloseGuard } from './closeGuard';
 import { createInitApp } from './initApp';

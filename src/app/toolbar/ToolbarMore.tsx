@@ -7,7 +7,7 @@ import { IconAi, IconGear } from '../../lib/icons';
 import { IconPlus, IconTimeMachine } from '../../lib/toolbarIcons';
 import { pointAnchor, useWindowPlacement, type Anchor } from '../../lib/placement';
 import { isMac } from '../../platform/os';
-import { useUiStore } from '../../store';
+import { useUiStore } from '../../session';
 
 interface MoreMenuState {
   open: boolean;

@@ -5,7 +5,7 @@ import { newCardAtCenter } from '../frame/newCardAtCenter';
 import { openTimeMachine } from '../frame/timeMachine';
 import { IconAi, IconGear, IconMore } from '../../lib/icons';
 import { IconPlus, IconSidebar, IconTimeMachine } from '../../lib/toolbarIcons';
-import { useUiStore } from '../../store';
+import { useUiStore } from '../../session';
 import { ToolbarMore, useToolbarMore } from './ToolbarMore';
 import { useBoardInsets } from './useBoardInsets';
 import './toolbar.css';

@@ -1,4 +1,4 @@
-import { useUiStore } from '../../store';
+import { useUiStore } from '../../session';
 
 /** The strips the open side panels take from the board, on the left and on the right. */
 export function useBoardInsets(): { left: number; right: number } {

@@ -14,9 +14,9 @@ import {
   IconMic,
   IconMore,
 } from '../../lib/icons';
-import { useCardMenuStore } from '../../store/cardMenuStore';
+import { useCardMenuStore } from '../../session/cardMenuStore';
 import { useCardStore } from '../../store/cardStore';
-import { useUiStore } from '../../store/uiStore';
+import { useUiStore } from '../../session/uiStore';
 import { useVoiceStore } from '../../voice/voiceStore';
 import { SaveIndicator } from './SaveIndicator';
 

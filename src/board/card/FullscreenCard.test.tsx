@@ -2,9 +2,9 @@
 import { act, cleanup, fireEvent, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { useCardStore } from '../../store/cardStore';
-import { useEditingStore } from '../../store/editingStore';
+import { useEditingStore } from '../../session/editingStore';
 import { makeCard, makePlacement, resetStores } from '../../store/testFixtures';
-import { useUiStore } from '../../store/uiStore';
+import { useUiStore } from '../../session/uiStore';
 import { FullscreenCard } from './FullscreenCard';
 
 beforeEach(() => {

@@ -1,7 +1,7 @@
 import { IconCheck } from '../../lib/icons';
-import { useDiskWriteStore } from '../../store/diskWriteStore';
-import { useEditingStore } from '../../store/editingStore';
-import { useSaveStateStore } from '../../store/saveStateStore';
+import { useDiskWriteStore } from '../../session/diskWriteStore';
+import { useEditingStore } from '../../session/editingStore';
+import { useSaveStateStore } from '../../session/saveStateStore';
 
 const MARKS = {
   dirty: { icon: null, className: 'vellora-save-indicator is-dirty', title: '未存(Ctrl+S 立即存)', label: '未存' },

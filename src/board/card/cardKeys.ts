@@ -2,9 +2,9 @@
 
 import { useCallback, type KeyboardEvent, type RefObject } from 'react';
 import { useCardStore } from '../../store/cardStore';
-import { useEditingStore } from '../../store/editingStore';
-import { useSelectionStore } from '../../store/selectionStore';
-import { useCardZOrderStore } from '../../store/zOrderStore';
+import { useEditingStore } from '../../session/editingStore';
+import { useSelectionStore } from '../../session/selectionStore';
+import { useCardZOrderStore } from '../../session/zOrderStore';
 
 export const CARD_TOOL_SELECTOR = '.vellora-card-toolbar-btn:not([disabled]), .vellora-backlink-badge';
 

@@ -10,8 +10,9 @@ import {
   useSectionContextMenu,
   useSectionEditor,
 } from '../../library/menuStores';
-import { useSectionStore, useSelectionStore, type Section } from '../../store';
-import { useCardMenuStore } from '../../store/cardMenuStore';
+import { useSectionStore, type Section } from '../../store';
+import { useSelectionStore } from '../../session';
+import { useCardMenuStore } from '../../session/cardMenuStore';
 
 function sectionAt(wx: number, wy: number): Section | undefined {
   for (const s of useSectionStore.getState().sections.values()) {

@@ -5,14 +5,8 @@ import { resetBoard, placeCards, cameraNow } from '../../canvas/boardFixture';
 import { flushNudgeHistory } from '../../canvas/interaction/nudge';
 import { applyResize } from '../../canvas/resize';
 import { useHistoryStore } from '../../history';
-import {
-  useCardStore,
-  useEditingStore,
-  useLinkSelection,
-  useLinkStore,
-  useSelectionStore,
-  type Placement,
-} from '../../store';
+import { useCardStore, useLinkStore, type Placement } from '../../store';
+import { useEditingStore, useLinkSelection, useSelectionStore } from '../../session';
 import { makeLink, makePlacement } from '../../store/testFixtures';
 import { handleCanvasKey } from './useCanvasKeyboard';
 import { useBoxSelect } from './useBoxSelect';

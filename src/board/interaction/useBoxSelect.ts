@@ -8,7 +8,7 @@ import { boardFrames, type FrameJob } from '../../canvas/frameLoop';
 import { startEdgeAutoPan, type EdgeAutoPan } from '../../canvas/interaction/edgeAutoPan';
 import { cardsInArea } from '../../canvas/interaction/geometry';
 import { DRAG_MIN_PX } from '../../canvas/interaction/placementDrag';
-import { useEditingStore, useLinkSelection, useSelectionStore } from '../../store';
+import { useEditingStore, useLinkSelection, useSelectionStore } from '../../session';
 import { onLiveElement } from './liveTargets';
 
 export interface BoxRect {

@@ -10,14 +10,8 @@ import { nudgeSelection } from '../../canvas/interaction/nudge';
 import { useLinkDraft } from '../../canvas/linkDraftStore';
 import { visibleCardIds, visibleRect } from '../../canvas/visibleArea';
 import { pushHistory } from '../../history';
-import {
-  useCardStore,
-  useCardZOrderStore,
-  useEditingStore,
-  useLinkSelection,
-  useLinkStore,
-  useSelectionStore,
-} from '../../store';
+import { useCardStore, useLinkStore } from '../../store';
+import { useCardZOrderStore, useEditingStore, useLinkSelection, useSelectionStore } from '../../session';
 
 export const PAN_STEP = 40;
 /** One dot-grid step. */

@@ -10,7 +10,8 @@ import { hitCardAtPoint } from '../../canvas/interaction/geometry';
 import { useHoverTitle } from '../../canvas/interaction/hoverTitleStore';
 import { startPlacementDrag, type PlacementDrag } from '../../canvas/interaction/placementDrag';
 import { useLinkDraft } from '../../canvas/linkDraftStore';
-import { useCardStore, useCardZOrderStore, useSelectionStore } from '../../store';
+import { useCardStore } from '../../store';
+import { useCardZOrderStore, useSelectionStore } from '../../session';
 import { onLiveElement } from './liveTargets';
 
 /** A second press on the same painted card within this time opens it. */

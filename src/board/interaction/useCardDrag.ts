@@ -5,7 +5,7 @@ import { useEffect, useRef, useState, type PointerEvent } from 'react';
 import { flushNudgeHistory } from '../../canvas/interaction/nudge';
 import { startPlacementDrag, type PlacementDrag } from '../../canvas/interaction/placementDrag';
 import { isMac } from '../../platform';
-import { useCardZOrderStore, useEditingStore, useSelectionStore } from '../../store';
+import { useCardZOrderStore, useEditingStore, useSelectionStore } from '../../session';
 
 export interface CardDragInput {
   readonly cardId: string;

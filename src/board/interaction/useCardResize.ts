@@ -5,7 +5,8 @@ import { currentCamera } from '../../canvas/cameraStore';
 import { flushNudgeHistory } from '../../canvas/interaction/nudge';
 import { applyResize, type ResizeDirection, type ResizeLimits } from '../../canvas/resize';
 import { pushHistory } from '../../history';
-import { useCardStore, useCardZOrderStore } from '../../store';
+import { useCardStore } from '../../store';
+import { useCardZOrderStore } from '../../session';
 import type { Box } from '../../store/types';
 import {
   applyPaneResize,

@@ -6,7 +6,7 @@ import { cancelCameraAnimation, smoothZoomBy } from '../../canvas/cameraFlights'
 import { createCameraFrameBatch } from '../../canvas/cameraFrameBatch';
 import { hasScrollRoom, scrollRegionAtPoint, wheelIsPan, wheelPixels } from '../../canvas/interaction/wheel';
 import { isMac } from '../../platform';
-import { useEditingStore } from '../../store';
+import { useEditingStore } from '../../session';
 
 const PANNING_CLASS = 'vellora-panning';
 const SPACE_CLASS = 'vellora-space-pan';

@@ -1,14 +1,8 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useHistoryStore } from '../../history';
-import {
-  useCardStore,
-  useCardZOrderStore,
-  useLinkStore,
-  useSectionStore,
-  useSelectionStore,
-  type Placement,
-} from '../../store';
+import { useCardStore, useLinkStore, useSectionStore, type Placement } from '../../store';
+import { useCardZOrderStore, useSelectionStore } from '../../session';
 import { makePlacement, makeSection } from '../../store/testFixtures';
 import { fitCardHeight } from '../../card/panes/paneHeights';
 import { placeCards, resetBoard } from '../boardFixture';

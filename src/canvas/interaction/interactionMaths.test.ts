@@ -4,7 +4,7 @@ import { gridDropPositions, readDraggedIds } from './libraryDrop';
 import { gap, nearestInDirection, nearestToPoint, type Direction, type NavBox } from './navigation';
 import { computeSnap, sectionAtPoint } from './snap';
 import { wheelIsPan, type WheelInput } from './wheel';
-import type { WheelMode } from '../../store';
+import type { WheelMode } from '../../session';
 import { makeSection } from '../../store/testFixtures';
 
 const box = (x: number, y: number, width = 100, height = 100) => ({ x, y, width, height });

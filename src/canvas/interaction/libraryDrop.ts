@@ -1,6 +1,7 @@
 // Cards dragged from the card library onto the board: the drag data and where the cards land.
 
-import { DEFAULT_CARD_HEIGHT, DEFAULT_CARD_WIDTH, useCardStore, useNewCardFlash } from '../../store';
+import { DEFAULT_CARD_HEIGHT, DEFAULT_CARD_WIDTH, useCardStore } from '../../store';
+import { useNewCardFlash } from '../../session';
 
 export const LIBRARY_DRAG_MIME = 'application/x-vellora-card-id';
 export const LIBRARY_DRAG_IDS_MIME = 'application/x-vellora-card-ids';

@@ -1,6 +1,7 @@
 // Moving between cards with the keyboard: the nearest card in a direction, or nearest a point.
 
-import { useCardStore, useSelectionStore } from '../../store';
+import { useCardStore } from '../../store';
+import { useSelectionStore } from '../../session';
 import { jumpToCard } from '../cameraFlights';
 import { screenToWorld } from '../camera';
 import { currentCamera } from '../cameraStore';

@@ -1,7 +1,8 @@
 // Nudging the selection with the arrow keys: a quick run of nudges on one set of cards is one undo step.
 
 import { pushHistory, type PlacementMove } from '../../history';
-import { useCardStore, useSelectionStore } from '../../store';
+import { useCardStore } from '../../store';
+import { useSelectionStore } from '../../session';
 
 export const COALESCE_MS = 400;
 

@@ -1,7 +1,7 @@
 // What one wheel event means on the board: scroll a region inside a card, pan, or zoom.
 
 import { isMac } from '../../platform';
-import { useUiStore, type WheelMode } from '../../store';
+import { useUiStore, type WheelMode } from '../../session';
 
 /** The fields of a wheel event these decisions read. */
 export interface WheelInput {

@@ -3,13 +3,13 @@
 // of a store the surface never reads, must cost no paint.
 
 import { useCardStore, type CardState } from '../../store/cardStore';
-import { useEditingStore } from '../../store/editingStore';
-import { useLinkSelection } from '../../store/linkSelection';
+import { useEditingStore } from '../../session/editingStore';
+import { useLinkSelection } from '../../session/linkSelection';
 import { useLinkStore, type LinkState } from '../../store/linkStore';
 import { useSectionStore, type SectionState } from '../../store/sectionStore';
-import { useSelectionStore } from '../../store/selectionStore';
-import { useCardZOrderStore } from '../../store/zOrderStore';
-import { useBoardSettings } from '../boardSettings';
+import { useSelectionStore } from '../../session/selectionStore';
+import { useCardZOrderStore } from '../../session/zOrderStore';
+import { useUiStore, type UiState } from '../../session/uiStore';
 import { useLinkDraft } from '../linkDraftStore';
 import { currentCamera } from '../cameraStore';
 import type { Camera } from '../camera';
@@ -36,11 +36,16 @@ export interface PaintSources {
   readonly selectColour: string;
 }
 
+/** Whether the interface state changed in anything the painted board shows. */
+export function paintedSettingsChanged(a: UiState, b: UiState): boolean {
+  return a.fullCardZoom !== b.fullCardZoom || a.sourcePaneH !== b.sourcePaneH || a.tagFilter !== b.tagFilter;
+}
+
 export function readPaintSources(): PaintSources {
   const { cards, placements } = useCardStore.getState();
   const { links, linkIdsByNodeId, inboundCountByCardId } = useLinkStore.getState();
   const draft = useLinkDraft.getState();
-  const settings = useBoardSettings.getState();
+  const settings = useUiStore.getState();
   return {
     camera: currentCamera(),
     cards,

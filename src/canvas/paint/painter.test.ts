@@ -4,7 +4,7 @@ import { useCardStore } from '../../store/cardStore';
 import { useLinkStore } from '../../store/linkStore';
 import { makeCard, makeLink, makePlacement, resetStores } from '../../store/testFixtures';
 import { LIGHT } from '../../card/palette/palette';
-import { useBoardSettings } from '../boardSettings';
+import { useUiStore } from '../../session/uiStore';
 import { useCameraStore } from '../cameraStore';
 import { drawCanvasLayer } from './drawCanvasLayer';
 import { createFrameState } from '../frameState';
@@ -17,7 +17,7 @@ import { drawCardWayfinding } from './wayfinding';
 beforeAll(installRecordingPath);
 beforeEach(() => {
   resetStores();
-  useBoardSettings.setState({ fullCardZoom: 0.5, sourcePaneH: 360, tagFilter: null });
+  useUiStore.setState({ fullCardZoom: 0.5, sourcePaneH: 360, tagFilter: null });
 });
 
 const box = (x: number, y: number, w: number, h: number) => ({ x, y, w, h });

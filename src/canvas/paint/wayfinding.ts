@@ -3,7 +3,7 @@
 // and painted as a few cached paths.
 
 import { HIGHLIGHT_BG, cardLayout, firstLineTitle, noteStatus, questionStats } from '../../card/markdown';
-import { useBoardSettings } from '../boardSettings';
+import { useUiStore } from '../../session/uiStore';
 import { useLinkStore } from '../../store/linkStore';
 import type { Card } from '../../store/types';
 import {
@@ -275,7 +275,7 @@ export interface TitleInput {
 
 export function layoutTitleBlock(ctx: CanvasRenderingContext2D, input: TitleInput): TitleBlock | null {
   const { title, box, zoom, reserve } = input;
-  const lz = Math.max(useBoardSettings.getState().fullCardZoom, TITLE_FLOOR_ZOOM);
+  const lz = Math.max(useUiStore.getState().fullCardZoom, TITLE_FLOOR_ZOOM);
   const refPx = Math.max(10, roundHalfUp(33 * lz));
   const floor = (10 * lz) / refPx;
   if (zoom >= floor) {

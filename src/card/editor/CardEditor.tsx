@@ -12,7 +12,7 @@ import {
   useEditorAutoFit,
   useSplitPanes,
 } from '../panes';
-import { useEditingStore, registerActiveEditorInsert, unregisterActiveEditorInsert } from '../../store/editingStore';
+import { useEditingStore, registerActiveEditorInsert, unregisterActiveEditorInsert } from '../../session/editingStore';
 import type { Card } from '../../store/types';
 import { BlockActionMenu } from './BlockActionMenu';
 import { BubbleMenu } from './BubbleMenu';

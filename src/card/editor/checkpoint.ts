@@ -5,8 +5,8 @@
 import { useCallback, useEffect, useRef, useState, type RefObject } from 'react';
 import type { Descendant, Editor } from 'slate';
 import { slateToMd } from '../markdown';
-import { registerActiveEditorFlush, unregisterActiveEditorFlush } from '../../store/editingStore';
-import { useSaveStateStore } from '../../store/saveStateStore';
+import { registerActiveEditorFlush, unregisterActiveEditorFlush } from '../../session/editingStore';
+import { useSaveStateStore } from '../../session/saveStateStore';
 import { writeAndSyncWikilinks } from '../../store/writePath';
 import { isComposing, setComposing } from './ime';
 

@@ -1,7 +1,7 @@
 // The look the board paints in, from the theme and accent stores.
 
-import { canvasSelectColor, useAccentStore } from '../../store/accentStore';
-import { systemColor, useThemeStore } from '../../store/themeStore';
+import { canvasSelectColor, useAccentStore } from '../../session/accentStore';
+import { systemColor, useThemeStore } from '../../session/themeStore';
 
 export { systemColor };
 

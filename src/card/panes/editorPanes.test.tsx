@@ -4,10 +4,10 @@ import { useRef } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useHistoryStore } from '../../history';
 import { useCardStore } from '../../store/cardStore';
-import { useEditingStore } from '../../store/editingStore';
+import { useEditingStore } from '../../session/editingStore';
 import { makeCard, makePlacement, resetStores } from '../../store/testFixtures';
 import type { CardMetadata } from '../../store/types';
-import { useUiStore } from '../../store/uiStore';
+import { useUiStore } from '../../session/uiStore';
 import { usePaneDrag } from './usePaneDrag';
 import { useEditorAutoFit } from './useEditorAutoFit';
 

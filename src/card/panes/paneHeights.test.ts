@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import { useCardStore } from '../../store/cardStore';
 import { makeCard, makePlacement, resetStores } from '../../store/testFixtures';
 import type { CardMetadata } from '../../store/types';
-import { useUiStore } from '../../store/uiStore';
+import { useUiStore } from '../../session/uiStore';
 import { applyPaneResize, sourcePaneHeightOf, splitCardHeight, type SplitMeasures } from './paneHeights';
 import { getCardScroll, saveCardScroll, sourceScrollKey } from './scrollMemory';
 

@@ -2,10 +2,10 @@
 // pane, the folded source bar, and the card's change when a pane is folded, resized or dragged.
 
 import { useCardStore } from '../../store/cardStore';
-import { holdHeightFit } from '../../store/heightFitHold';
-import { SOURCE_PANE_MAX_H } from '../../store/keptPrefs';
+import { holdHeightFit } from '../../session/heightFitHold';
+import { SOURCE_PANE_MAX_H } from '../../session/keptPrefs';
 import type { CardMetadata } from '../../store/types';
-import { useUiStore } from '../../store/uiStore';
+import { useUiStore } from '../../session/uiStore';
 
 const SPLIT_NOTES_PAD = 24;
 export const NOTES_MAX_H = 4_000;

@@ -3,7 +3,7 @@
 import { useRef, useState, type PointerEvent } from 'react';
 import { pushHistory } from '../../history';
 import { useCardStore } from '../../store/cardStore';
-import { useEditingStore } from '../../store/editingStore';
+import { useEditingStore } from '../../session/editingStore';
 import type { Box } from '../../store/types';
 import {
   DRAG_SLOP,

@@ -12,10 +12,10 @@ import {
 import { useLinkSelection } from './linkSelection';
 import { useNewCardFlash } from './newCardFlash';
 import { useSelectionStore } from './selectionStore';
-import { countPublications, resetStores } from './testFixtures';
+import { countPublications, resetSessionStores } from './testFixtures';
 import { useCardZOrderStore } from './zOrderStore';
 
-beforeEach(resetStores);
+beforeEach(resetSessionStores);
 
 describe('selection', () => {
   it('toggles, sets and clears; unchanged selections publish nothing', () => {

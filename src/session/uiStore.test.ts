@@ -66,7 +66,8 @@ describe('kept view preferences', () => {
     localStorage.setItem('vellora.wheel.mode', 'pan');
     localStorage.setItem('vellora.fullCardZoom', '3');
     vi.resetModules();
-    const { useUiStore: fresh } = await import('./uiStore');
+    const { useUiStore: fresh, installSourcePaneHeight } = await import('./uiStore');
+    installSourcePaneHeight();
     expect(fresh.getState()).toMatchObject({ sourcePaneH: 420, wheelMode: 'pan', fullCardZoom: 1, aiPanelWidth: 360 });
     expect(document.documentElement.style.getPropertyValue('--vl-source-h')).toBe('420px');
   });

@@ -92,5 +92,7 @@ export const useUiStore = create<UiState>()((set) => {
   };
 });
 
-// The card layout falls back to this variable where a card has no source pane height of its own.
-globalThis.document?.documentElement.style.setProperty('--vl-source-h', `${useUiStore.getState().sourcePaneH}px`);
+/** Publishes the kept source pane height, on which the card layout falls back where a card has none of its own. */
+export function installSourcePaneHeight(): void {
+  document.documentElement.style.setProperty('--vl-source-h', `${useUiStore.getState().sourcePaneH}px`);
+}

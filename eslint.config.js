@@ -1,17 +1,19 @@
-// A few rules that keep the page's shape: layers that only import downward, no import circles,
-// one door to the host, named re-exports, and errors that are Errors.
+// A few rules that keep the page's shape: layers that only import downward, no import circles between files
+// or folders, one door to the host, named re-exports, and errors that are Errors.
 import js from '@eslint/js';
 import { createNodeResolver, importX } from 'eslint-plugin-import-x';
 import reactHooks from 'eslint-plugin-react-hooks';
 import globals from 'globals';
 import tseslint from 'typescript-eslint';
+import { folderRules } from './eslint/folders.js';
 
 // Lowest first; a folder may import its own layer and the ones below, never one above.
 const LAYERS = [
   ['lib'],
   ['platform'],
   ['session'],
-  ['store', 'tag', 'history'],
+  ['tag'],
+  ['store', 'history'],
   ['persistence'],
   ['card'],
   ['canvas'],
@@ -68,6 +70,11 @@ export default tseslint.config(
         { argsIgnorePattern: '^_', varsIgnorePattern: '^_', destructuredArrayIgnorePattern: '^_' },
       ],
     },
+  },
+  {
+    files: ['src/**/*.{ts,tsx}'],
+    plugins: { tavik: folderRules },
+    rules: { 'tavik/no-folder-cycle': 'error' },
   },
   {
     files: ['src/**/*.{ts,tsx}'],

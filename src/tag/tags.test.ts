@@ -1,6 +1,4 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { makeCard } from '../store/testFixtures';
-import type { CardMetadata } from '../store/types';
 import { consumeInlineTags, extractCardTags, extractTags, isValidTag } from './tags';
 import { registerTag, renameTag, unregisterTag, useTagStore } from './tagStore';
 
@@ -131,10 +129,10 @@ describe('a "#" that is escaped, in a URL or in a formula', () => {
 describe('extractCardTags', () => {
   it.each([
     ['missing', {}, []],
-    ['not a list', { tags: 'x' } as unknown as CardMetadata, []],
+    ['not a list', { tags: 'x' }, []],
     ['a list', { tags: ['a', 'b'] }, ['a', 'b']],
   ])('%s', (_name, metadata, expected) => {
-    expect(extractCardTags(makeCard('c', '', { metadata }))).toEqual(expected);
+    expect(extractCardTags({ metadata })).toEqual(expected);
   });
 });
 

@@ -1,5 +1,4 @@
 import { itemAt } from '../lib/items';
-import type { Card } from '../store/types';
 import { useTagStore } from './tagStore';
 import { HIDDEN, untaggableUnits } from './untaggable';
 
@@ -131,7 +130,7 @@ export function consumeInlineTags(text: string): { md: string; tags: string[] } 
 }
 
 /** The card's tags in the order they were added; an empty list when missing or malformed. */
-export function extractCardTags(card: Card): readonly string[] {
+export function extractCardTags(card: { readonly metadata: { readonly tags?: unknown } }): readonly string[] {
   const tags = card.metadata.tags;
   return Array.isArray(tags) ? tags.filter((t): t is string => typeof t === 'string') : [];
 }

@@ -1,9 +1,9 @@
-// The "AI 供應商" settings page: engine choice, the chosen engine's panel and the voice group.
+// The "AI 供應商" settings page: engine choice, the chosen engine's panel and, below them, what the settings
+// dialog adds (the voice group, which itself builds on the AI settings).
 import '../aiPanel.css';
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { isDesktopHost } from '../../platform';
 import { cutUnits } from '../../lib/text';
-import { VoiceSettingsPanel } from '../../voice/VoiceSettingsPanel';
 import { DEFAULT_OPENAI_BASE_URL, useAiSettings, type AiProvider } from '../aiSettings';
 import { testClaudeConnection, testCodexConnection } from '../cliBridge';
 import { fetchModelList, testOpenAiConnection } from '../openaiBridge';
@@ -267,7 +267,7 @@ function OpenAiSettingsPanel() {
   );
 }
 
-export function AiProviderSettings() {
+export function AiProviderSettings({ children }: { children?: ReactNode }) {
   const provider = useAiSettings((s) => s.provider);
   return (
     <div className="vellora-ai-settings">
@@ -296,7 +296,7 @@ export function AiProviderSettings() {
           <CliProviderPanel key={provider} tool={provider === 'codex-cli' ? 'codex' : 'claude'} />
         )}
       </section>
-      <VoiceSettingsPanel />
+      {children}
     </div>
   );
 }

@@ -4,6 +4,7 @@ import { IconAppearance, IconBook, IconFolder, IconKeyboard } from '../../lib/to
 import { AiProviderSettings } from '../../ai/settings/AiProviderSettings';
 import { useDialogStore } from '../../lib/notify';
 import { useUiStore, type SettingsTab } from '../../session';
+import { VoiceSettingsPanel } from '../../voice/VoiceSettingsPanel';
 import { AppearanceSettings } from './AppearanceSettings';
 import { DataBackupSettings } from './DataBackupSettings';
 import { GettingStartedSettings } from './GettingStartedSettings';
@@ -17,10 +18,18 @@ interface TabInfo {
   Page: ComponentType;
 }
 
+function AiSettings() {
+  return (
+    <AiProviderSettings>
+      <VoiceSettingsPanel />
+    </AiProviderSettings>
+  );
+}
+
 export const TABS: readonly TabInfo[] = [
   { id: 'guide', label: '新手上路', Icon: IconBook, Page: GettingStartedSettings },
   { id: 'appearance', label: '外觀', Icon: IconAppearance, Page: AppearanceSettings },
-  { id: 'ai', label: 'AI 供應商', Icon: IconAi, Page: AiProviderSettings },
+  { id: 'ai', label: 'AI 供應商', Icon: IconAi, Page: AiSettings },
   { id: 'data', label: '資料與備份', Icon: IconFolder, Page: DataBackupSettings },
   { id: 'shortcuts', label: '快捷鍵', Icon: IconKeyboard, Page: ShortcutsSettings },
 ];

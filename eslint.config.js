@@ -35,6 +35,7 @@ const layerZones = LAYERS.slice(0, -1).flatMap((layer, index) =>
 
 const BRIDGE_GLOBALS = ['__TAVIK__', 'webkit'];
 const bridgeMessage = 'Only src/platform/ talks to the host; use its wrappers.';
+const paintMessage = 'A paint reads the stores only through its snapshot: take it from PaintSources.';
 
 export default tseslint.config(
   { ignores: ['dist/', 'host/', 'node_modules/', '.tmp/', 'bench/**/results/'] },
@@ -84,6 +85,37 @@ export default tseslint.config(
       'no-restricted-properties': [
         'error',
         ...BRIDGE_GLOBALS.map((property) => ({ property, message: bridgeMessage })),
+      ],
+    },
+  },
+  {
+    // A paint reads the stores once, in its snapshot (paintSources.ts): the rest of paint/ is handed what it shows.
+    files: ['src/canvas/paint/**/*.ts'],
+    ignores: ['src/canvas/paint/paintSources.ts', 'src/canvas/paint/**/*.test.ts'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          patterns: [
+            {
+              group: [
+                '**/store/*Store',
+                '**/session/*Store',
+                '**/session/linkSelection',
+                '**/cameraStore',
+                '**/linkDraftStore',
+                '**/palette/boardLook',
+              ],
+              allowTypeImports: true,
+              message: paintMessage,
+            },
+            {
+              group: ['**/palette/palette'],
+              importNames: ['pal', 'selectColor', 'isForcedColors'],
+              message: paintMessage,
+            },
+          ],
+        },
       ],
     },
   },

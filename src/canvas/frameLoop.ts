@@ -16,7 +16,10 @@ export const PHASES = [
   'sets',
   /** The world layer's transform: live cards, links and section frames move with it. */
   'world',
-  /** Section frames shown, the dot grid. */
+  /**
+   * What follows the camera beside the world layer: the section frames shown and their headers' size, the dot
+   * grid, the selection's toolbar, the card under the pointer.
+   */
   'overlays',
   /** The drawing surface of the painted cards. */
   'paint',

@@ -1,6 +1,7 @@
-import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type RefObject } from 'react';
 import { worldToScreen } from '../canvas/camera';
-import { useCameraStore } from '../canvas/cameraStore';
+import { currentCamera, useCameraStore } from '../canvas/cameraStore';
+import { boardFrames } from '../canvas/frameLoop';
 import { visibleH } from '../canvas/linkGeometry';
 import { aiUnavailableHint, isAiReady } from '../ai/readiness';
 import { appToast } from '../lib/notify';
@@ -114,6 +115,34 @@ function useBoardOrigin(shown: boolean): { left: number; top: number } {
   return origin;
 }
 
+/**
+ * Keeps the toolbar centred 56 px above the selection's top, placed in the overlay phase of the board's frame
+ * with that frame's camera: a pan or a zoom renders nothing here.
+ */
+function useFollowSelection(
+  toolbar: RefObject<HTMLDivElement | null>,
+  top: { x: number; y: number } | null,
+  board: { left: number; top: number },
+  shown: boolean,
+): void {
+  useLayoutEffect(() => {
+    const element = toolbar.current;
+    if (!element || !top || !shown) return;
+    const place = () => {
+      const point = worldToScreen(top.x, top.y, currentCamera());
+      element.style.left = `${point.x + board.left}px`;
+      element.style.top = `${Math.max(56, point.y + board.top - 56)}px`;
+    };
+    place();
+    const job = boardFrames.job('overlays', place);
+    const unsubscribe = useCameraStore.subscribe(job.mark);
+    return () => {
+      unsubscribe();
+      job.stop();
+    };
+  }, [toolbar, top, board, shown]);
+}
+
 const POPOVER_PLACEMENT = { gap: 6, align: 'center' } as const;
 
 export function MultiSelectToolbar() {
@@ -123,13 +152,11 @@ export function MultiSelectToolbar() {
   const [popover, setPopover] = useState<Popover>(null);
   const ref = useRef<HTMLDivElement>(null);
   const pop = useRef<HTMLDivElement>(null);
-  useWindowPlacement(pop, () => ref.current?.getBoundingClientRect() ?? null, POPOVER_PLACEMENT);
   const shown = ids.length >= 2 && top !== null;
-  // Hidden, it follows no camera: a flight or a zoom re-renders nothing here.
-  const camera = useCameraStore((s) => (shown ? s : null));
   const board = useBoardOrigin(shown);
-  const point = top && camera && worldToScreen(top.x, top.y, camera);
-  const anchor = point && { x: point.x + board.left, y: Math.max(56, point.y + board.top - 56) };
+  // The toolbar is placed first: its popover is placed against it.
+  useFollowSelection(ref, top, board, shown);
+  useWindowPlacement(pop, () => ref.current?.getBoundingClientRect() ?? null, POPOVER_PLACEMENT);
 
   useEffect(() => {
     if (!shown || popover === null) return;
@@ -144,14 +171,13 @@ export function MultiSelectToolbar() {
     };
   }, [shown, popover]);
 
-  if (!shown || !anchor) return null;
+  if (!shown) return null;
   const n = ids.length;
   const toggle = (which: Popover) => setPopover((p) => (p === which ? null : which));
   return (
     <div
       ref={ref}
       className="vellora-multiselect-toolbar"
-      style={{ left: anchor.x, top: anchor.y }}
       onPointerDown={(e) => e.stopPropagation()}
       onMouseDown={(e) => e.stopPropagation()}
     >

@@ -59,7 +59,6 @@ export const SectionFrame = memo(function SectionFrame({
   onLabelDoubleClick,
   onContextMenu,
 }: SectionFrameProps) {
-  const zoom = useCameraStore((s) => s.zoom);
   const draftHover = useLinkDraft((s) => s.hoverTargetId === section.id);
   const dropTarget = useDropTarget((s) => s.sectionId === section.id);
   const [dragging, setDragging] = useState(false);
@@ -207,7 +206,6 @@ export const SectionFrame = memo(function SectionFrame({
         label={section.label}
         color={section.color}
         width={section.width}
-        zoom={zoom}
         isDragging={dragging}
         onPointerDown={startDrag}
         onContextMenu={contextMenu}

@@ -1,5 +1,7 @@
-import type { MouseEvent, PointerEvent } from 'react';
+import { useLayoutEffect, useRef, type MouseEvent, type PointerEvent, type RefObject } from 'react';
 import { IconConnection } from '../card/markdown/IconConnection';
+import { currentCamera, useCameraStore } from '../canvas/cameraStore';
+import { boardFrames } from '../canvas/frameLoop';
 
 export const HEADER_GAP = 6;
 export const EMPTY_LABEL = '未命名群組';
@@ -9,7 +11,6 @@ export interface SectionHeaderProps {
   label: string;
   color: string;
   width: number;
-  zoom: number;
   isDragging: boolean;
   onPointerDown: (e: PointerEvent) => void;
   onContextMenu: (e: MouseEvent) => void;
@@ -26,10 +27,45 @@ export function labelMaxWidth(width: number, zoom: number): number {
   return zoom < 1 ? Math.max(120, width * zoom - 34) : Math.max(48, width - 34);
 }
 
+/**
+ * Sizes the header to the zoom in the overlay phase of the board's frame, with the camera every other layer of
+ * that frame shows; a zoom renders nothing.
+ */
+function useHeaderZoom(
+  header: RefObject<HTMLDivElement | null>,
+  label: RefObject<HTMLDivElement | null>,
+  width: number,
+): void {
+  useLayoutEffect(() => {
+    const headerElement = header.current;
+    const labelElement = label.current;
+    if (!headerElement || !labelElement) return;
+    const place = () => {
+      const { zoom } = currentCamera();
+      const transform = `scale(${headerScale(zoom)})`;
+      const maxWidth = `${labelMaxWidth(width, zoom)}px`;
+      // Above 100 % neither changes: a zoom step there writes nothing.
+      if (headerElement.style.transform !== transform) headerElement.style.transform = transform;
+      if (labelElement.style.maxWidth !== maxWidth) labelElement.style.maxWidth = maxWidth;
+    };
+    place();
+    const job = boardFrames.job('overlays', place);
+    const unsubscribe = useCameraStore.subscribe((now, before) => now.zoom !== before.zoom && job.mark());
+    return () => {
+      unsubscribe();
+      job.stop();
+    };
+  }, [header, label, width]);
+}
+
 export function SectionHeader(props: SectionHeaderProps) {
-  const { label, color, width, zoom, isDragging } = props;
+  const { label, color, width, isDragging } = props;
+  const header = useRef<HTMLDivElement>(null);
+  const labelBox = useRef<HTMLDivElement>(null);
+  useHeaderZoom(header, labelBox, width);
   return (
     <div
+      ref={header}
       className="vellora-section-header"
       style={{
         position: 'absolute',
@@ -38,13 +74,13 @@ export function SectionHeader(props: SectionHeaderProps) {
         display: 'flex',
         alignItems: 'center',
         gap: 6,
-        transform: `scale(${headerScale(zoom)})`,
         transformOrigin: '0 100%',
         pointerEvents: 'none',
         whiteSpace: 'nowrap',
       }}
     >
       <div
+        ref={labelBox}
         data-section-label=""
         title="拖曳移動群組,雙擊改名"
         onPointerDown={props.onPointerDown}
@@ -66,7 +102,6 @@ export function SectionHeader(props: SectionHeaderProps) {
           userSelect: 'none',
           boxShadow: SHADOW,
           cursor: isDragging ? 'grabbing' : 'grab',
-          maxWidth: labelMaxWidth(width, zoom),
           overflow: 'hidden',
           textOverflow: 'ellipsis',
         }}

@@ -129,10 +129,7 @@ interface PaintLook {
   readonly paintContent: boolean;
   /** The zoom bitmaps are made at. */
   readonly bitmapZoom: number;
-  readonly palette: PaintSources['palette'];
-  readonly sourcePaneH: number;
-  readonly inboundCounts: ReadonlyMap<string, number>;
-  readonly tagFilter: string | null;
+  readonly sources: PaintSources;
 }
 
 /** The look of a paint in the full look at a zoom held still, bitmaps made at that zoom. */
@@ -144,10 +141,7 @@ function steadyLook(sources: PaintSources, zoom: number, dpr: number): PaintLook
     fading: false,
     paintContent: true,
     bitmapZoom: zoom,
-    palette: sources.palette,
-    sourcePaneH: sources.sourcePaneH,
-    inboundCounts: sources.inboundCountByCardId,
-    tagFilter: sources.tagFilter,
+    sources,
   };
 }
 
@@ -158,7 +152,8 @@ function describeCard(
   box: ScreenBox,
   card: Card | undefined,
 ): Shown {
-  const { tagFilter, palette, weight } = look;
+  const { weight, sources } = look;
+  const { tagFilter, palette } = sources;
   const collapsed = isCollapsed(placement);
   const opacity = tagFilter !== null && card && !extractCardTags(card).includes(tagFilter) ? FILTERED_ALPHA : 1;
   const draft = !!card && noteStatus(card.md) === 'draft';
@@ -173,9 +168,11 @@ function describeCard(
     collapsed,
     opacity,
     draft,
-    fill: draft && !colour ? palette.draftPaper : cardBgFill(colour),
+    fill: draft && !colour ? palette.draftPaper : cardBgFill(colour, palette, sources.forcedColours),
     wayfinding,
-    bitmapKey: kept ? `${placement.width}|${placement.height}|${collapsed}|${look.inboundCounts.get(id) ?? 0}` : null,
+    bitmapKey: kept
+      ? `${placement.width}|${placement.height}|${collapsed}|${sources.inboundCountByCardId.get(id) ?? 0}`
+      : null,
   };
 }
 
@@ -184,14 +181,25 @@ function paintBody(look: PaintLook, target: CanvasRenderingContext2D, item: Show
   target.fillStyle = item.fill;
   target.fillRect(at.x, at.y, at.w, at.h);
   if (at.w > 3 && at.h > 3 && !item.draft) {
-    target.strokeStyle = look.palette.cardStroke;
+    target.strokeStyle = look.sources.palette.cardStroke;
     target.lineWidth = 1;
     target.strokeRect(at.x + 0.5, at.y + 0.5, at.w - 1, at.h - 1);
   }
   const card = item.card;
   if (item.wayfinding && card) {
-    const paneH = sourcePaneHOf(card.metadata, look.sourcePaneH);
-    drawCardWayfinding(target, card, at, atZoom, cardHeaderH(card), paneH, look.dpr, item.collapsed, null);
+    const paneH = sourcePaneHOf(card.metadata, look.sources.sourcePaneH);
+    drawCardWayfinding(
+      target,
+      look.sources,
+      card,
+      at,
+      atZoom,
+      cardHeaderH(card),
+      paneH,
+      look.dpr,
+      item.collapsed,
+      null,
+    );
   }
 }
 
@@ -490,9 +498,9 @@ export function drawCanvasLayer(
       if (item.draft && outlined) drafts.push(box);
       if (!paintContent || !card || item.wayfinding) continue;
       const paneH = paneHOf(card);
-      if (weight === 0) drawFullLook(ctx, card, item.collapsed, box, zoom, paneH);
+      if (weight === 0) drawFullLook(ctx, sources, card, item.collapsed, box, zoom, paneH);
       else {
-        const bottom = drawCardWayfinding(ctx, card, box, zoom, cardHeaderH(card), paneH, dpr, false, {
+        const bottom = drawCardWayfinding(ctx, sources, card, box, zoom, cardHeaderH(card), paneH, dpr, false, {
           greekAlpha: weight,
           titleToFull: 1 - weight,
         });
@@ -501,7 +509,7 @@ export function drawCanvasLayer(
         ctx.rect(box.x, box.y + bottom, box.w, Math.max(0, box.h - bottom));
         ctx.clip();
         ctx.globalAlpha = opacity * (1 - weight);
-        drawFullLook(ctx, card, false, box, zoom, paneH);
+        drawFullLook(ctx, sources, card, false, box, zoom, paneH);
         ctx.restore();
       }
     } catch (error) {

@@ -3,12 +3,12 @@
 // Everything is drawn in design units after translating to the card and scaling by the zoom.
 
 import { HIGHLIGHT_BG, cardLayout, firstLineTitle, previewLabel } from '../../card/markdown';
-import { useCardStore } from '../../store/cardStore';
 import type { Card } from '../../store/types';
 import { FONT_FAMILY } from '../../lib/fonts';
 import { strokeIconMark } from './iconMarks';
 import { getParsedLines, type PaintedLine, type Span } from './paintLines';
-import { pal, sourcePaneFill, type Palette } from '../../card/palette/palette';
+import { sourcePaneFill, type Palette } from '../../card/palette/palette';
+import type { CardLookSources } from './paintSources';
 import {
   BODY_PAD_BOTTOM,
   BODY_PAD_TOP,
@@ -71,8 +71,11 @@ interface Chip {
   readonly missing: boolean;
 }
 
-export function answerChips(ctx: CanvasRenderingContext2D, ids: readonly string[]): Chip[] {
-  const cards = useCardStore.getState().cards;
+export function answerChips(
+  ctx: CanvasRenderingContext2D,
+  cards: CardLookSources['cards'],
+  ids: readonly string[],
+): Chip[] {
   return ids.map((id) => {
     const card = cards.get(id);
     const label = previewLabel(card ? card.md : null);
@@ -81,8 +84,7 @@ export function answerChips(ctx: CanvasRenderingContext2D, ids: readonly string[
   });
 }
 
-function drawAnswerChips(ctx: CanvasRenderingContext2D, chips: readonly Chip[], x: number, y: number) {
-  const p = pal();
+function drawAnswerChips(ctx: CanvasRenderingContext2D, p: Palette, chips: readonly Chip[], x: number, y: number) {
   const top = y + CHIP_MARGIN_TOP;
   let cx = x;
   for (const chip of chips) {
@@ -122,8 +124,14 @@ export function fittingChips(chips: readonly Chip[], x: number, right: number): 
 
 // ---- line prefixes and spans ----
 
-function drawQuestionMark(ctx: CanvasRenderingContext2D, line: PaintedLine, x: number, y: number, zoom: number) {
-  const p = pal();
+function drawQuestionMark(
+  ctx: CanvasRenderingContext2D,
+  p: Palette,
+  line: PaintedLine,
+  x: number,
+  y: number,
+  zoom: number,
+) {
   ctx.beginPath();
   ctx.arc(x + 12, y + 13, 11.5, 0, Math.PI * 2);
   if (line.checked) {
@@ -142,8 +150,14 @@ function drawQuestionMark(ctx: CanvasRenderingContext2D, line: PaintedLine, x: n
   ctx.textAlign = 'left';
 }
 
-function drawLinePrefix(ctx: CanvasRenderingContext2D, line: PaintedLine, x: number, y: number, zoom: number): number {
-  const p = pal();
+function drawLinePrefix(
+  ctx: CanvasRenderingContext2D,
+  p: Palette,
+  line: PaintedLine,
+  x: number,
+  y: number,
+  zoom: number,
+): number {
   const style = STYLES[line.kind];
   switch (line.kind) {
     case 'list':
@@ -177,7 +191,7 @@ function drawLinePrefix(ctx: CanvasRenderingContext2D, line: PaintedLine, x: num
       return 22;
     }
     case 'question':
-      drawQuestionMark(ctx, line, x, y, zoom);
+      drawQuestionMark(ctx, p, line, x, y, zoom);
       return 36;
     case 'subQuestion':
       return prefixWidth(ctx, line);
@@ -190,8 +204,14 @@ function drawLinePrefix(ctx: CanvasRenderingContext2D, line: PaintedLine, x: num
   }
 }
 
-function drawSpans(ctx: CanvasRenderingContext2D, spans: readonly Span[], line: PaintedLine, x: number, top: number) {
-  const p = pal();
+function drawSpans(
+  ctx: CanvasRenderingContext2D,
+  p: Palette,
+  spans: readonly Span[],
+  line: PaintedLine,
+  x: number,
+  top: number,
+) {
   const style = STYLES[line.kind];
   const baseline = baselineIn(ctx, lineFont(style), top, style.lh);
   const colour = p[style.colour] as string;
@@ -215,8 +235,14 @@ function drawSpans(ctx: CanvasRenderingContext2D, spans: readonly Span[], line: 
   }
 }
 
-function drawQaRowUnder(ctx: CanvasRenderingContext2D, line: PaintedLine, rows: number, y: number, designW: number) {
-  const p = pal();
+function drawQaRowUnder(
+  ctx: CanvasRenderingContext2D,
+  p: Palette,
+  line: PaintedLine,
+  rows: number,
+  y: number,
+  designW: number,
+) {
   const x = TEXT_LEFT;
   if (line.kind === 'question' && line.checked) {
     roundRect(ctx, x - 8, y - 11, designW - 44 + 16, 22 + Math.max(1, rows) * 30.6 + 33.1, ROW_RADIUS);
@@ -229,10 +255,9 @@ function drawQaRowUnder(ctx: CanvasRenderingContext2D, line: PaintedLine, rows: 
 }
 
 /** A table as the live card lays it out: equal columns, one clipped line per cell, rules under and between cells. */
-function drawTable(ctx: CanvasRenderingContext2D, line: PaintedLine, top: number, designW: number) {
+function drawTable(ctx: CanvasRenderingContext2D, p: Palette, line: PaintedLine, top: number, designW: number) {
   const table = line.table;
   if (!table) return;
-  const p = pal();
   const width = designW - 2 * TEXT_LEFT;
   const columns = Math.max(1, table.header.length);
   const columnW = (width - 1) / columns;
@@ -273,6 +298,7 @@ function drawTable(ctx: CanvasRenderingContext2D, line: PaintedLine, top: number
 
 function drawLines(
   ctx: CanvasRenderingContext2D,
+  sources: CardLookSources,
   lines: readonly PaintedLine[],
   wraps: readonly (Wrap | undefined)[],
   from: number,
@@ -283,7 +309,7 @@ function drawLines(
   zoom: number,
   options: LinesOptions = {},
 ): number {
-  const p = pal();
+  const p = sources.palette;
   ctx.textAlign = 'left';
   ctx.textBaseline = 'alphabetic';
   let stoppedAt: number | null = null;
@@ -306,7 +332,7 @@ function drawLines(
           stoppedAt = top;
           return false;
         }
-        drawTable(ctx, line, top, designW);
+        drawTable(ctx, p, line, top, designW);
       } else if (line.spans.length > 0 || line.kind === 'question') {
         const wrap = wraps[index] ?? [line.spans];
         // A line whose first row does not fit gets neither its mark nor its text.
@@ -315,11 +341,11 @@ function drawLines(
           return false;
         }
         let x = TEXT_LEFT + line.indent * INDENT_PX;
-        drawQaRowUnder(ctx, line, wrap.length, top, designW);
-        x += drawLinePrefix(ctx, line, x, top, zoom);
+        drawQaRowUnder(ctx, p, line, wrap.length, top, designW);
+        x += drawLinePrefix(ctx, p, line, x, top, zoom);
         if (line.kind === 'question' && line.refs && line.refs.length > 0) {
-          const chips = fittingChips(answerChips(ctx, line.refs), x, designW - TEXT_LEFT);
-          drawAnswerChips(ctx, chips, x, top + height);
+          const chips = fittingChips(answerChips(ctx, sources.cards, line.refs), x, designW - TEXT_LEFT);
+          drawAnswerChips(ctx, p, chips, x, top + height);
         }
         for (let row = 0; row < wrap.length; row++) {
           const rowTop = top + row * style.lh;
@@ -327,7 +353,7 @@ function drawLines(
             stoppedAt = rowTop;
             return false;
           }
-          drawSpans(ctx, wrap[row]!, line, x, rowTop);
+          drawSpans(ctx, p, wrap[row]!, line, x, rowTop);
         }
       }
     }
@@ -344,6 +370,7 @@ function drawLines(
 
 function drawQaFrame(
   ctx: CanvasRenderingContext2D,
+  p: Palette,
   lines: readonly PaintedLine[],
   from: number,
   top: number,
@@ -351,7 +378,6 @@ function drawQaFrame(
   designW: number,
   zoom: number,
 ) {
-  const p = pal();
   ctx.fillStyle = p.qaBg;
   ctx.fillRect(0, top, designW, height);
   ctx.fillStyle = p.border;
@@ -391,8 +417,14 @@ function drawQaFrame(
   ctx.textAlign = 'left';
 }
 
-function drawSourceHead(ctx: CanvasRenderingContext2D, y: number, width: number, closed: boolean, zoom: number) {
-  const p = pal();
+function drawSourceHead(
+  ctx: CanvasRenderingContext2D,
+  p: Palette,
+  y: number,
+  width: number,
+  closed: boolean,
+  zoom: number,
+) {
   if (closed) {
     roundRect(ctx, 0.5, y + 0.5, width - 1, 40.4, COLLAPSED_RADIUS);
     ctx.fillStyle = p.srcHeadBand;
@@ -447,7 +479,14 @@ export function titleCellH(titleRows: number): number {
 }
 
 /** A card without panes: every line from below the header. */
-function drawCardContent(ctx: CanvasRenderingContext2D, card: Card, box: ScreenBox, zoom: number, headerH: number) {
+function drawCardContent(
+  ctx: CanvasRenderingContext2D,
+  sources: CardLookSources,
+  card: Card,
+  box: ScreenBox,
+  zoom: number,
+  headerH: number,
+) {
   if (!card.md) return;
   const designW = roundHalfUpW(box.w / zoom);
   const designH = box.h / zoom;
@@ -456,7 +495,18 @@ function drawCardContent(ctx: CanvasRenderingContext2D, card: Card, box: ScreenB
   const lines = getParsedLines(card);
   const wraps = layoutCard(ctx, card, contentW);
   withCardOrigin(ctx, box, zoom, () =>
-    drawLines(ctx, lines, wraps, 0, lines.length, designW, headerH + BODY_PAD_TOP, designH - BODY_PAD_BOTTOM, zoom),
+    drawLines(
+      ctx,
+      sources,
+      lines,
+      wraps,
+      0,
+      lines.length,
+      designW,
+      headerH + BODY_PAD_TOP,
+      designH - BODY_PAD_BOTTOM,
+      zoom,
+    ),
   );
 }
 
@@ -487,6 +537,7 @@ export function paneSplit(bodyH: number, titleH: number, sourcePaneH: number): P
 /** A card with a title cell, a question pane or a source block. */
 function drawCard(
   ctx: CanvasRenderingContext2D,
+  sources: CardLookSources,
   card: Card,
   box: ScreenBox,
   zoom: number,
@@ -499,7 +550,7 @@ function drawCard(
   const qaIndex = srcIndex < 0 && layout === 'qa' ? qaStartIndex(lines) : -1;
   const titled = srcIndex < 0 && qaIndex < 0 && (layout === 'titled' || layout === 'qa');
   if (srcIndex < 0 && qaIndex < 0 && !titled) {
-    drawCardContent(ctx, card, box, zoom, headerH);
+    drawCardContent(ctx, sources, card, box, zoom, headerH);
     return;
   }
   const designW = roundHalfUpW(box.w / zoom);
@@ -507,7 +558,7 @@ function drawCard(
   const contentW = designW - 44;
   if (contentW * zoom < 20 || designH <= headerH) return;
   const tooSmall = 17 * zoom < MIN_TEXT_PX;
-  const p: Palette = pal();
+  const p = sources.palette;
   const wraps = layoutCard(ctx, card, contentW);
   const hasTitle = lines[0]?.kind === 'h1';
   const titleRows = hasTitle ? Math.max(1, wraps[0]?.length ?? 1) : 0;
@@ -521,7 +572,7 @@ function drawCard(
     ctx.fillRect(0, 0, designW, notesTop - 1);
     ctx.fillStyle = p.border;
     ctx.fillRect(0, notesTop - 1, designW, 1);
-    if (hasTitle && !tooSmall) drawLines(ctx, lines, wraps, 0, 1, designW, headerH + 2, notesTop, zoom);
+    if (hasTitle && !tooSmall) drawLines(ctx, sources, lines, wraps, 0, 1, designW, headerH + 2, notesTop, zoom);
 
     const clipped = (top: number, bottom: number, draw: () => void) => {
       ctx.save();
@@ -537,14 +588,25 @@ function drawCard(
       const { paneH, openH } = paneSplit(bodyH, titleH, sourcePaneH);
       if (!tooSmall && openH > 10) {
         clipped(notesTop, notesTop + openH, () =>
-          drawLines(ctx, lines, wraps, notesFrom, qaIndex, designW, notesTop + 10, notesTop + openH, zoom),
+          drawLines(ctx, sources, lines, wraps, notesFrom, qaIndex, designW, notesTop + 10, notesTop + openH, zoom),
         );
       }
       const paneTop = notesTop + openH;
-      drawQaFrame(ctx, lines, qaIndex, paneTop, paneH, designW, zoom);
+      drawQaFrame(ctx, p, lines, qaIndex, paneTop, paneH, designW, zoom);
       if (!tooSmall) {
         clipped(paneTop, paneTop + paneH, () =>
-          drawLines(ctx, lines, wraps, qaIndex, lines.length, designW, qaListTop(paneTop), paneTop + paneH, zoom),
+          drawLines(
+            ctx,
+            sources,
+            lines,
+            wraps,
+            qaIndex,
+            lines.length,
+            designW,
+            qaListTop(paneTop),
+            paneTop + paneH,
+            zoom,
+          ),
         );
       }
       return;
@@ -554,6 +616,7 @@ function drawCard(
         clipped(notesTop, designH, () =>
           drawLines(
             ctx,
+            sources,
             lines,
             wraps,
             notesFrom,
@@ -575,6 +638,7 @@ function drawCard(
           ? walkLines(lines, wraps, notesFrom, srcIndex, notesTop + 10, false, () => true)
           : drawLines(
               ctx,
+              sources,
               lines,
               wraps,
               notesFrom,
@@ -586,24 +650,25 @@ function drawCard(
             );
       });
       const panelTop = notesEnd + 12;
-      if (panelTop + SRC_HEAD_H <= designH) drawSourceHead(ctx, panelTop, designW, true, zoom);
+      if (panelTop + SRC_HEAD_H <= designH) drawSourceHead(ctx, p, panelTop, designW, true, zoom);
       return;
     }
     const { paneH: sourceH, openH: notesH } = paneSplit(bodyH, titleH, sourcePaneH);
     if (!tooSmall && notesH > 10) {
       clipped(notesTop, notesTop + notesH, () =>
-        drawLines(ctx, lines, wraps, notesFrom, srcIndex, designW, notesTop + 10, notesTop + notesH, zoom),
+        drawLines(ctx, sources, lines, wraps, notesFrom, srcIndex, designW, notesTop + 10, notesTop + notesH, zoom),
       );
     }
     const paneTop = notesTop + notesH;
-    ctx.fillStyle = sourcePaneFill(card.metadata.color) ?? p.srcPaper;
+    ctx.fillStyle = sourcePaneFill(card.metadata.color, p, sources.forcedColours) ?? p.srcPaper;
     ctx.fillRect(0, paneTop, designW, sourceH);
-    drawSourceHead(ctx, paneTop, designW, false, zoom);
+    drawSourceHead(ctx, p, paneTop, designW, false, zoom);
     if (!tooSmall && sourceH - SRC_HEAD_H > 10) {
       const paneBottom = paneTop + sourceH;
       clipped(paneTop + SRC_HEAD_H, paneBottom, () =>
         drawLines(
           ctx,
+          sources,
           lines,
           wraps,
           srcIndex + 1,
@@ -624,6 +689,7 @@ function drawCard(
 /** The drawing surface's entry point for the full look. */
 export function drawFullLook(
   ctx: CanvasRenderingContext2D,
+  sources: CardLookSources,
   card: Card,
   collapsed: boolean,
   box: ScreenBox,
@@ -631,7 +697,7 @@ export function drawFullLook(
   sourcePaneH: number,
 ) {
   if (!collapsed) {
-    drawCard(ctx, card, box, zoom, cardHeaderH(card), sourcePaneH);
+    drawCard(ctx, sources, card, box, zoom, cardHeaderH(card), sourcePaneH);
     return;
   }
   const title = firstLineTitle(card.md) || '(空白卡片)';
@@ -642,7 +708,7 @@ export function drawFullLook(
   ctx.rect(box.x + 4, box.y, Math.max(0, box.w - 8), box.h);
   ctx.clip();
   ctx.font = font;
-  ctx.fillStyle = pal().text;
+  ctx.fillStyle = sources.palette.text;
   ctx.textAlign = 'left';
   ctx.textBaseline = 'middle';
   ctx.fillText(title, box.x + 8, box.y + box.h / 2);

@@ -13,7 +13,7 @@ import { useUiStore, type UiState } from '../../session/uiStore';
 import { useLinkDraft } from '../linkDraftStore';
 import { currentCamera } from '../cameraStore';
 import type { Camera } from '../camera';
-import { pal, selectColor, type Palette } from '../../card/palette/palette';
+import { isForcedColors, pal, selectColor, type Palette } from '../../card/palette/palette';
 
 export interface PaintSources {
   readonly camera: Camera;
@@ -33,6 +33,8 @@ export interface PaintSources {
   readonly sourcePaneH: number;
   readonly tagFilter: string | null;
   readonly palette: Palette;
+  /** The system's forced colours are in force: card colours are not shown. */
+  readonly forcedColours: boolean;
   readonly selectColour: string;
 }
 
@@ -40,6 +42,12 @@ export interface PaintSources {
 export function paintedSettingsChanged(a: UiState, b: UiState): boolean {
   return a.fullCardZoom !== b.fullCardZoom || a.sourcePaneH !== b.sourcePaneH || a.tagFilter !== b.tagFilter;
 }
+
+/** What drawing one card's look reads: the cards its answer chips name, its backlink count, the palette. */
+export type CardLookSources = Pick<
+  PaintSources,
+  'cards' | 'inboundCountByCardId' | 'fullCardZoom' | 'palette' | 'forcedColours'
+>;
 
 export function readPaintSources(): PaintSources {
   const { cards, placements } = useCardStore.getState();
@@ -64,6 +72,7 @@ export function readPaintSources(): PaintSources {
     sourcePaneH: settings.sourcePaneH,
     tagFilter: settings.tagFilter,
     palette: pal(),
+    forcedColours: isForcedColors(),
     selectColour: selectColor(),
   };
 }
@@ -102,6 +111,7 @@ export function paintSourcesDiffer(
     shown.sourcePaneH !== now.sourcePaneH ||
     shown.tagFilter !== now.tagFilter ||
     shown.palette !== now.palette ||
+    shown.forcedColours !== now.forcedColours ||
     shown.selectColour !== now.selectColour
   ) {
     return true;

@@ -1,7 +1,8 @@
-import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { newCardMd } from '../../store/cardTemplates';
 import { useCardStore } from '../../store/cardStore';
 import { useLinkStore } from '../../store/linkStore';
+import { useThemeStore } from '../../session/themeStore';
 import { makeCard, makeLink, makePlacement, resetStores } from '../../store/testFixtures';
 import { LIGHT } from '../../card/palette/palette';
 import { useUiStore } from '../../session/uiStore';
@@ -28,7 +29,7 @@ const fills = (ctx: RecordingContext, colour: string) => ctx.named('fillRect').f
 describe('full look', () => {
   it('paints the first line of a card without title or panes 61 px below its top (43 + 18)', () => {
     const ctx = recordingContext();
-    drawFullLook(ctx, makeCard('a', '第一行\n第二行'), false, box(100, 50, 480, 320), 1, 360);
+    drawFullLook(ctx, readPaintSources(), makeCard('a', '第一行\n第二行'), false, box(100, 50, 480, 320), 1, 360);
     const [first, second] = ctx.named('fillText');
     // baseline = top + ⌊(30.6 − ascent − descent) / 2⌋ + ascent, with a 17-px font, as page engines place it
     expect(RecordingContext.screen(first!)).toEqual([122, expect.closeTo(50 + 61 + 5 + 15.3, 6)]);
@@ -38,13 +39,13 @@ describe('full look', () => {
 
   it('scales every length by the zoom about the card corner', () => {
     const ctx = recordingContext();
-    drawFullLook(ctx, makeCard('a', '第一行'), false, box(10, 20, 240, 160), 0.5, 360);
+    drawFullLook(ctx, readPaintSources(), makeCard('a', '第一行'), false, box(10, 20, 240, 160), 0.5, 360);
     expect(RecordingContext.screen(ctx.named('fillText')[0]!)).toEqual([21, expect.closeTo(20 + 0.5 * 81.3, 6)]);
   });
 
   it('numbers numbered items and moves their text past the number', () => {
     const ctx = recordingContext();
-    drawFullLook(ctx, makeCard('a', '1. 甲\n5. 乙'), false, box(0, 0, 480, 320), 1, 360);
+    drawFullLook(ctx, readPaintSources(), makeCard('a', '1. 甲\n5. 乙'), false, box(0, 0, 480, 320), 1, 360);
     expect(ctx.texts()).toEqual(['1.', '甲', '2.', '乙']);
     const [mark, text] = ctx.named('fillText');
     expect(mark!.args[1]).toBe(22);
@@ -55,7 +56,7 @@ describe('full look', () => {
     useCardStore.getState().hydrate([makeCard('abcdef', '# 答案卡')], []);
     const ctx = recordingContext();
     const md = '# 問題集\n說明\n- [?] 甲 [[abcdef]]\n- [?] 乙';
-    drawFullLook(ctx, makeCard('q', md), false, box(0, 0, 480, 320), 1, 200);
+    drawFullLook(ctx, readPaintSources(), makeCard('q', md), false, box(0, 0, 480, 320), 1, 200);
     // header 31 + title cell 63.2; body 289: pane 200, notes 289 − 63.2 − 200 = 25.8 above it
     const pane = fills(ctx, LIGHT.qaBg)[0]!;
     expect(pane.args).toEqual([0, expect.closeTo(31 + 63.2 + 25.8, 6), 480, 200]);
@@ -71,7 +72,7 @@ describe('full look', () => {
 
   it('gives the open source pane of a new card what the body leaves under the empty title', () => {
     const ctx = recordingContext();
-    drawFullLook(ctx, makeCard('n', newCardMd()), false, box(0, 0, 480, 320), 1, 360);
+    drawFullLook(ctx, readPaintSources(), makeCard('n', newCardMd()), false, box(0, 0, 480, 320), 1, 360);
     // no title cell for an empty heading: notes start at 31 + 17 = 48; the pane takes 289 − 17 − 1 = 271
     expect(fills(ctx, LIGHT.srcPaper)[0]!.args).toEqual([0, 49, 480, 271]);
     expect(ctx.texts()).toEqual(['原文']);
@@ -80,7 +81,7 @@ describe('full look', () => {
 
   it('paints a collapsed card as its title in a 42-px strip, at 8 px when 14 × zoom is smaller', () => {
     const ctx = recordingContext();
-    drawFullLook(ctx, makeCard('c', '# 收起的卡'), true, box(0, 0, 240, 21), 0.5, 360);
+    drawFullLook(ctx, readPaintSources(), makeCard('c', '# 收起的卡'), true, box(0, 0, 240, 21), 0.5, 360);
     const [title] = ctx.named('fillText');
     expect(title!.args).toEqual(['收起的卡', 8, 10.5]);
     expect(title!.font).toMatch(/ 8px /);
@@ -88,7 +89,7 @@ describe('full look', () => {
 
   it('leaves out text too small to read but still paints the separators', () => {
     const ctx = recordingContext();
-    drawFullLook(ctx, makeCard('t', '# 標題\n- 一\n- 二'), false, box(0, 0, 96, 64), 0.2, 360);
+    drawFullLook(ctx, readPaintSources(), makeCard('t', '# 標題\n- 一\n- 二'), false, box(0, 0, 96, 64), 0.2, 360);
     expect(ctx.texts()).toEqual([]);
     expect(fills(ctx, LIGHT.border)).toHaveLength(1);
   });
@@ -102,7 +103,7 @@ describe('wayfinding look', () => {
     [48, 1],
   ])('a card %s px wide paints its content at opacity %s', (w, alpha) => {
     const ctx = recordingContext();
-    drawCardWayfinding(ctx, card(), box(0, 0, w, 200), 0.3, 31, 360, 1, false, null);
+    drawCardWayfinding(ctx, readPaintSources(), card(), box(0, 0, w, 200), 0.3, 31, 360, 1, false, null);
     const painted = ctx.calls.filter((c) => c.name === 'fillText' || c.name === 'fill');
     if (alpha === 0) expect(painted).toEqual([]);
     else expect(painted.every((c) => Math.abs(c.alpha - alpha) < 1e-9)).toBe(true);
@@ -113,7 +114,18 @@ describe('wayfinding look', () => {
     [0.07, true],
   ])('at zoom %s greeked bars are painted: %s', (zoom, shown) => {
     const ctx = recordingContext();
-    drawCardWayfinding(ctx, card(), box(0, 0, 480 * zoom * 10, 320 * zoom * 10), zoom, 31, 360, 1, false, null);
+    drawCardWayfinding(
+      ctx,
+      readPaintSources(),
+      card(),
+      box(0, 0, 480 * zoom * 10, 320 * zoom * 10),
+      zoom,
+      31,
+      360,
+      1,
+      false,
+      null,
+    );
     expect(ctx.named('fill').some((c) => c.fillStyle === LIGHT.greekBar)).toBe(shown);
   });
 
@@ -124,7 +136,7 @@ describe('wayfinding look', () => {
     useLinkStore.getState().hydrate([makeLink('l1', 'x', 'd'), makeLink('l2', 'y', 'd')]);
     const draft = makeCard('d', '# 草\n<details open data-tavik="source">\n<summary>原文</summary>\n\n</details>');
     const ctx = recordingContext();
-    drawCardWayfinding(ctx, draft, box(0, 0, w, h), 0.2, 31, 360, 1, false, null);
+    drawCardWayfinding(ctx, readPaintSources(), draft, box(0, 0, w, h), 0.2, 31, 360, 1, false, null);
     expect(ctx.texts().filter((t) => t === '草稿' || t === '2')).toEqual(badges);
     // the backlink badge draws its mark before the count
     expect(ctx.named('stroke')).toHaveLength(badges.length > 0 ? 1 : 0);
@@ -132,10 +144,10 @@ describe('wayfinding look', () => {
 
   it('keeps the title at 10 screen px below the floor zoom and scales it from the reference size above', () => {
     const low = recordingContext();
-    drawCardWayfinding(low, card(), box(0, 0, 96, 64), 0.2, 31, 360, 1, false, null);
+    drawCardWayfinding(low, readPaintSources(), card(), box(0, 0, 96, 64), 0.2, 31, 360, 1, false, null);
     expect(low.named('fillText')[0]!.font).toMatch(/^700 10px /);
     const high = recordingContext();
-    drawCardWayfinding(high, card(), box(0, 0, 192, 128), 0.4, 31, 360, 1, false, null);
+    drawCardWayfinding(high, readPaintSources(), card(), box(0, 0, 192, 128), 0.4, 31, 360, 1, false, null);
     const title = high.named('fillText')[0]!;
     expect(title.font).toMatch(/^700 17px /);
     expect(title.transform[0]).toBeCloseTo(0.8);
@@ -143,8 +155,37 @@ describe('wayfinding look', () => {
 
   it('centres a collapsed card title on one line', () => {
     const ctx = recordingContext();
-    drawCardWayfinding(ctx, card(), box(0, 0, 144, 12.6), 0.3, 31, 360, 1, true, null);
+    drawCardWayfinding(ctx, readPaintSources(), card(), box(0, 0, 144, 12.6), 0.3, 31, 360, 1, true, null);
     expect(ctx.named('fillText').map((c) => c.args[1])).toEqual([72]);
+  });
+});
+
+describe('one snapshot per paint', () => {
+  afterEach(() => useThemeStore.setState({ resolved: 'light' }));
+
+  it('paints the answers, backlinks, title size and colours of its snapshot, not what the stores hold since', () => {
+    useCardStore.getState().hydrate([makeCard('abcdef', '# 舊答案')], []);
+    useLinkStore.getState().hydrate([makeLink('l1', 'x', 'w')]);
+    const taken = readPaintSources();
+    useCardStore.getState().hydrate([makeCard('abcdef', '# 新答案')], []);
+    useLinkStore.getState().hydrate(['l1', 'l2', 'l3'].map((id) => makeLink(id, `from-${id}`, 'w')));
+    useUiStore.setState({ fullCardZoom: 1 });
+    useThemeStore.setState({ resolved: 'dark' });
+    const card = makeCard('w', '# 標題\n- [?] 問 [[abcdef]]');
+
+    const full = recordingContext();
+    drawFullLook(full, taken, card, false, box(0, 0, 480, 320), 1, 200);
+    expect(full.texts()).toContain('舊答案');
+    expect(full.texts()).not.toContain('新答案');
+    expect(full.named('fillText').find((c) => c.args[0] === '標題')!.fillStyle).toBe(LIGHT.text);
+
+    const wayfinding = recordingContext();
+    drawCardWayfinding(wayfinding, taken, card, box(0, 0, 192, 128), 0.4, 31, 360, 1, false, null);
+    const title = wayfinding.named('fillText').find((c) => c.args[0] === '標題')!;
+    expect(title.font).toMatch(/^700 17px /);
+    expect(title.fillStyle).toBe(LIGHT.text);
+    expect(wayfinding.texts()).toContain('1');
+    expect(wayfinding.texts()).not.toContain('3');
   });
 });
 

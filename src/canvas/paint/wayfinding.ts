@@ -3,8 +3,6 @@
 // and painted as a few cached paths.
 
 import { HIGHLIGHT_BG, cardLayout, firstLineTitle, noteStatus, questionStats } from '../../card/markdown';
-import { useUiStore } from '../../session/uiStore';
-import { useLinkStore } from '../../store/linkStore';
 import type { Card } from '../../store/types';
 import {
   answerChips,
@@ -17,7 +15,8 @@ import {
 } from './fullLook';
 import { strokeIconMark, type IconMark } from './iconMarks';
 import { getParsedLines, type PaintedLine } from './paintLines';
-import { pal, type Palette } from '../../card/palette/palette';
+import type { Palette } from '../../card/palette/palette';
+import type { CardLookSources } from './paintSources';
 import {
   INDENT_PX,
   SRC_HEAD_H,
@@ -198,8 +197,8 @@ function computeTopBadge(card: Card): Badge | null {
   return null;
 }
 
-export function backlinkBadgeFor(card: Card): Badge | null {
-  const count = useLinkStore.getState().inboundCountByCardId.get(card.id) ?? 0;
+export function backlinkBadgeFor(card: Card, inboundCounts: ReadonlyMap<string, number>): Badge | null {
+  const count = inboundCounts.get(card.id) ?? 0;
   return count > 0
     ? { text: String(count), bg: 'backlinkBg', colour: 'accentDeep', font: BADGE_FONT, icon: 'backlink' }
     : null;
@@ -219,8 +218,14 @@ export function badgeWidth(ctx: CanvasRenderingContext2D, badge: Badge): number 
 }
 
 /** Paints a badge with its right edge at `right`; positions land on whole device pixels. */
-export function drawBadge(ctx: CanvasRenderingContext2D, badge: Badge, right: number, top: number, dpr: number) {
-  const p = pal();
+export function drawBadge(
+  ctx: CanvasRenderingContext2D,
+  p: Palette,
+  badge: Badge,
+  right: number,
+  top: number,
+  dpr: number,
+) {
   const w = badgeWidth(ctx, badge);
   const snap = (v: number) => Math.round(v * dpr) / dpr;
   const x = snap(right - w);
@@ -271,11 +276,13 @@ export interface TitleInput {
   readonly reserve: number;
   readonly badgeShown: boolean;
   readonly titleToFull: number;
+  /** The zoom from which cards are live: the title keeps its size there. */
+  readonly fullCardZoom: number;
 }
 
 export function layoutTitleBlock(ctx: CanvasRenderingContext2D, input: TitleInput): TitleBlock | null {
   const { title, box, zoom, reserve } = input;
-  const lz = Math.max(useUiStore.getState().fullCardZoom, TITLE_FLOOR_ZOOM);
+  const lz = Math.max(input.fullCardZoom, TITLE_FLOOR_ZOOM);
   const refPx = Math.max(10, roundHalfUp(33 * lz));
   const floor = (10 * lz) / refPx;
   if (zoom >= floor) {
@@ -338,8 +345,7 @@ export function layoutTitleBlock(ctx: CanvasRenderingContext2D, input: TitleInpu
   };
 }
 
-export function drawTitleBlock(ctx: CanvasRenderingContext2D, block: TitleBlock, dpr: number) {
-  const p = pal();
+export function drawTitleBlock(ctx: CanvasRenderingContext2D, p: Palette, block: TitleBlock, dpr: number) {
   const { font } = titleMetrics(block.px);
   ctx.font = font;
   ctx.textAlign = 'left';
@@ -431,6 +437,7 @@ function prefixMark(line: PaintedLine, x: number, y: number, lh: number): Rect |
 
 export function buildGreekModel(
   ctx: CanvasRenderingContext2D,
+  cards: CardLookSources['cards'],
   lines: readonly PaintedLine[],
   wraps: readonly (Wrap | undefined)[],
   from: number,
@@ -457,7 +464,7 @@ export function buildGreekModel(
     x += prefix;
     if (line.kind === 'question' && line.refs && line.refs.length > 0) {
       let cx = x;
-      for (const chip of fittingChips(answerChips(ctx, line.refs), x, designW - TEXT_LEFT)) {
+      for (const chip of fittingChips(answerChips(ctx, cards, line.refs), x, designW - TEXT_LEFT)) {
         model.marks.push([cx, top + lineH + 8, chip.width, 24]);
         cx += chip.width + 6;
       }
@@ -494,6 +501,7 @@ const models = new WeakMap<Card, ModelEntry[]>();
 /** The last three different models of a card, newest last. */
 export function greekModelFor(
   ctx: CanvasRenderingContext2D,
+  cards: CardLookSources['cards'],
   card: Card,
   lines: readonly PaintedLine[],
   wraps: readonly (Wrap | undefined)[],
@@ -507,7 +515,7 @@ export function greekModelFor(
   if (!list) models.set(card, (list = []));
   const found = list.find((e) => e.key === key);
   if (found) return found.model;
-  const model = buildGreekModel(ctx, lines, wraps, from, to, designW, compact);
+  const model = buildGreekModel(ctx, cards, lines, wraps, from, to, designW, compact);
   list.push({ key, model });
   if (list.length > 3) list.shift();
   return model;
@@ -536,7 +544,13 @@ function pathOf(rects: readonly Rect[], height: number): Path2D {
  * Paints a model `startY` below the current origin, cut off `maxHeight` below that: the cut is made in
  * the cached paths, which costs less than a clip on every paint.
  */
-export function drawGreek(ctx: CanvasRenderingContext2D, model: GreekModel, startY: number, maxHeight = Infinity) {
+export function drawGreek(
+  ctx: CanvasRenderingContext2D,
+  p: Palette,
+  model: GreekModel,
+  startY: number,
+  maxHeight = Infinity,
+) {
   if (model.bars.length === 0 && model.heads.length === 0 && model.marks.length === 0) return;
   const height = Math.max(0, maxHeight);
   let set = paths.get(model);
@@ -549,7 +563,6 @@ export function drawGreek(ctx: CanvasRenderingContext2D, model: GreekModel, star
     };
     paths.set(model, set);
   }
-  const p = pal();
   ctx.translate(0, startY);
   for (const [colour, path] of set.highlights) {
     ctx.fillStyle = colour;
@@ -569,6 +582,7 @@ export function drawGreek(ctx: CanvasRenderingContext2D, model: GreekModel, star
 /** Paints the wayfinding look; answers the title block's bottom in screen px below the card's top. */
 export function drawCardWayfinding(
   ctx: CanvasRenderingContext2D,
+  sources: CardLookSources,
   card: Card,
   box: ScreenBox,
   zoom: number,
@@ -579,6 +593,7 @@ export function drawCardWayfinding(
   blend: Blend | null,
 ): number {
   if (box.w <= HIDE_BELOW_W || !card.md) return 0;
+  const p = sources.palette;
   const baseAlpha = ctx.globalAlpha;
   const opacity = baseAlpha * (box.w < FADE_FROM_W ? (box.w - HIDE_BELOW_W) / (FADE_FROM_W - HIDE_BELOW_W) : 1);
   try {
@@ -591,7 +606,7 @@ export function drawCardWayfinding(
       if (lines.length > 0) {
         const { font, lh } = titleMetrics(10);
         ctx.font = font;
-        ctx.fillStyle = pal().text;
+        ctx.fillStyle = p.text;
         ctx.textAlign = 'center';
         ctx.fillText(lines[0]!, box.x + box.w / 2, baselineIn(ctx, font, box.y + (box.h - lh) / 2, lh));
         ctx.textAlign = 'left';
@@ -615,13 +630,14 @@ export function drawCardWayfinding(
         reserve,
         badgeShown: badgesShown && topBadge !== null,
         titleToFull: blend?.titleToFull ?? 0,
+        fullCardZoom: sources.fullCardZoom,
       });
       if (block) {
-        drawTitleBlock(ctx, block, dpr);
+        drawTitleBlock(ctx, p, block, dpr);
         titleBottom = block.bottom;
       }
     }
-    if (badgesShown && topBadge) drawBadge(ctx, topBadge, box.x + box.w - 8, box.y + 6, dpr);
+    if (badgesShown && topBadge) drawBadge(ctx, p, topBadge, box.x + box.w - 8, box.y + 6, dpr);
 
     const designW = roundHalfUp(box.w / zoom);
     const contentW = designW - 44;
@@ -641,9 +657,9 @@ export function drawCardWayfinding(
       ctx.setTransform(dpr * zoom, 0, 0, dpr * zoom, dpr * box.x, dpr * box.y);
       const run = (from: number, to: number, top: number, areaBottom: number, compact = false) => {
         if (from >= to) return;
-        const model = greekModelFor(ctx, card, lines, wraps, from, to, designW, compact);
+        const model = greekModelFor(ctx, sources.cards, card, lines, wraps, from, to, designW, compact);
         // Cut to its area only when taller than it; whole pixels of design height keep the cached cut stable.
-        drawGreek(ctx, model, top, top + model.height > areaBottom ? Math.floor(areaBottom - top) : Infinity);
+        drawGreek(ctx, p, model, top, top + model.height > areaBottom ? Math.floor(areaBottom - top) : Infinity);
       };
       const srcIndex = sourceHeadIndex(lines);
       const qaIndex = srcIndex < 0 && layout === 'qa' ? qaStartIndex(lines) : -1;
@@ -667,8 +683,8 @@ export function drawCardWayfinding(
       ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
       ctx.globalAlpha = opacity;
     }
-    const backlinks = badgesShown ? backlinkBadgeFor(card) : null;
-    if (backlinks) drawBadge(ctx, backlinks, box.x + box.w - 8, box.y + box.h - 21, dpr);
+    const backlinks = badgesShown ? backlinkBadgeFor(card, sources.inboundCountByCardId) : null;
+    if (backlinks) drawBadge(ctx, p, backlinks, box.x + box.w - 8, box.y + box.h - 21, dpr);
     return result;
   } finally {
     // Painting goes on with the surface's own state, also after an error.

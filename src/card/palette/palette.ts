@@ -222,14 +222,17 @@ function mix(colour: [number, number, number], surface: readonly [number, number
   return `rgb(${r}, ${g}, ${b})`;
 }
 
-/** A card's fill: its colour mixed onto the surface, or the plain card fill (no colour, unreadable, forced). */
-export function cardBgFill(colour: unknown): string {
-  const p = pal();
-  const rgb = isForcedColors() ? null : readCardColour(colour);
+/**
+ * A card's fill: its colour mixed onto the surface, or the plain card fill (no colour, unreadable, forced). A
+ * paint passes the palette and mode of its snapshot; the current ones otherwise.
+ */
+export function cardBgFill(colour: unknown, palette?: Palette, forced = isForcedColors()): string {
+  const p = palette ?? pal();
+  const rgb = forced ? null : readCardColour(colour);
   return rgb ? mix(rgb, p.surfaceRgb) : p.cardFill;
 }
 
-export function sourcePaneFill(colour: unknown): string | null {
-  const rgb = isForcedColors() ? null : readCardColour(colour);
-  return rgb ? mix(rgb, pal().surface2Rgb) : null;
+export function sourcePaneFill(colour: unknown, palette?: Palette, forced = isForcedColors()): string | null {
+  const rgb = forced ? null : readCardColour(colour);
+  return rgb ? mix(rgb, (palette ?? pal()).surface2Rgb) : null;
 }

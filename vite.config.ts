@@ -12,13 +12,18 @@ const dropUnusedRuntimeBuilds = (): Plugin => ({
   },
 });
 
-export default defineConfig({
+// The test page (tavik-test's and the browser tests' page) is the release page plus the test surface, built
+// into its own folder so that the release page never holds the surface.
+const TEST_PAGE_MODE = 'test-page';
+
+export default defineConfig(({ mode }) => ({
   plugins: [react(), dropUnusedRuntimeBuilds()],
+  define: { __TEST_PAGE__: JSON.stringify(mode === TEST_PAGE_MODE) },
   // The embedding worker loads the inference library on demand, which needs module workers.
   worker: { format: 'es', plugins: () => [dropUnusedRuntimeBuilds()] },
   base: '/',
   build: {
-    outDir: 'dist',
+    outDir: mode === TEST_PAGE_MODE ? 'dist-test' : 'dist',
     emptyOutDir: true,
     // The host serves every file from its embedded table; inlined data URLs would need a laxer policy.
     assetsInlineLimit: 0,
@@ -36,4 +41,4 @@ export default defineConfig({
     testTimeout: 30_000,
     hookTimeout: 60_000,
   },
-});
+}));

@@ -6,7 +6,7 @@ import { afterAll, bench, describe } from 'vitest';
 import { seededRandom } from '../../src/lib/seededRandom';
 import { useCardStore, type CardState } from '../../src/store/cardStore';
 import { useLinkStore } from '../../src/store/linkStore';
-import { queryBounds } from '../../src/store/spatialIndex';
+import { followPlacements, queryBounds } from '../../src/store/spatialIndex';
 import { writeAndSyncWikilinks } from '../../src/store/writePath';
 import type { Card, Link, Placement } from '../../src/store/types';
 import { itemAt } from '../../src/lib/items';
@@ -38,8 +38,10 @@ for (let i = 0; i < COUNT; i++) {
   else links.push({ id: `wiki-${i}`, fromId: idOf(i), toId: refs[0], type: 'wikilink', createdAt: i });
 }
 
-// Stands in for autosave and the other store followers: each re-arms a timer on every change.
+// The spatial index follows the store as in the page; the timers stand in for autosave and the other store
+// followers: each re-arms a timer on every change.
 function attachFollowers(): void {
+  followPlacements();
   let timer: ReturnType<typeof setTimeout> | undefined;
   const rearm = () => {
     clearTimeout(timer);

@@ -6,8 +6,8 @@ import { afterAll, bench, describe } from 'vitest';
 import { itemAt } from '../../src/lib/items';
 import { seededRandom } from '../../src/lib/seededRandom';
 import { getStorageAdapter } from '../../src/persistence';
-import { FulltextIndex, searchFulltext } from '../../src/search/fulltext';
-import { loadEmbeddingCache, semanticNeighbors } from '../../src/search/semantic';
+import { followCardsForFulltext, FulltextIndex, searchFulltext } from '../../src/search/fulltext';
+import { followCardsForEmbeddings, loadEmbeddingCache, semanticNeighbors } from '../../src/search/semantic';
 import { useCardStore } from '../../src/store/cardStore';
 import type { Card } from '../../src/store/types';
 
@@ -26,6 +26,10 @@ const cards: Card[] = Array.from({ length: COUNT }, (_, i) => ({
   updatedAt: i,
 }));
 const cardMap = new Map(cards.map((card) => [card.id, card]));
+
+// As the page does at its start: both indexes follow every change of the card store.
+followCardsForFulltext();
+followCardsForEmbeddings();
 
 // What a user types, one keystroke at a time.
 const keystrokes = [

@@ -8,7 +8,6 @@ import { InfiniteCanvas } from '../board/InfiniteCanvas';
 import { PanelOverlays } from '../library/PanelOverlays';
 import { LeftSidebar } from '../library/LeftSidebar';
 import { CardReferenceActionsContext } from '../card/markdown';
-import './editorServices';
 import { BrandLockup } from './brand/Brand';
 import { EmptyBoard } from './frame/EmptyBoard';
 import { TimeMachineHud } from './frame/TimeMachineHud';
@@ -19,8 +18,7 @@ import { ImportModal } from './import/ImportModal';
 import { SettingsModal } from './settings/SettingsModal';
 import { AppStart, ROOT_ELEMENT_ID } from './startup';
 import { TopToolbar } from './toolbar/TopToolbar';
-import { AppDialogs, installTooltips } from './ui';
-import { isDesktopHost } from '../platform';
+import { AppDialogs } from './ui';
 import { VoiceHud } from '../voice/VoiceHud';
 
 const EDITOR_PRELOAD_MS = 1_500;
@@ -28,7 +26,6 @@ const EDITOR_PRELOAD_MS = 1_500;
 /** The board and everything around it, shown once the data has loaded. */
 function MainScreen() {
   useEffect(installAppHotkeys, []);
-  useEffect(() => (isDesktopHost() ? installTooltips() : undefined), []);
   // The editor bundle stays out of the first load but is fetched soon after, before the first edit.
   useEffect(() => {
     const timer = setTimeout(preloadCardEditor, EDITOR_PRELOAD_MS);
@@ -55,10 +52,10 @@ function MainScreen() {
   );
 }
 
-/** The page root: loading or failure screen until the start-up has run, then the board and its overlays. */
-export function App() {
+/** The page root: loading or failure screen until `initApp` has run, then the board and its overlays. */
+export function App({ initApp }: { initApp: () => Promise<void> }) {
   return (
-    <AppStart brand={<BrandLockup size={44} />}>
+    <AppStart initApp={initApp} brand={<BrandLockup size={44} />}>
       <CardReferenceActionsContext.Provider value={cardReferenceActions}>
         <MainScreen />
       </CardReferenceActionsContext.Provider>

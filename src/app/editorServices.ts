@@ -4,10 +4,15 @@ import { useCameraStore } from '../canvas/cameraStore';
 import { provideBoardPoint, provideCardRefSearch } from '../card/editor/services';
 import { searchFulltext } from '../search/fulltext';
 
-provideCardRefSearch(searchFulltext);
-provideBoardPoint((clientX, clientY) => {
-  const board = document.querySelector('.vellora-canvas');
-  if (!board) return null;
-  const box = board.getBoundingClientRect();
-  return screenToWorld(clientX - box.left, clientY - box.top, useCameraStore.getState());
-});
+export function provideCardSearch(): () => void {
+  return provideCardRefSearch(searchFulltext);
+}
+
+export function provideBoardPointMapping(): () => void {
+  return provideBoardPoint((clientX, clientY) => {
+    const board = document.querySelector('.vellora-canvas');
+    if (!board) return null;
+    const box = board.getBoundingClientRect();
+    return screenToWorld(clientX - box.left, clientY - box.top, useCameraStore.getState());
+  });
+}

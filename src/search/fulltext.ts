@@ -1,6 +1,7 @@
 // Full-text index over card headings (levels 1 to 3) and luhmannId. It lives in memory only, follows the
-// card store by subscription from module load, and is rebuilt at every start.
+// card store by subscription from the page's start, and is rebuilt at every start.
 import MiniSearch from 'minisearch';
+import { subscribeOnce } from '../lib/subscribeOnce';
 import { cutUnits } from '../lib/text';
 import { useCardStore, type Card } from '../store';
 import { CardMapFollower } from './cardMapDiff';
@@ -89,10 +90,18 @@ export class FulltextIndex {
 }
 
 const storeIndex = new FulltextIndex();
-storeIndex.sync(useCardStore.getState().cards);
-useCardStore.subscribe((state) => storeIndex.sync(state.cards));
+
+/**
+ * Keeps the index in step with the card store from now on; answers the stop. The page starts it before the
+ * box is loaded, so the load builds the index; a search made before that starts it itself.
+ */
+export const followCardsForFulltext = subscribeOnce(() => {
+  storeIndex.sync(useCardStore.getState().cards);
+  return useCardStore.subscribe((state) => storeIndex.sync(state.cards));
+});
 
 /** At most `limit` cards whose headings or luhmannId match the query, best first. */
 export function searchFulltext(query: string, limit = 10): FulltextHit[] {
+  followCardsForFulltext();
   return storeIndex.search(query, limit);
 }

@@ -1,6 +1,7 @@
 // Semantic search: the cache of embedding rows, the background queue that keeps it current once the
 // user has picked semantic search, and the searches over it.
 import { BestOf } from '../lib/bestOf';
+import { subscribeOnce } from '../lib/subscribeOnce';
 import { cutUnits } from '../lib/text';
 import { getStorageAdapter, type EmbeddingRow } from '../persistence';
 import { useCardStore, type Card } from '../store';
@@ -39,7 +40,6 @@ let checkAllRows = false;
 /** Stored rows that could not be used; the adapter keeps them until their card is gone. */
 let unusableIds: string[] = [];
 const follower = new CardMapFollower();
-follower.follow(useCardStore.getState().cards);
 
 const status = () => useSemanticStatus.getState();
 
@@ -74,6 +74,7 @@ function isStorable(row: EmbeddingRow): boolean {
 
 /** Start-up's first step: the stored rows, a later row for a card replacing an earlier one. */
 export async function loadEmbeddingCache(): Promise<void> {
+  followCardsForEmbeddings();
   const loaded = await (await getStorageAdapter()).loadEmbeddings();
   vectors.clear();
   rowHashes.clear();
@@ -163,6 +164,7 @@ async function runQueue(token: object): Promise<void> {
 /** Starts the queue unless it runs; the search bar's switch to semantic mode is the only caller. */
 export function startBackgroundEmbedding(): void {
   if (runToken) return;
+  followCardsForEmbeddings();
   const token = {};
   runToken = token;
   void runQueue(token);
@@ -191,7 +193,7 @@ function dropRows(gone: readonly string[]): void {
     .catch((error: unknown) => console.warn('[semantic] 刪除 embedding 失敗', error));
 }
 
-useCardStore.subscribe(({ cards }) => {
+function followCards(cards: ReadonlyMap<string, Card>): void {
   const change = follower.follow(cards);
   if (!change) return;
   // A start that failed before filling the store prunes nothing; its fill checks every loaded row.
@@ -200,6 +202,15 @@ useCardStore.subscribe(({ cards }) => {
   checkAllRows = false;
   unusableIds = [];
   wakeQueue();
+}
+
+/**
+ * Prunes the rows of deleted cards and wakes the queue on every change of the card store from now on; answers
+ * the stop. The page starts it before the cache is loaded; a load or a queue started before that starts it itself.
+ */
+export const followCardsForEmbeddings = subscribeOnce(() => {
+  follower.follow(useCardStore.getState().cards);
+  return useCardStore.subscribe(({ cards }) => followCards(cards));
 });
 
 function rank(query: Float32Array, limit: number, skipId?: string): SemanticHit[] {

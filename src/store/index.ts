@@ -34,7 +34,7 @@ export {
 } from './linkStore';
 export { type SectionState, useSectionStore } from './sectionStore';
 export { bboxOfPlacements, cardsInSection, SECTION_BBOX_PADDING } from './sectionGeometry';
-export { queryBounds, searchBounds, storedBoxOf, type StoredBox } from './spatialIndex';
+export { followPlacements, queryBounds, searchBounds, storedBoxOf, type StoredBox } from './spatialIndex';
 export { notePlacementDelta, consumePlacementDelta } from './placementDelta';
 export { CARD_REF_RE, extractWikilinkTargets, syncWikilinks, syncWikilinksNaming } from './wikilinks';
 export { writeAndSyncWikilinks } from './writePath';

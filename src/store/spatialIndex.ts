@@ -1,4 +1,5 @@
 import RBush from 'rbush';
+import { subscribeOnce } from '../lib/subscribeOnce';
 import { useCardStore } from './cardStore';
 import { consumePlacementDelta } from './placementDelta';
 import type { Bounds, Placement } from './types';
@@ -89,17 +90,22 @@ function follow(next: ReadonlyMap<string, Placement>): void {
   else for (const entry of added) tree.insert(entry);
 }
 
-// Loaded after the board was filled (a late chunk), the index starts from the placements there are;
-// notes made before it existed are covered by that full load.
-consumePlacementDelta();
-follow(useCardStore.getState().placements);
-
-useCardStore.subscribe((state) => {
-  if (state.placements !== seen) follow(state.placements);
+/**
+ * Keeps the index in step with the card store from now on; answers the stop. The page starts it before the
+ * box is loaded, so the load builds the index; a query made before that starts it itself.
+ */
+export const followPlacements = subscribeOnce(() => {
+  // Started on a filled store, the index takes the placements there are; notes made before are covered by that.
+  consumePlacementDelta();
+  follow(useCardStore.getState().placements);
+  return useCardStore.subscribe((state) => {
+    if (state.placements !== seen) follow(state.placements);
+  });
 });
 
 /** The stored boxes that intersect the world rectangle; touching edges count. */
 export function searchBounds(bounds: Bounds): readonly StoredBox[] {
+  followPlacements();
   const found: StoredBox[] = tree.search(bounds);
   for (const e of loose.values()) {
     if (e.minX <= bounds.maxX && e.minY <= bounds.maxY && e.maxX >= bounds.minX && e.maxY >= bounds.minY) {
@@ -111,6 +117,7 @@ export function searchBounds(bounds: Bounds): readonly StoredBox[] {
 
 /** The card's stored box, read without the store's hashed look-up; undefined when it has none. */
 export function storedBoxOf(cardId: string): StoredBox | undefined {
+  followPlacements();
   return loose.get(cardId) ?? entries.get(cardId);
 }
 

@@ -68,30 +68,40 @@ function hasCandidate(text: string): boolean {
   return false;
 }
 
-/** The tags of a text, each once, in order of first appearance. */
-export function extractTags(text: string): readonly string[] {
-  const hit = cache.get(text);
-  if (hit) {
-    cache.delete(text);
-    cache.set(text, hit);
-    return hit;
-  }
-  const tags = text.includes('#') ? scanTags(text, useTagStore.getState().registeredTags) : [];
-  cache.set(text, tags);
-  if (cache.size > CACHE_LIMIT) cache.delete(cache.keys().next().value!);
-  return tags;
-}
-
-// Registering or unregistering a digit-only name changes which names count, so cached answers go stale.
 function digitOnlyNames(names: ReadonlySet<string>): string {
   return [...names]
     .filter((n) => DIGITS.test(n))
     .sort()
     .join('\n');
 }
-useTagStore.subscribe((next, prev) => {
-  if (digitOnlyNames(next.registeredTags) !== digitOnlyNames(prev.registeredTags)) cache.clear();
-});
+
+// Registering or unregistering a digit-only name changes which names count, so cached answers go stale.
+// The registry is replaced on every change, so a new set is the only case worth comparing names for.
+let cacheRegistry: ReadonlySet<string> | null = null;
+let cacheDigitNames = '';
+function keepCacheFor(registered: ReadonlySet<string>): void {
+  if (registered === cacheRegistry) return;
+  cacheRegistry = registered;
+  const names = digitOnlyNames(registered);
+  if (names !== cacheDigitNames) cache.clear();
+  cacheDigitNames = names;
+}
+
+/** The tags of a text, each once, in order of first appearance. */
+export function extractTags(text: string): readonly string[] {
+  const registered = useTagStore.getState().registeredTags;
+  keepCacheFor(registered);
+  const hit = cache.get(text);
+  if (hit) {
+    cache.delete(text);
+    cache.set(text, hit);
+    return hit;
+  }
+  const tags = text.includes('#') ? scanTags(text, registered) : [];
+  cache.set(text, tags);
+  if (cache.size > CACHE_LIMIT) cache.delete(cache.keys().next().value!);
+  return tags;
+}
 
 /** The name written up to `end` runs on: a tag character follows that is not untaggable. */
 function continuesName(current: string, origin: readonly number[], mark: Uint8Array, end: number): boolean {

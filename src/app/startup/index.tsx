@@ -1,61 +1,23 @@
-// The page's start-up and close guard, wired to persistence, the stores and the host window.
-import { useEffect, type ReactNode } from 'react';
-import {
-  flushEmbeddingsNow,
-  flushIndexNow,
-  flushNow,
-  getEffectiveDataDir,
-  getStorageAdapter,
-  isDesktopHost,
-  removeLegacySnapshots,
-  startAutosave,
-  writeStartupLog,
-} from '../../persistence';
-import { loadEmbeddingCache } from '../../search/semantic';
-import { destroyWindow, onCloseRequested } from '../../platform/window';
-import { flushActiveEditor } from '../../session/editingStore';
-import { appToast } from '../../lib/notify';
-import { installCloseGuard } from './closeGuard';
-import { createInitApp } from './initApp';
+// The page's start-up: its wiring, the start that loads the box, and the screens shown until it has.
+import type { ReactNode } from 'react';
+import { getEffectiveDataDir } from '../../persistence';
 import { StartupGate } from './StartupGate';
-import { installTestSurface } from './testSurface';
 
 export { restoreOrFitCamera, installCameraMemory } from './cameraMemory';
 export { generateWelcomeData } from './welcomeData';
 export { InitErrorScreen, LoadingScreen, ROOT_ELEMENT_ID } from './StartupScreens';
+export { startPage, type StartedPage } from './startPage';
 
-let startupWritten = () => {};
-const startupWrites = new Promise<void>((resolve) => (startupWritten = resolve));
-
-export const initApp = createInitApp({
-  loadEmbeddingCache,
-  getAdapter: getStorageAdapter,
-  isDesktop: isDesktopHost,
-  writeStartupLog,
-  removeLegacySnapshots,
-  startAutosave,
-  onStartupWritten: () => startupWritten(),
-});
-
-export function installAppCloseGuard(): () => void {
-  return installCloseGuard({
-    isDesktop: isDesktopHost,
-    onCloseRequested,
-    destroyWindow,
-    flushActiveEditor,
-    flushNow,
-    flushIndexNow,
-    flushEmbeddingsNow,
-    toast: appToast,
-  });
-}
-
-/** The root's start: the close guard from the first render, then loading, failure or the board. */
-export function AppStart({ brand, children }: { brand?: ReactNode; children: ReactNode }) {
-  useEffect(() => {
-    installTestSurface(() => startupWrites);
-    return installAppCloseGuard();
-  }, []);
+/** The root's start: loading or failure screen until `initApp` has run, then the board. */
+export function AppStart({
+  initApp,
+  brand,
+  children,
+}: {
+  initApp: () => Promise<void>;
+  brand?: ReactNode;
+  children: ReactNode;
+}) {
   return (
     <StartupGate initApp={initApp} getDataDir={getEffectiveDataDir} brand={brand}>
       {children}

@@ -10,7 +10,6 @@ import { animateCameraTo, cancelCameraAnimation } from '../../canvas/cameraFligh
 import { takeCanvasDrawLog } from '../../canvas/tiers';
 import { boardFrames, type LayerCameras } from '../../canvas/frameLoop';
 import { exportCardsAsPng } from '../../persistence/cardExports';
-import { isTestBuildOfHost } from '../../platform/testBuild';
 import { searchFulltext } from '../../search/fulltext';
 import { MAX_RESULTS } from '../../search/SearchBar';
 import { useCardStore } from '../../store/cardStore';
@@ -114,11 +113,10 @@ export interface BoardReading {
 }
 
 /**
- * Lets the desktop end-to-end tests and benchmarks edit and move cards through the page's own write path, as the editor
- * does. Installed only under the host's test build.
+ * Lets the end-to-end tests and benchmarks edit and move cards through the page's own write path, as the editor
+ * does; answers the uninstall. Only the test page holds it, installed under the host's test build.
  */
-export function installTestSurface(startupWritten: () => Promise<void>): void {
-  if (!isTestBuildOfHost()) return;
+export function installTestSurface(startupWritten: () => Promise<void>): () => void {
   const surface: TestSurface = {
     cardIds: () => [...useCardStore.getState().cards.keys()],
     cardMd: (id) => useCardStore.getState().cards.get(id)?.md ?? null,
@@ -215,7 +213,12 @@ export function installTestSurface(startupWritten: () => Promise<void>): void {
     cards: () => Object.fromEntries(useCardStore.getState().cards.entries()),
   };
   let cardStoreUpdates = 0;
-  useCardStore.subscribe(() => cardStoreUpdates++);
+  const stopCounting = useCardStore.subscribe(() => cardStoreUpdates++);
   takeCanvasDrawLog(boardFrames.state.tiers);
-  (globalThis as { __tavikTest?: TestSurface }).__tavikTest = surface;
+  const page = globalThis as { __tavikTest?: TestSurface };
+  page.__tavikTest = surface;
+  return () => {
+    stopCounting();
+    if (page.__tavikTest === surface) delete page.__tavikTest;
+  };
 }

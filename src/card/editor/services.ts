@@ -5,16 +5,25 @@
 type Search = (query: string, limit: number) => readonly { id: string }[];
 type BoardPoint = (clientX: number, clientY: number) => { x: number; y: number } | null;
 
-let fulltext: Search = () => [];
-let boardPoint: BoardPoint = () => null;
+const noSearch: Search = () => [];
+const noBoard: BoardPoint = () => null;
+let fulltext = noSearch;
+let boardPoint = noBoard;
 
-export function provideCardRefSearch(search: Search): void {
+/** Answers the withdrawal, after which the reference menu finds nothing. */
+export function provideCardRefSearch(search: Search): () => void {
   fulltext = search;
+  return () => {
+    if (fulltext === search) fulltext = noSearch;
+  };
 }
 
-/** The board's world point under a screen point, or null when no board is shown. */
-export function provideBoardPoint(map: BoardPoint): void {
+/** The board's world point under a screen point, or null when no board is shown; answers the withdrawal. */
+export function provideBoardPoint(map: BoardPoint): () => void {
   boardPoint = map;
+  return () => {
+    if (boardPoint === map) boardPoint = noBoard;
+  };
 }
 
 export function searchCardsFulltext(query: string, limit: number): readonly { id: string }[] {

@@ -38,7 +38,7 @@ const bridgeMessage = 'Only src/platform/ talks to the host; use its wrappers.';
 const paintMessage = 'A paint reads the stores only through its snapshot: take it from PaintSources.';
 
 export default tseslint.config(
-  { ignores: ['dist/', 'host/', 'node_modules/', '.tmp/', 'bench/**/results/'] },
+  { ignores: ['dist/', 'dist-test/', 'host/', 'node_modules/', '.tmp/', 'bench/**/results/'] },
   js.configs.recommended,
   tseslint.configs.recommended,
   {

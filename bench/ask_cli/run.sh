@@ -4,7 +4,7 @@
 # first into the host's channel alone, then through the real program to its page under Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-[ -f dist/index.html ] || npx vite build --logLevel warn
+[ -f dist-test/index.html ] || npx vite build --logLevel warn --mode test-page
 cmake -S host -B host/build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVIK_TEST_HOOKS=ON >/dev/null
 cmake --build host/build --target tavik_ask_cli_bench tavik-test >/dev/null
 host/build/src/ask_cli/tavik_ask_cli_bench

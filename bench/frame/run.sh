@@ -3,5 +3,5 @@
 # machine's card, and input to the next painted frame for the frame's controls and a hotkey.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-[ -f dist/index.html ] || npx vite build --logLevel warn
+[ -f dist-test/index.html ] || npx vite build --logLevel warn --mode test-page
 npx vitest run --config bench/frame/vitest.config.ts

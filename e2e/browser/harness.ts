@@ -1,4 +1,5 @@
-// Serves the production build with Vite's preview server and opens it in Debian's Chromium.
+// Serves the test page's build (dist-test/: the production build with its test surface, made by
+// `vite build --mode test-page`) with Vite's preview server and opens it in Debian's Chromium.
 import { spawn, type ChildProcess } from 'node:child_process';
 import { createServer } from 'node:net';
 import { join, resolve } from 'node:path';
@@ -62,6 +63,8 @@ export async function startPreviewServer(): Promise<void> {
       '--port',
       String(port),
       '--strictPort',
+      '--outDir',
+      'dist-test',
     ],
     { cwd: ROOT, stdio: 'ignore' },
   );

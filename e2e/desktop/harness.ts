@@ -12,8 +12,9 @@ import { itemAt } from '../../src/lib/items';
 const ROOT = resolve(import.meta.dirname, '../..');
 /** Where tavik and tavik-test were built; scripts/build-host.sh builds them in host/build. */
 export const BUILD_DIR = process.env.TAVIK_BUILD_DIR ?? join(ROOT, 'host/build');
-/** The page build the executable embeds. */
+/** The page builds the executables embed: the release page (tavik) and the test page (tavik-test). */
 export const DIST_DIR = process.env.TAVIK_DIST_DIR ?? join(ROOT, 'dist');
+export const TEST_DIST_DIR = process.env.TAVIK_TEST_DIST_DIR ?? join(ROOT, 'dist-test');
 
 const execFileAsync = promisify(execFile);
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));

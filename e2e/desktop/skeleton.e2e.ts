@@ -1,5 +1,14 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { BUILD_DIR, DIST_DIR, freshProfile, runToEnd, topLevelWindows, waitFor, type RunningProgram } from './harness';
+import {
+  BUILD_DIR,
+  DIST_DIR,
+  freshProfile,
+  runToEnd,
+  TEST_DIST_DIR,
+  topLevelWindows,
+  waitFor,
+  type RunningProgram,
+} from './harness';
 import { desktopSuite } from './suite';
 
 const suite = desktopSuite();
@@ -10,7 +19,7 @@ describe('the desktop program', () => {
   let program: RunningProgram;
 
   beforeAll(async () => {
-    // The page's build folder and the build's compressed copies are hidden from the program: all it
+    // The pages' build folders and the build's compressed copies are hidden from the program: all it
     // may serve is what was compiled into it. A user namespace lets a developer who is not root mount.
     program = await suite.launch({
       wrap: (command) => [
@@ -22,8 +31,9 @@ describe('the desktop program', () => {
         'private',
         'sh',
         '-c',
-        'for d in "$0" "$1"; do if [ -d "$d" ]; then mount -t tmpfs none "$d" || exit 1; fi; done; shift; exec "$@"',
+        'for d in "$0" "$1" "$2"; do if [ -d "$d" ]; then mount -t tmpfs none "$d" || exit 1; fi; done; shift 2; exec "$@"',
         DIST_DIR,
+        TEST_DIST_DIR,
         `${BUILD_DIR}/embedded_assets`,
         ...command,
       ],

@@ -1,14 +1,25 @@
-# Compresses every file of the page's production build with brotli and links the results into the
-# executable with the assembler's .incbin, so that tens of megabytes of assets cost no compile time.
+# Compresses every file of a page build with brotli and links the results into the executable with the
+# assembler's .incbin, so that tens of megabytes of assets cost no compile time.
 # Each file is compressed again only when its content changes (a page build rewrites every file, and
 # the largest take a minute to compress); a new or removed file re-runs the configure step.
+#
+# tavik_embed_assets(<target> <dist_dir> [LIKE <other target>]): with LIKE, a file that the other target's
+# page holds under the same name and with the same content takes that page's compressed copy instead of
+# being compressed again (the test page shares all but a few files with the release page).
+
+set(TAVIK_COMPRESS_LIKE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/CompressLike.cmake)
 
 function(tavik_embed_assets target dist_dir)
-  set(work_dir ${CMAKE_CURRENT_BINARY_DIR}/embedded_assets)
+  cmake_parse_arguments(PARSE_ARGV 2 EMBED "" "LIKE" "")
+  set(work_dir ${CMAKE_CURRENT_BINARY_DIR}/embedded_assets/${target})
   file(GLOB_RECURSE files CONFIGURE_DEPENDS LIST_DIRECTORIES false RELATIVE ${dist_dir} ${dist_dir}/*)
   list(SORT files)
   if(NOT files)
-    message(WARNING "No page build in ${dist_dir}: the program is built without its page. Run `npx vite build` first.")
+    message(WARNING "No page build in ${dist_dir}: the program is built without its page. Run ./scripts/build-host.sh.")
+  endif()
+  if(EMBED_LIKE)
+    get_property(like_files GLOBAL PROPERTY TAVIK_EMBEDDED_${EMBED_LIKE}_FILES)
+    get_property(like_dir GLOBAL PROPERTY TAVIK_EMBEDDED_${EMBED_LIKE}_WORK_DIR)
   endif()
 
   set(asm "  .section .rodata.tavik_assets,\"a\",@progbits\n")
@@ -29,14 +40,26 @@ function(tavik_embed_assets target dist_dir)
       COMMAND ${CMAKE_COMMAND} -E copy_if_different ${dist_dir}/${file} ${staged}
       DEPENDS ${dist_dir}/${file}
       VERBATIM)
-    # --no-copy-stat: a copied (older) time would leave the output out of date for ever.
-    add_custom_command(
-      OUTPUT ${output}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
-      COMMAND ${BROTLI_EXECUTABLE} --quality=11 --force --no-copy-stat --output=${output} ${staged}
-      DEPENDS ${staged}
-      COMMENT "Compressing ${file}"
-      VERBATIM)
+    if(EMBED_LIKE AND file IN_LIST like_files)
+      set(twin_staged ${like_dir}/plain/${file})
+      set(twin_output ${like_dir}/${file}.br)
+      add_custom_command(
+        OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -DSOURCE=${staged} -DOUTPUT=${output} -DTWIN_SOURCE=${twin_staged}
+                -DTWIN_OUTPUT=${twin_output} -DBROTLI=${BROTLI_EXECUTABLE} -P ${TAVIK_COMPRESS_LIKE_SCRIPT}
+        DEPENDS ${staged} ${twin_staged} ${twin_output} ${TAVIK_COMPRESS_LIKE_SCRIPT}
+        COMMENT "Compressing ${file} (or taking the ${EMBED_LIKE} copy)"
+        VERBATIM)
+    else()
+      # --no-copy-stat: a copied (older) time would leave the output out of date for ever.
+      add_custom_command(
+        OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
+        COMMAND ${BROTLI_EXECUTABLE} --quality=11 --force --no-copy-stat --output=${output} ${staged}
+        DEPENDS ${staged}
+        COMMENT "Compressing ${file}"
+        VERBATIM)
+    endif()
     list(APPEND compressed ${output})
     string(APPEND asm "  .balign 16\n  .globl tavik_asset_${index}\n  .hidden tavik_asset_${index}\n"
                       "tavik_asset_${index}:\n  .incbin \"${output}\"\n"
@@ -47,6 +70,8 @@ function(tavik_embed_assets target dist_dir)
     math(EXPR index "${index} + 1")
   endforeach()
   string(APPEND asm "  .section .note.GNU-stack,\"\",@progbits\n")
+  set_property(GLOBAL PROPERTY TAVIK_EMBEDDED_${target}_FILES "${files}")
+  set_property(GLOBAL PROPERTY TAVIK_EMBEDDED_${target}_WORK_DIR "${work_dir}")
 
   if(entries)
     set(table "const AssetEntry kAssets[] = {\n${entries}};\n}  // namespace\n\nstd::span<const AssetEntry> embeddedAssets() { return kAssets; }\n")

@@ -10,6 +10,7 @@ import { followPlacements, queryBounds } from '../../src/store/spatialIndex';
 import { writeAndSyncWikilinks } from '../../src/store/writePath';
 import type { Card, Link, Placement } from '../../src/store/types';
 import { itemAt } from '../../src/lib/items';
+import { createTimings, quantile } from '../stats';
 
 const COUNT = 10_000;
 const COLUMNS = 100;
@@ -52,28 +53,19 @@ function attachFollowers(): void {
 }
 attachFollowers();
 
-const samples = new Map<string, number[]>();
-function timed<T>(name: string, run: () => T): T {
-  const start = performance.now();
-  const result = run();
-  const list = samples.get(name) ?? [];
-  list.push(performance.now() - start);
-  samples.set(name, list);
-  return result;
-}
+const { samples, timed } = createTimings();
 
 afterAll(() => {
   const rows = [...samples].map(([name, list]) => {
     const sorted = [...list].sort((a, b) => a - b);
-    const at = (q: number) => itemAt(sorted, Math.min(sorted.length - 1, Math.floor(q * sorted.length)));
     const mean = list.reduce((a, b) => a + b, 0) / list.length;
     return {
       name,
       calls: list.length,
       'min ms': itemAt(sorted, 0).toFixed(3),
       'mean ms': mean.toFixed(3),
-      'p50 ms': at(0.5).toFixed(3),
-      'p95 ms': at(0.95).toFixed(3),
+      'p50 ms': quantile(sorted, 0.5).toFixed(3),
+      'p95 ms': quantile(sorted, 0.95).toFixed(3),
     };
   });
   console.table(rows);

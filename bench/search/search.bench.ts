@@ -9,6 +9,7 @@ import { getStorageAdapter } from '../../src/persistence';
 import { followCardsForFulltext, FulltextIndex, searchFulltext } from '../../src/search/fulltext';
 import { followCardsForEmbeddings, loadEmbeddingCache, semanticNeighbors } from '../../src/search/semantic';
 import { useCardStore } from '../../src/store/cardStore';
+import { createTimings, quantile } from '../stats';
 import type { Card } from '../../src/store/types';
 
 const COUNT = 10_000;
@@ -61,27 +62,18 @@ const TARGETS: Record<string, number> = {
   'semantic ranking': 10,
 };
 
-const samples = new Map<string, number[]>();
-function timed<T>(name: string, run: () => T): T {
-  const start = performance.now();
-  const result = run();
-  const list = samples.get(name) ?? [];
-  list.push(performance.now() - start);
-  samples.set(name, list);
-  return result;
-}
+const { samples, timed } = createTimings();
 
 afterAll(() => {
   console.table(
     [...samples].map(([name, list]) => {
       const sorted = [...list].sort((a, b) => a - b);
-      const at = (q: number) => itemAt(sorted, Math.min(sorted.length - 1, Math.floor(q * sorted.length)));
       const target = TARGETS[name];
       return {
         name,
         calls: list.length,
-        'p50 ms': at(0.5).toFixed(3),
-        'p95 ms': at(0.95).toFixed(3),
+        'p50 ms': quantile(sorted, 0.5).toFixed(3),
+        'p95 ms': quantile(sorted, 0.95).toFixed(3),
         target: target === undefined ? '' : `< ${target} ms`,
       };
     }),

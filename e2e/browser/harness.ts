@@ -1,6 +1,7 @@
 // Serves the test page's build (dist-test/: the production build with its test surface, made by
 // `vite build --mode test-page`) with Vite's preview server and opens it in Debian's Chromium.
 import { spawn, type ChildProcess } from 'node:child_process';
+import { existsSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { join, resolve } from 'node:path';
 import { chromium, type Browser, type Page } from 'playwright-core';
@@ -51,6 +52,11 @@ let server: ChildProcess | undefined;
 
 export async function startPreviewServer(): Promise<void> {
   if (server) return;
+  if (!existsSync(join(ROOT, 'dist-test/index.html'))) {
+    throw new Error(
+      'no test page in dist-test/: build it with ./scripts/build-host.sh or npx vite build --mode test-page',
+    );
+  }
   const port = await freePort();
   url = `http://127.0.0.1:${port}/`;
   server = spawn(

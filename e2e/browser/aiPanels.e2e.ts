@@ -7,7 +7,7 @@ import { join, resolve } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startFakeEndpoint, type FakeEndpoint } from '../../src/ai/testing/fakeEndpoint';
-import type { BoardReading, TestCardRow } from '../../src/app/startup/testSurface';
+import type { TestCardRow, TestSurface as Surface } from '../../src/app/startup/testSurface';
 import { openPage, openTestSurface, stopPreviewServer, type BrowserSession } from './harness';
 
 const OUT = resolve(import.meta.dirname, '../../test-results/ai-panels');
@@ -24,24 +24,6 @@ const CARDS: TestCardRow[] = [
   },
   { id: R, md: '# Photosynthesis light\nplants and light', box: { x: 600, y: 300, width: 300, height: 200 } },
 ];
-
-type Surface = {
-  placeCards(rows: TestCardRow[]): void;
-  board(): BoardReading;
-  cardMd(id: string): string | null;
-  undo(): void;
-  setCamera(x: number, y: number, zoom: number): void;
-  ai: { update(patch: Record<string, string>): void };
-  aiPanels: {
-    askAboutCard(id: string): void;
-    askAboutCards(ids: string[]): void;
-    summarize(ids: string[]): Promise<void>;
-    suggestLinks(id: string): Promise<void>;
-    startVoice(cardId: string | null): Promise<void>;
-    voicePhase(): string;
-    toasts(): string[];
-  };
-};
 
 let endpoint: FakeEndpoint;
 let session: BrowserSession;

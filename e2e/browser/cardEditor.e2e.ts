@@ -138,20 +138,39 @@ describe('typing in a card', () => {
 });
 
 describe('keys in a toggle summary', () => {
+  /**
+   * Clicks the summary and presses End until the caret stands at the summary's end. The click is aimed at where
+   * the summary was drawn; on a busy machine the opening editor can still move it, so a click may land elsewhere.
+   */
+  async function caretAtSummaryEnd(): Promise<void> {
+    const atEnd = () => {
+      const sel = getSelection();
+      const summary = sel?.anchorNode?.parentElement?.closest('.vellora-toggle-summary');
+      return !!summary && sel!.isCollapsed && sel!.anchorOffset === sel!.anchorNode!.textContent!.length;
+    };
+    for (let attempt = 1; ; attempt++) {
+      await page.locator('[data-card-editor] .vellora-toggle-summary').click();
+      await page.keyboard.press('End');
+      try {
+        await page.waitForFunction(atEnd, undefined, { timeout: 5_000 });
+        return;
+      } catch {
+        if (attempt < 5) continue;
+        const where = await page.evaluate(() => {
+          const sel = getSelection();
+          return `${sel?.anchorNode?.parentElement?.outerHTML.slice(0, 200)} at ${sel?.anchorOffset}`;
+        });
+        throw new Error(`the caret never stood at the summary's end; it is in ${where}`);
+      }
+    }
+  }
+
   it.each(['Enter', 'Shift+Enter'])(
     '%s moves the caret into the body and never makes a second summary',
     async (key) => {
       const toggle = '<details open>\n<summary>摘要</summary>\n\nbody\n\n</details>';
       await editCard([{ ...BLANK, md: `# t\n${toggle}` }]);
-      await page.locator('[data-card-editor] .vellora-toggle-summary').click();
-      await page.keyboard.press('End');
-      // The click is aimed at where the summary was drawn; on a busy machine it can land elsewhere or be taken
-      // up late, so the keys wait for the caret to stand at the summary's end, then in the body.
-      await page.waitForFunction(() => {
-        const sel = getSelection();
-        const summary = sel?.anchorNode?.parentElement?.closest('.vellora-toggle-summary');
-        return !!summary && sel!.isCollapsed && sel!.anchorOffset === sel!.anchorNode!.textContent!.length;
-      });
+      await caretAtSummaryEnd();
       await page.keyboard.press(key);
       await page.waitForFunction(() => {
         const sel = getSelection();

@@ -75,7 +75,8 @@ export default tseslint.config(
   {
     files: ['src/**/*.{ts,tsx}'],
     plugins: { tavik: folderRules },
-    rules: { 'tavik/no-folder-cycle': 'error' },
+    // Only the page's own folders: e2e/ and bench/ reach into src as they need.
+    rules: { 'tavik/no-folder-cycle': 'error', 'tavik/folder-entry': 'error' },
   },
   {
     files: ['src/**/*.{ts,tsx}'],
@@ -97,21 +98,17 @@ export default tseslint.config(
         'error',
         {
           patterns: [
+            { group: ['**/cameraStore', '**/linkDraftStore'], allowTypeImports: true, message: paintMessage },
+            // The stores' hooks, taken through their folders' indexes.
             {
-              group: [
-                '**/store/*Store',
-                '**/session/*Store',
-                '**/session/linkSelection',
-                '**/cameraStore',
-                '**/linkDraftStore',
-                '**/palette/boardLook',
-              ],
+              group: ['**/store', '**/session'],
+              importNamePattern: '^use',
               allowTypeImports: true,
               message: paintMessage,
             },
             {
-              group: ['**/palette/palette'],
-              importNames: ['pal', 'selectColor', 'isForcedColors'],
+              group: ['**/card'],
+              importNames: ['subscribeBoardLook', 'pal', 'selectColor', 'isForcedColors'],
               message: paintMessage,
             },
           ],

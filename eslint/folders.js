@@ -1,5 +1,7 @@
 // Rules over the page's top folders (src/<folder>), which the per-file rules cannot see: no two folders may
 // import each other, even through others, and a folder is entered from outside only through its index.
+// Test helpers (testFixtures, *Fixture, *TestKit, testing/) stay out of the indexes the program loads: tests
+// and other helpers reach them directly.
 import fs from 'node:fs';
 import path from 'node:path';
 import ts from 'typescript';
@@ -11,6 +13,10 @@ function folderOf(file) {
   const parts = path.relative(SRC, file).split(path.sep);
   return parts.length > 1 && parts[0] !== '..' ? parts[0] : null;
 }
+
+const isTestHelper = (file) =>
+  /(testFixtures|Fixture|TestKit)(\.tsx?)?$/.test(file) || path.relative(SRC, file).split(path.sep).includes('testing');
+const isTest = (file) => /\.test\.tsx?$/.test(file) || isTestHelper(file);
 
 function sourceFiles(dir) {
   return fs.readdirSync(dir, { withFileTypes: true }).flatMap((entry) => {
@@ -112,10 +118,13 @@ const folderEntry = {
   create(context) {
     const from = folderOf(context.filename);
     if (!from) return {};
+    const fromTest = isTest(context.filename);
     return onRelativeImports((node, specifier) => {
+      // Pictures and style sheets are files, not modules with an index.
+      if (!['', '.ts', '.tsx', '.js'].includes(path.extname(specifier))) return;
       const target = path.resolve(path.dirname(context.filename), specifier);
       const to = folderOf(target);
-      if (!to || to === from) return;
+      if (!to || to === from || (fromTest && isTestHelper(target))) return;
       const inside = path.relative(path.join(SRC, to), target);
       if (inside === '' || inside === 'index') return;
       const entry = path.relative(path.dirname(context.filename), path.join(SRC, to));

@@ -1,22 +1,28 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useDialogStore } from '../lib/notify/dialogStore';
-import { jumpToCard } from '../canvas/cameraFlights';
-import { useCameraStore } from '../canvas/cameraStore';
-import { useHistoryStore } from '../history/historyStore';
+import { useDialogStore, itemAt } from '../lib';
+import { jumpToCard, useCameraStore } from '../canvas';
+import { useHistoryStore } from '../history';
 import { createCardAt, createCardWithMd, deleteCards, duplicateCards } from './cardOperations';
-import { useCardStore } from '../store/cardStore';
-import { newBlankCardMd, newCardMd, newQuestionSetMd } from '../store/cardTemplates';
+import {
+  useCardStore,
+  newBlankCardMd,
+  newCardMd,
+  newQuestionSetMd,
+  useLinkStore,
+  useSectionStore,
+  writeAndSyncWikilinks,
+} from '../store';
 import { createSectionFromSelectionOrCenter } from './createSection';
-import { registerActiveEditorFlush, unregisterActiveEditorFlush, useEditingStore } from '../session/editingStore';
-import { useLinkStore } from '../store/linkStore';
-import { useNewCardFlash } from '../session/newCardFlash';
-import { useSectionStore } from '../store/sectionStore';
-import { useSelectionStore } from '../session/selectionStore';
-import { useCardZOrderStore } from '../session/zOrderStore';
+import {
+  registerActiveEditorFlush,
+  unregisterActiveEditorFlush,
+  useEditingStore,
+  useNewCardFlash,
+  useSelectionStore,
+  useCardZOrderStore,
+} from '../session';
 import { makeCard, makeLink, makePlacement, resetStores } from '../store/testFixtures';
-import { writeAndSyncWikilinks } from '../store/writePath';
-import { itemAt } from '../lib/items';
 
 vi.mock('../canvas/cameraFlights', () => ({ jumpToCard: vi.fn() }));
 

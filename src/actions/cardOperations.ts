@@ -1,16 +1,19 @@
-import { appToast } from '../lib/notify';
-import { jumpToCard } from '../canvas/cameraFlights';
-import { useCameraStore } from '../canvas/cameraStore';
-import { pushHistory, useHistoryStore } from '../history/historyStore';
-import type { HistoryAction, RemovedCard } from '../history/historyTypes';
-import { newCardMd } from '../store/cardTemplates';
-import { useCardStore, type CardWithPlacement } from '../store/cardStore';
-import { flushActiveEditor, useEditingStore } from '../session/editingStore';
-import { useLinkStore } from '../store/linkStore';
-import { useNewCardFlash } from '../session/newCardFlash';
-import { AI_ORIGIN_KEYS, DEFAULT_CARD_HEIGHT, DEFAULT_CARD_WIDTH, type CardMetadata, type Link } from '../store/types';
-import { syncWikilinks } from '../store/wikilinks';
-import { useCardZOrderStore } from '../session/zOrderStore';
+import { appToast } from '../lib';
+import { jumpToCard, useCameraStore } from '../canvas';
+import { pushHistory, useHistoryStore, type HistoryAction, type RemovedCard } from '../history';
+import {
+  newCardMd,
+  useCardStore,
+  type CardWithPlacement,
+  useLinkStore,
+  AI_ORIGIN_KEYS,
+  DEFAULT_CARD_HEIGHT,
+  DEFAULT_CARD_WIDTH,
+  type CardMetadata,
+  type Link,
+  syncWikilinks,
+} from '../store';
+import { flushActiveEditor, useEditingStore, useNewCardFlash, useCardZOrderStore } from '../session';
 
 /** Below this zoom a new card would be too small to type into, so the view flies to it. */
 const NEW_CARD_PREVIEW_ZOOM = 0.8;

@@ -1,4 +1,4 @@
-import type { CardReferenceActions } from '../card/markdown';
+import type { CardReferenceActions } from '../card';
 import { jumpToReferencedCard } from './jumpToReferencedCard';
 import { answerQuestionOnCard, startQuestionLinkDraft } from './questionLinks';
 

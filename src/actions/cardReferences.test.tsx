@@ -2,9 +2,9 @@
 import { cleanup, fireEvent, render } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { jumpToCard } from '../canvas/cameraFlights';
-import { CardReferenceActionsContext, MarkdownView } from '../card/markdown';
-import { itemAt } from '../lib/items';
+import { jumpToCard } from '../canvas';
+import { CardReferenceActionsContext, MarkdownView } from '../card';
+import { itemAt } from '../lib';
 import { useCardStore } from '../store';
 import { useUiStore } from '../session';
 import { makeCard, makePlacement, resetStores } from '../store/testFixtures';

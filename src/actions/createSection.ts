@@ -1,11 +1,7 @@
-import { screenToWorld } from '../canvas/camera';
-import { currentCamera } from '../canvas/cameraStore';
-import { pushHistory } from '../history/historyStore';
-import { useCardStore } from '../store/cardStore';
-import { bboxOfPlacements } from '../store/sectionGeometry';
-import { useSectionStore } from '../store/sectionStore';
-import { useSelectionStore } from '../session/selectionStore';
-import { NEW_SECTION_LABEL, SECTION_COLORS, type Box } from '../store/types';
+import { screenToWorld, currentCamera } from '../canvas';
+import { pushHistory } from '../history';
+import { useCardStore, bboxOfPlacements, useSectionStore, NEW_SECTION_LABEL, SECTION_COLORS, type Box } from '../store';
+import { useSelectionStore } from '../session';
 
 const DEFAULT_SECTION_WIDTH = 400;
 const DEFAULT_SECTION_HEIGHT = 300;

@@ -1,5 +1,5 @@
 import { useUiStore } from '../session';
-import { jumpToCard } from '../canvas/cameraFlights';
+import { jumpToCard } from '../canvas';
 import { useCardStore } from '../store';
 
 /** Goes to a referenced card: switches the full-screen card, or flies to a placed card and edits it. */

@@ -1,8 +1,7 @@
 // @vitest-environment happy-dom
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { useLinkDraft } from '../canvas/linkDraftStore';
-import { useCardStore } from '../store/cardStore';
-import { useLinkStore } from '../store/linkStore';
+import { useLinkDraft } from '../canvas';
+import { useCardStore, useLinkStore } from '../store';
 import { answerQuestionOnCard, startQuestionLinkDraft } from './questionLinks';
 import { makeCard, makePlacement, resetStores } from '../store/testFixtures';
 import { countPublications } from '../session/testFixtures';

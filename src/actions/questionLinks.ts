@@ -1,7 +1,6 @@
-import { useLinkDraft } from '../canvas/linkDraftStore';
-import { answerQuestionInMd } from '../card/markdown/structure';
-import { useCardStore } from '../store/cardStore';
-import { writeAndSyncWikilinks } from '../store/writePath';
+import { useLinkDraft } from '../canvas';
+import { answerQuestionInMd } from '../card';
+import { useCardStore, writeAndSyncWikilinks } from '../store';
 
 /**
  * Starts drawing from the card that holds the handle; a drop on another card calls `onDrop` with

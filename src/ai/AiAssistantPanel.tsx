@@ -1,7 +1,15 @@
 // The side panel in which the user asks about one card, a selection or the whole box.
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
-import { cutUnits } from '../lib/text';
-import { useResizableWidth } from '../lib/useResizableWidth';
+import {
+  cutUnits,
+  useResizableWidth,
+  IconArrowUp,
+  IconChevronRight,
+  IconClose,
+  IconNote,
+  IconStop,
+  IconPlus,
+} from '../lib';
 import { useCardStore, type Card } from '../store';
 import { useUiStore } from '../session';
 import { askQuestion } from './askQuestion';
@@ -13,8 +21,6 @@ import { aiUnavailableHint, isAiReady } from './readiness';
 import { expandShortRefs } from './citations';
 import { spawnAiCard } from './spawnAiCard';
 import './aiPanel.css';
-import { IconArrowUp, IconChevronRight, IconClose, IconNote, IconStop } from '../lib/icons';
-import { IconPlus } from '../lib/toolbarIcons';
 
 const MIN_WIDTH = 240;
 const MAX_WIDTH = 720;

@@ -1,14 +1,13 @@
 // One message of a conversation: the question as typed, the answer rendered as card text, and under
 // a finished answer its actions and the cards it drew on.
 import { memo, useEffect, useRef, useState } from 'react';
-import { jumpToCard } from '../canvas/cameraFlights';
-import { GrowingMarkdownView } from '../card/markdown';
-import { cutUnits } from '../lib/text';
+import { jumpToCard } from '../canvas';
+import { GrowingMarkdownView } from '../card';
+import { cutUnits, IconCheck, IconCopy, IconPin, IconWarning } from '../lib';
 import { useCardStore } from '../store';
 import type { ChatMessage } from './chatStore';
 import { expandShortRefs } from './citations';
 import { shortId } from './rag';
-import { IconCheck, IconCopy, IconPin, IconWarning } from '../lib/icons';
 
 const COPIED_MS = 1200;
 const CHIP_TITLE_MAX = 24;

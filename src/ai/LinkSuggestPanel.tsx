@@ -1,12 +1,11 @@
 // The dialog of AI link suggestions for one card: progress, the picks to tick, and applying them.
 import { useEffect } from 'react';
-import { jumpToCard } from '../canvas/cameraFlights';
-import { firstLineTitle } from '../card/markdown';
-import { appToast, useDialogStore } from '../lib/notify';
+import { jumpToCard } from '../canvas';
+import { firstLineTitle } from '../card';
+import { appToast, useDialogStore, IconClose } from '../lib';
 import { useCardStore } from '../store';
 import { applyLinkSuggestions, suggestLinks, useLinkSuggest } from './linkSuggest';
 import './aiPanel.css';
-import { IconClose } from '../lib/icons';
 
 async function apply(): Promise<void> {
   const n = await applyLinkSuggestions();

@@ -2,8 +2,7 @@
 // storage; the endpoint key lives in memory and in the desktop's protected key store, never in
 // local storage (in a plain browser it lives in memory only, for the life of the page).
 import { create, type StoreApi, type UseBoundStore } from 'zustand';
-import { isDesktopHost } from '../platform';
-import { deleteEndpointKey, readEndpointKey, storeEndpointKey } from '../platform/keyStore';
+import { isDesktopHost, deleteEndpointKey, readEndpointKey, storeEndpointKey } from '../platform';
 import { asError } from './aiErrors';
 
 export type AiProvider = 'claude-cli' | 'codex-cli' | 'openai';

@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { beforeEach, describe, expect, it } from 'vitest';
-import { useHistoryStore } from '../history/historyStore';
+import { useHistoryStore } from '../history';
 import { useCardStore, useLinkStore } from '../store';
 import { makeCard, makePlacement, resetStores } from '../store/testFixtures';
 import { savedAnswerPlacement } from './AiAssistantPanel';

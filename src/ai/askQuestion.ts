@@ -6,7 +6,7 @@ import { newChatMessage, useChatStore, type ConversationScope } from './chatStor
 import { buildChatPrompt, type SourceCardText } from './prompt';
 import { retrieveContext, type RetrievedContext } from './rag';
 import { CANCELLED } from './cliBridge';
-import { textPerFrame } from '../lib/textPerFrame';
+import { textPerFrame } from '../lib';
 
 /** The existing source cards of a scope, in the scope's order. */
 export function sourceCardsOf(scope: ConversationScope): SourceCardText[] {

@@ -1,7 +1,7 @@
 // The assistant's conversations, in memory only: gone when the page reloads. Every change publishes
 // new records, so subscribers tell what changed by identity.
 import { create } from 'zustand';
-import { cutUnits } from '../lib/text';
+import { cutUnits } from '../lib';
 
 export type ConversationScope =
   { kind: 'global' } | { kind: 'card'; cardId: string } | { kind: 'multi'; cardIds: readonly string[] };

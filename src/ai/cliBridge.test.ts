@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { StreamEvent } from '../platform/askCli';
+import type { StreamEvent } from '../platform';
 import { AiUsageLimitError } from './aiErrors';
 import { useAiSettings } from './aiSettings';
 import { askClaude, askCodex, CLI_PREAMBLE, codexSink, testClaudeConnection, testCodexConnection } from './cliBridge';

@@ -1,7 +1,6 @@
 // The page's side of the claude and codex command-line tools: one prompt per run, the answer
 // streamed back on a channel of the run's own, a cancel that asks the host to kill the tool's tree.
-import { isDesktopHost } from '../platform';
-import { askCliStream, cancelAskCli, type StreamEvent } from '../platform/askCli';
+import { isDesktopHost, askCliStream, cancelAskCli, type StreamEvent } from '../platform';
 import { asError, detectUsageLimit, type AiUsageLimitError } from './aiErrors';
 import { getAiSettings } from './aiSettings';
 import { CODEX_SILENT_ERROR, codexReportedError, lastOutputLine, toolExitError } from './cliErrors';

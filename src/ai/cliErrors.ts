@@ -1,6 +1,6 @@
 // How a command-line tool that ended with a failure is worded: its exit code and its own last
 // meaningful line inside a sentence, and the way out for the failures users meet most.
-import { cutUnits } from '../lib/text';
+import { cutUnits } from '../lib';
 import { detectUsageLimit, type AiUsageLimitError } from './aiErrors';
 
 export type CliTool = 'claude' | 'codex';

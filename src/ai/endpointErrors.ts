@@ -1,7 +1,7 @@
 // How an OpenAI-compatible endpoint's failures are worded: the endpoint's own short reason inside a
 // sentence that tells the user what to do. Raw bodies (a proxy's HTML page, a JSON error document)
 // never reach the user as they were sent.
-import { cutUnits } from '../lib/text';
+import { cutUnits } from '../lib';
 
 const REASON_UNITS = 200;
 

@@ -1,9 +1,9 @@
 // AI link suggestions for one card: candidates found locally, the AI picks among them, and the
 // user's picks are written into the card's notes as reference bullets.
 import { create } from 'zustand';
-import { firstSourceBlockLine, sourceText, stripSourceSections } from '../card/markdown';
-import { pushHistory } from '../history/historyStore';
-import { cutUnits } from '../lib/text';
+import { firstSourceBlockLine, sourceText, stripSourceSections } from '../card';
+import { pushHistory } from '../history';
+import { cutUnits } from '../lib';
 import { useCardStore, useLinkStore, writeAndSyncWikilinks } from '../store';
 import { useEditingStore } from '../session';
 import { askAi } from './askAi';

@@ -28,6 +28,8 @@ const MODEL_LIST_BYTES = 8 * MIB;
 /** The host's client inside the desktop host, loaded on first use; the browser's fetch elsewhere. */
 export function pickFetch(): FetchLike {
   if (!isDesktopHost()) return (input, init) => globalThis.fetch(input, init);
+  // The client stays out of the first bundle: through the platform's index it would load with it.
+  // eslint-disable-next-line tavik/folder-entry
   return async (input, init) => (await import('../platform/http')).hostFetch(input, init);
 }
 

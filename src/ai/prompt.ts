@@ -1,6 +1,6 @@
 // The chat prompt: a fixed system text, the card or cards asked about, the related cards, the recent
 // conversation and the question, each cut to a bounded size.
-import { cutUnits } from '../lib/text';
+import { cutUnits } from '../lib';
 import type { ChatMessage } from './chatStore';
 import type { RetrievedContext } from './rag';
 

@@ -1,6 +1,6 @@
 // Related cards for a question: semantic and full-text hits merged into one ranking, written into
 // one block of text within a character budget, with the list of cards used.
-import { cutUnits } from '../lib/text';
+import { cutUnits } from '../lib';
 import { useCardStore } from '../store';
 import { searchSources, type SearchHit, type SearchSources } from './searchSources';
 

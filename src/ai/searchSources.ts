@@ -1,7 +1,6 @@
 // What retrieval reads of search: the full-text and semantic searches and whether the semantic
 // model has loaded in this run. Kept behind one seam so retrieval can be run on fixed hits.
-import { searchFulltext } from '../search/fulltext';
-import { searchSemantic, useSemanticStatus } from '../search/semantic';
+import { searchFulltext, searchSemantic, useSemanticStatus } from '../search';
 
 export interface SearchHit {
   id: string;

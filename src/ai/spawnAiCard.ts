@@ -1,6 +1,6 @@
 // The one way a card written by the assistant reaches the board: placed, flashed, linked from its
 // sources and undoable in one step.
-import { pushHistory } from '../history/historyStore';
+import { pushHistory } from '../history';
 import { useCardStore, useLinkStore, type CardMetadata, type Link } from '../store';
 import { useEditingStore, useNewCardFlash } from '../session';
 

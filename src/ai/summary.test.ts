@@ -1,8 +1,8 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { visibleCenterWorld } from '../canvas/visibleArea';
-import { useHistoryStore } from '../history/historyStore';
-import { useDialogStore } from '../lib/notify';
+import { visibleCenterWorld } from '../canvas';
+import { useHistoryStore } from '../history';
+import { useDialogStore } from '../lib';
 import { useCardStore, useLinkStore } from '../store';
 import { useEditingStore } from '../session';
 import { makeCard, makePlacement, resetStores } from '../store/testFixtures';

@@ -1,7 +1,6 @@
 // A selection summarised into one AI card placed above it, linked from every source.
-import { visibleCenterWorld } from '../canvas/visibleArea';
-import { appToast, failMessage } from '../lib/notify';
-import { cutUnits } from '../lib/text';
+import { visibleCenterWorld } from '../canvas';
+import { appToast, failMessage, cutUnits } from '../lib';
 import { useCardStore, type Card, type Placement } from '../store';
 import { askAi } from './askAi';
 import { spawnAiCard } from './spawnAiCard';

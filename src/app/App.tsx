@@ -1,13 +1,9 @@
 import { useEffect } from 'react';
 import { cardReferenceActions } from '../actions';
-import { AiAssistantPanel } from '../ai/AiAssistantPanel';
-import { LinkSuggestPanel } from '../ai/LinkSuggestPanel';
-import { preloadCardEditor } from '../board/card/cardEditor';
-import { FullscreenCard } from '../board/card/FullscreenCard';
-import { InfiniteCanvas } from '../board/InfiniteCanvas';
-import { PanelOverlays } from '../library/PanelOverlays';
-import { LeftSidebar } from '../library/LeftSidebar';
-import { CardReferenceActionsContext } from '../card/markdown';
+import { AiAssistantPanel, LinkSuggestPanel } from '../ai';
+import { preloadCardEditor, FullscreenCard, InfiniteCanvas } from '../board';
+import { PanelOverlays, LeftSidebar } from '../library';
+import { CardReferenceActionsContext } from '../card';
 import { BrandLockup } from './brand/Brand';
 import { EmptyBoard } from './frame/EmptyBoard';
 import { TimeMachineHud } from './frame/TimeMachineHud';
@@ -19,7 +15,7 @@ import { SettingsModal } from './settings/SettingsModal';
 import { AppStart, ROOT_ELEMENT_ID } from './startup';
 import { TopToolbar } from './toolbar/TopToolbar';
 import { AppDialogs } from './ui';
-import { VoiceHud } from '../voice/VoiceHud';
+import { VoiceHud } from '../voice';
 
 const EDITOR_PRELOAD_MS = 1_500;
 

@@ -1,12 +1,9 @@
 // Backup and restore wired to the host, the data folder and the page's writers, the background
 // embedding queue among them; the data tab of the settings dialog calls these.
-import { isDesktopHost } from '../platform/bridge';
-import { openFileDialogRead } from '../platform/dialog';
-import { hostFileSystem } from '../platform/fs';
-import { isTestBuildOfHost } from '../platform/testBuild';
-import { stopBackgroundEmbedding } from '../search/semantic';
-import { createBackupOps } from '../persistence/backupOps';
+import { isDesktopHost, openFileDialogRead, hostFileSystem, isTestBuildOfHost } from '../platform';
+import { stopBackgroundEmbedding } from '../search';
 import {
+  createBackupOps,
   backupDataNow,
   flushEmbeddingsNow,
   flushIndexNow,
@@ -18,12 +15,12 @@ import {
   startAutosave,
   stopAutosave,
   velloraPath,
+  type RestorePoint,
+  saveSingleFile,
 } from '../persistence';
-import type { RestorePoint } from '../persistence/restoreSwap';
-import { saveSingleFile } from '../persistence/saveBridge';
-import { flushActiveEditor } from '../session/editingStore';
+import { flushActiveEditor } from '../session';
 
-export type { RestoreResult } from '../persistence/backupOps';
+export type { RestoreResult } from '../persistence';
 
 let stopAt: RestorePoint | null = null;
 

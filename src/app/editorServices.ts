@@ -1,8 +1,7 @@
 // Hands the card editor the page's full-text search and the board's screen-to-world mapping.
-import { screenToWorld } from '../canvas/camera';
-import { useCameraStore } from '../canvas/cameraStore';
-import { provideBoardPoint, provideCardRefSearch } from '../card/editor/services';
-import { searchFulltext } from '../search/fulltext';
+import { screenToWorld, useCameraStore } from '../canvas';
+import { provideBoardPoint, provideCardRefSearch } from '../card';
+import { searchFulltext } from '../search';
 
 export function provideCardSearch(): () => void {
   return provideCardRefSearch(searchFulltext);

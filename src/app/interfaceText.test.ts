@@ -3,9 +3,9 @@
 import { readdirSync, readFileSync } from 'node:fs';
 import { join, relative } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { colorName } from '../lib/colorNames';
-import { CARD_COLORS } from '../library/ColorSwatchRow';
-import { SECTION_COLORS } from '../store/types';
+import { colorName } from '../lib';
+import { CARD_COLORS } from '../library';
+import { SECTION_COLORS } from '../store';
 
 const SRC = join(import.meta.dirname, '..');
 

@@ -4,17 +4,12 @@
 // drops attach to the board element.
 
 import { useLayoutEffect, useRef, useState, type RefObject, type UIEvent } from 'react';
-import { LinkRenderer } from '../link/LinkRenderer';
-import { SectionRenderer } from '../section/SectionRenderer';
-import { useEditingStore } from '../session/editingStore';
-import { useUiStore } from '../session/uiStore';
-import { panelsWidth } from '../canvas/visibleArea';
-import { CanvasLayer } from '../canvas/CanvasLayer';
-import { DotGridLayer } from '../canvas/DotGridLayer';
+import { LinkRenderer } from '../link';
+import { SectionRenderer } from '../section';
+import { useEditingStore, useUiStore } from '../session';
+import { panelsWidth, CanvasLayer, DotGridLayer, useCanvasTiers, useWorldTransform } from '../canvas';
 import { CardView } from './card/CardView';
 import { PerfHud, type HudCounts } from './PerfHud';
-import { useCanvasTiers } from '../canvas/useCanvasTiers';
-import { useWorldTransform } from '../canvas/useWorldTransform';
 import { HoverTitle } from './interaction/HoverTitle';
 import {
   onBoardContextMenu,

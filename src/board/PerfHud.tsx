@@ -1,7 +1,6 @@
 import { useEffect, useState } from 'react';
-import { useCardStore } from '../store/cardStore';
-import { useCameraStore } from '../canvas/cameraStore';
-import { boardFrames } from '../canvas/frameLoop';
+import { useCardStore } from '../store';
+import { useCameraStore, boardFrames } from '../canvas';
 
 export const HUD_REFRESH_MS = 500;
 

@@ -1,11 +1,8 @@
 // @vitest-environment happy-dom
 import { act, cleanup, render } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useCardStore } from '../store/cardStore';
-import { useLinkStore } from '../store/linkStore';
-import { useSelectionStore } from '../session/selectionStore';
-import { useThemeStore } from '../session/themeStore';
-import { useCardZOrderStore } from '../session/zOrderStore';
+import { useCardStore, useLinkStore } from '../store';
+import { useSelectionStore, useThemeStore, useCardZOrderStore } from '../session';
 import { makeCard, makeLink, makePlacement, resetStores } from '../store/testFixtures';
 import { useCameraStore } from './cameraStore';
 import { CanvasLayer } from './CanvasLayer';

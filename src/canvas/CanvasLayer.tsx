@@ -1,18 +1,12 @@
 import { memo, useEffect, useLayoutEffect, useRef, type CSSProperties } from 'react';
-import { useCardStore } from '../store/cardStore';
-import { useEditingStore } from '../session/editingStore';
-import { useLinkSelection } from '../session/linkSelection';
-import { useLinkStore } from '../store/linkStore';
-import { useSelectionStore } from '../session/selectionStore';
-import { useCardZOrderStore } from '../session/zOrderStore';
-import { useUiStore } from '../session/uiStore';
+import { useCardStore, useLinkStore, useSectionStore } from '../store';
+import { useEditingStore, useLinkSelection, useSelectionStore, useCardZOrderStore, useUiStore } from '../session';
 import { useCameraStore } from './cameraStore';
 import { useLinkDraft } from './linkDraftStore';
-import { subscribeBoardLook } from '../card/palette/boardLook';
+import { subscribeBoardLook } from '../card';
 import { drawCanvasLayer, makeBitmapsAhead, type CanvasLayerInput } from './paint/drawCanvasLayer';
 import { boardFrames } from './frameLoop';
 import { paintedSettingsChanged, paintSourcesDiffer, readPaintSources, type PaintSources } from './paint/paintSources';
-import { useSectionStore } from '../store/sectionStore';
 
 /** The cards among `ids` selected in one set and not the other. */
 function selectionChanges(ids: readonly string[], a: ReadonlySet<string>, b: ReadonlySet<string>): string[] {

@@ -2,8 +2,7 @@ import { memo, useLayoutEffect, useRef } from 'react';
 import type { Camera } from './camera';
 import { currentCamera, useCameraStore } from './cameraStore';
 import { boardFrames } from './frameLoop';
-import { subscribeBoardLook } from '../card/palette/boardLook';
-import { pal } from '../card/palette/palette';
+import { subscribeBoardLook, pal } from '../card';
 
 export const DOT_STEP = 22;
 export const DOT_FADE_FROM = 0.4;

@@ -1,8 +1,7 @@
 // Shared set-up of the camera tests: a window of a given size and a board of placed cards.
 
-import { useUiStore } from '../session/uiStore';
+import { useUiStore, useEditingStore, useSelectionStore } from '../session';
 import { useCardStore, type Placement } from '../store';
-import { useEditingStore, useSelectionStore } from '../session';
 import { useCameraStore } from './cameraStore';
 
 export function setWindowSize(width: number, height: number): void {

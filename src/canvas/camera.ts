@@ -1,7 +1,7 @@
 // Camera maths. A world point p is shown at board point p × zoom + (x, y); board pixels coincide
 // with the window's client pixels because the board fills the window.
 
-import type { Bounds } from '../store/types';
+import type { Bounds } from '../store';
 
 export interface Camera {
   x: number;

@@ -1,8 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useUiStore } from '../session/uiStore';
+import { useUiStore, useEditingStore, useSelectionStore } from '../session';
 import { useSectionStore } from '../store';
-import { useEditingStore, useSelectionStore } from '../session';
 import { cameraNow, placeCards, resetBoard } from './boardFixture';
 import { fitCamera, type Camera } from './camera';
 import {

@@ -2,7 +2,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from 'vitest';
 import { createCameraFrameBatch } from './cameraFrameBatch';
 import { useCameraStore, type CameraState } from './cameraStore';
-import { itemAt } from '../lib/items';
+import { itemAt } from '../lib';
 import { driveFrames, type FrameDriver } from './frameDriver';
 
 let driver: FrameDriver;

@@ -3,7 +3,7 @@ import { act, cleanup, render } from '@testing-library/react';
 import { useRef } from 'react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { makeCard, makePlacement, resetStores } from '../store/testFixtures';
-import { useCardStore } from '../store/cardStore';
+import { useCardStore } from '../store';
 import { animateCameraTo, cancelCameraAnimation, smoothZoomBy } from './cameraFlights';
 import { createCameraFrameBatch } from './cameraFrameBatch';
 import { currentCamera, useCameraStore } from './cameraStore';

@@ -1,5 +1,5 @@
 import { create } from 'zustand';
-import type { NodeKind } from '../store/types';
+import type { NodeKind } from '../store';
 
 export interface LinkDraftEnd {
   readonly id: string;

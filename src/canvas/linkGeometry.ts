@@ -1,7 +1,7 @@
 // Where a link runs: from the middle of a side of one box to the middle of a side of the other, as a
 // cubic curve that bends by at least 40 world pixels.
 
-import { isCollapsed, type Placement, type Section } from '../store/types';
+import { isCollapsed, type Placement, type Section } from '../store';
 
 export interface NodeBox {
   readonly x: number;

@@ -1,4 +1,4 @@
-import type { Box } from '../store/types';
+import type { Box } from '../store';
 
 export type ResizeDirection = 'n' | 's' | 'e' | 'w' | 'ne' | 'nw' | 'se' | 'sw';
 

@@ -1,19 +1,19 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { makeCard, makePlacement } from '../store/testFixtures';
-import type { Placement } from '../store/types';
+import type { Placement } from '../store';
 
 let tiers: typeof import('./tiers');
 let state: import('./tiers').TierState;
-let settings: (typeof import('../session/uiStore'))['useUiStore'];
-let cardStore: (typeof import('../store/cardStore'))['useCardStore'];
+let settings: (typeof import('../session'))['useUiStore'];
+let cardStore: (typeof import('../store'))['useCardStore'];
 
 // The tier state lives for the page; each test starts a fresh page, stores included.
 beforeEach(async () => {
   vi.resetModules();
   tiers = await import('./tiers');
   state = tiers.createTierState();
-  settings = (await import('../session/uiStore')).useUiStore;
-  cardStore = (await import('../store/cardStore')).useCardStore;
+  settings = (await import('../session')).useUiStore;
+  cardStore = (await import('../store')).useCardStore;
   settings.setState({ fullCardZoom: 0.5 });
 });
 

@@ -2,8 +2,8 @@
 // cross-fade between the two looks has gone, and how many new live cards one frame may mount.
 // The state is per page, kept by the board's frame loop, and survives remounts of the board.
 
-import { useUiStore } from '../session/uiStore';
-import { useCardStore } from '../store/cardStore';
+import { useUiStore } from '../session';
+import { useCardStore } from '../store';
 import { cleanZoom, type Camera } from './camera';
 import { reducedMotion } from './reducedMotion';
 import { lookupIn } from './paint/lookup';

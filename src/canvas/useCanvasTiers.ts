@@ -1,8 +1,7 @@
 import { useEffect, useState } from 'react';
 import { flushSync } from 'react-dom';
-import { queryBounds } from '../store/spatialIndex';
-import { useCardStore } from '../store/cardStore';
-import { useUiStore } from '../session/uiStore';
+import { queryBounds, useCardStore } from '../store';
+import { useUiStore } from '../session';
 import { panelInsets } from './visibleArea';
 import { screenToWorld, type Camera } from './camera';
 import { currentCamera, useCameraStore } from './cameraStore';

@@ -1,5 +1,5 @@
 import { useLayoutEffect, type RefObject } from 'react';
-import { dueTimer } from '../lib/dueTimer';
+import { dueTimer } from '../lib';
 import type { Camera } from './camera';
 import { currentCamera, useCameraStore } from './cameraStore';
 import { boardFrames } from './frameLoop';

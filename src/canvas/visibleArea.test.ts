@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { beforeEach, describe, expect, it } from 'vitest';
-import { useUiStore } from '../session/uiStore';
+import { useUiStore } from '../session';
 import { useCameraStore } from './cameraStore';
 import { cameraNow, placeCards, resetBoard, setWindowSize } from './boardFixture';
 import {

@@ -1,7 +1,5 @@
 import { afterEach, expect, it, vi } from 'vitest';
-import { useCardStore } from '../store/cardStore';
-import { useLinkStore } from '../store/linkStore';
-import { useSectionStore } from '../store/sectionStore';
+import { useCardStore, useLinkStore, useSectionStore } from '../store';
 import { copyCombinedCards } from './copyCombinedCards';
 
 afterEach(() => vi.unstubAllGlobals());

@@ -1,7 +1,12 @@
 // Selected cards as one plain-text document on the clipboard, for pasting into a word processor:
 // the combined export's order and layout, without the cards' source blocks.
-import { buildCombinedUnits, NOTHING_SELECTED, orderCardIdsAsChapters } from '../persistence/combinedExport';
-import { reasonOf, type CountResult } from '../persistence/saveBridge';
+import {
+  buildCombinedUnits,
+  NOTHING_SELECTED,
+  orderCardIdsAsChapters,
+  reasonOf,
+  type CountResult,
+} from '../persistence';
 import { stripSourceSections } from './markdown/titles';
 
 export async function copyCombinedCards(ids: readonly string[]): Promise<CountResult> {

@@ -1,9 +1,15 @@
-import { useCardStore } from '../store/cardStore';
-import { useEditingStore } from '../session/editingStore';
-import { useLinkStore } from '../store/linkStore';
-import { useSectionStore } from '../store/sectionStore';
-import { syncWikilinks, syncWikilinksNaming } from '../store/wikilinks';
-import type { Box, Card, Link, Placement } from '../store/types';
+import {
+  useCardStore,
+  useLinkStore,
+  useSectionStore,
+  syncWikilinks,
+  syncWikilinksNaming,
+  type Box,
+  type Card,
+  type Link,
+  type Placement,
+} from '../store';
+import { useEditingStore } from '../session';
 import type { HistoryAction } from './historyTypes';
 
 export type Direction = 'undo' | 'redo';

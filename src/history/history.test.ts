@@ -1,8 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useCardStore } from '../store/cardStore';
-import { useEditingStore } from '../session/editingStore';
-import { useLinkStore } from '../store/linkStore';
-import { useSectionStore } from '../store/sectionStore';
+import { useCardStore, useLinkStore, useSectionStore, type Link, writeAndSyncWikilinks, syncWikilinks } from '../store';
+import { useEditingStore } from '../session';
 import {
   linkIndexesAndRecomputation,
   makeCard,
@@ -12,12 +10,9 @@ import {
   resetStores,
   wikilinksAndRecomputation,
 } from '../store/testFixtures';
-import type { Link } from '../store/types';
-import { writeAndSyncWikilinks } from '../store/writePath';
-import { syncWikilinks } from '../store/wikilinks';
 import { applyMetadataBatch, pushHistory, STACK_LIMIT, useHistoryStore } from './historyStore';
 import type { HistoryAction } from './historyTypes';
-import { itemAt } from '../lib/items';
+import { itemAt } from '../lib';
 
 const cards = () => useCardStore.getState();
 const links = () => useLinkStore.getState();

@@ -1,5 +1,5 @@
 import { create } from 'zustand';
-import { useCardStore } from '../store/cardStore';
+import { useCardStore } from '../store';
 import { applyHistoryAction } from './applyHistory';
 import type { HistoryAction, MetadataChange } from './historyTypes';
 

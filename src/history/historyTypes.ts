@@ -1,5 +1,4 @@
-import type { CardWithPlacement } from '../store/cardStore';
-import type { Box, Card, CardMetadata, Link, Placement, Section } from '../store/types';
+import type { CardWithPlacement, Box, Card, CardMetadata, Link, Placement, Section } from '../store';
 
 export interface PlacementMove {
   readonly id: string;

@@ -1,9 +1,2 @@
-export {
-  type HistoryAction,
-  type HistoryKind,
-  type MetadataChange,
-  type PlacementMove,
-  type RemovedCard,
-} from './historyTypes';
-export { applyMetadataBatch, type HistoryState, pushHistory, STACK_LIMIT, useHistoryStore } from './historyStore';
-export { applyHistoryAction } from './applyHistory';
+export { applyMetadataBatch, pushHistory, useHistoryStore } from './historyStore';
+export type { HistoryAction, MetadataChange, PlacementMove, RemovedCard } from './historyTypes';

@@ -1,7 +1,7 @@
 // Checks parsed records against the cards already in the box, drops empty and repeated ones, and
 // builds the report the import dialog shows.
-import { cutUnits } from '../lib/text';
-import type { Card } from '../store/types';
+import { cutUnits } from '../lib';
+import type { Card } from '../store';
 
 export interface ImportRecord {
   name: string;

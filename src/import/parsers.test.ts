@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { UnreadableFileError } from '../platform/importFolder';
-import type { Card } from '../store/types';
+import { UnreadableFileError } from '../platform';
+import type { Card } from '../store';
 import { finalizeImport, firstLine, hashMd } from './dedupeAndReport';
 import { folderTagPath, parseFiles, parseFolder, parsePastedMarkdown, type PickedFile } from './parsers';
 

@@ -1,7 +1,7 @@
 // Markdown from outside into card records: pasted text cut at separators or headings, one card per
 // file, and folders whose path can become a tag line.
-import { UnreadableFileError } from '../platform/importFolder';
-import type { Card } from '../store/types';
+import { UnreadableFileError } from '../platform';
+import type { Card } from '../store';
 import { ENCODING_WARNING, type ImportRecord } from './dedupeAndReport';
 import { decodeFile, fixMojibake, normalizeEol } from './textDecode';
 

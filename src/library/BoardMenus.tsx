@@ -3,7 +3,16 @@
 import { useCallback, useEffect, useRef, type CSSProperties, type ReactNode } from 'react';
 import { createCardAt, createCardWithMd } from '../actions';
 import { pushHistory } from '../history';
-import { IconAi, IconBlank, IconNote, IconQuestion, IconSearch, IconSection } from '../lib/icons';
+import {
+  IconAi,
+  IconBlank,
+  IconNote,
+  IconQuestion,
+  IconSearch,
+  IconSection,
+  pointAnchor,
+  useWindowPlacement,
+} from '../lib';
 import {
   newBlankCardMd,
   newCardMd,
@@ -25,7 +34,6 @@ import {
 import { addSectionAt, deleteSection } from './sectionActions';
 import { SectionSwatch } from './SectionSwatch';
 import { useDismiss } from './useDismiss';
-import { pointAnchor, useWindowPlacement } from '../lib/placement';
 
 interface ItemProps {
   readonly icon?: ReactNode;

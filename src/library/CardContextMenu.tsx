@@ -1,20 +1,27 @@
 import { useCallback, useRef } from 'react';
 import { deleteCards } from '../actions';
-import { suggestLinks } from '../ai/linkSuggest';
-import { aiUnavailableHint, isAiReady } from '../ai/readiness';
+import { suggestLinks, aiUnavailableHint, isAiReady } from '../ai';
 import { pushHistory } from '../history';
-import { IconAi, IconConnection, IconFit, IconFrame, IconImage, IconInfo, IconTrash } from '../lib/icons';
-import { IconDoc } from '../lib/toolbarIcons';
-import { exportCardsAsPdf, exportCardsAsPng, exportSingleCardAsMarkdown } from '../persistence/cardExports';
+import {
+  IconAi,
+  IconConnection,
+  IconFit,
+  IconFrame,
+  IconImage,
+  IconInfo,
+  IconTrash,
+  IconDoc,
+  pointAnchor,
+  useWindowPlacement,
+} from '../lib';
+import { exportCardsAsPdf, exportCardsAsPng, exportSingleCardAsMarkdown } from '../persistence';
 import { DEFAULT_CARD_HEIGHT, DEFAULT_CARD_WIDTH, useCardStore, type Box } from '../store';
-import { useSelectionStore, useUiStore } from '../session';
+import { useSelectionStore, useUiStore, useCardMenuStore } from '../session';
 import { ColorSwatchRow } from './ColorSwatchRow';
-import { useCardMenuStore } from '../session/cardMenuStore';
 import { useCardInfoStore } from './menuStores';
 import { reportExport } from './reportResult';
 import { Divider, MenuItem, SectionLabel, SelectionMenu } from './SelectionMenu';
 import { useDismiss } from './useDismiss';
-import { pointAnchor, useWindowPlacement } from '../lib/placement';
 
 const MENU_W = 240;
 const FIT_MIN_H = 80;

@@ -1,22 +1,15 @@
 import { useEffect, useMemo, useState } from 'react';
-import { jumpToCard } from '../canvas/cameraFlights';
-import { cardVersions, isDesktopHost } from '../persistence';
+import { jumpToCard } from '../canvas';
+import { cardVersions } from '../persistence';
+import { isDesktopHost } from '../platform';
 import { useCardStore, useLinkStore } from '../store';
 import { useEditingStore } from '../session';
-import { extractCardTags } from '../tag/tags';
+import { extractCardTags } from '../tag';
 import { distinctCards, linkRows } from './linkedCards';
 import { useCardInfoStore, useCardTagPickerStore, useCardVersionsStore } from './menuStores';
 import { previewLine } from './tagEntries';
 import { visibleLength } from './versionLabels';
-import {
-  IconBacklink,
-  IconCardMark,
-  IconChevronRight,
-  IconClock,
-  IconClose,
-  IconHistory,
-  IconNote,
-} from '../lib/icons';
+import { IconBacklink, IconCardMark, IconChevronRight, IconClock, IconClose, IconHistory, IconNote } from '../lib';
 
 const PREVIEW_LIMIT = 40;
 

@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useSemanticStatus } from '../search/semantic';
+import { useSemanticStatus } from '../search';
 import { useCardStore, useLinkStore } from '../store';
 import { useUiStore } from '../session';
 import { makeCard, makeLink, makePlacement, resetStores } from '../store/testFixtures';

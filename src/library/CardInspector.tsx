@@ -1,12 +1,11 @@
 // What surrounds the card open full-screen: the cards it links with, the cards nearest in meaning, its tags.
 import { useMemo } from 'react';
-import { firstLineTitle } from '../card/markdown';
-import { IconChevronRight } from '../lib/icons';
-import { ILLUSTRATIONS } from '../lib/illustrations';
-import { semanticNeighbors, useSemanticStatus } from '../search/semantic';
+import { firstLineTitle } from '../card';
+import { IconChevronRight, ILLUSTRATIONS } from '../lib';
+import { semanticNeighbors, useSemanticStatus } from '../search';
 import { useCardStore, useLinkStore, type Card } from '../store';
 import { useUiStore } from '../session';
-import { extractCardTags } from '../tag/tags';
+import { extractCardTags } from '../tag';
 import { distinctCards, linkRows } from './linkedCards';
 import './inspector.css';
 

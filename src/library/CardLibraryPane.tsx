@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { jumpToCard } from '../canvas/cameraFlights';
+import { jumpToCard } from '../canvas';
 import { deleteCards } from '../actions';
 import { newCardMd, newQuestionSetMd, useCardStore } from '../store';
 import { useUiStore } from '../session';
@@ -16,7 +16,7 @@ import {
 } from './libraryRows';
 import { LibraryTile, type SelectModifiers } from './LibraryTile';
 import { LibraryTileMenu, type TileMenu } from './LibraryTileMenu';
-import { rowWindow, useScrollView } from '../lib/useVirtualRows';
+import { rowWindow, useScrollView } from '../lib';
 
 /** Card store changes are folded into one recomputation per this time. */
 export const RECOMPUTE_MS = 300;

@@ -1,12 +1,11 @@
 import { useEffect, useMemo, useState, type KeyboardEvent } from 'react';
 import { createPortal } from 'react-dom';
 import { useCardStore } from '../store';
-import { registerTag, useTagStore } from '../tag/tagStore';
-import { extractCardTags } from '../tag/tags';
+import { registerTag, useTagStore, extractCardTags } from '../tag';
 import { useCardTagPickerStore } from './menuStores';
 import { checkTagName } from './tagEdits';
 import { previewLine, typedTagName } from './tagEntries';
-import { IconCheck, IconNote } from '../lib/icons';
+import { IconCheck, IconNote } from '../lib';
 
 type PickerItem = { kind: 'tag'; tag: string; on: boolean } | { kind: 'create'; tag: string };
 

@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
-import { firstLineTitle, MarkdownView } from '../card/markdown';
+import { firstLineTitle, MarkdownView } from '../card';
 import { pushHistory } from '../history';
-import { appToast, failMessage } from '../lib/notify';
+import { appToast, failMessage } from '../lib';
 import { cardVersions, type CardVersion } from '../persistence';
 import { syncWikilinks, useCardStore } from '../store';
 import { useEditingStore } from '../session';

@@ -1,5 +1,4 @@
-import { colorName } from '../lib/colorNames';
-import { IconClose } from '../lib/icons';
+import { colorName, IconClose } from '../lib';
 
 /** The card colours in swatch order; null is no colour. */
 export const CARD_COLORS: readonly (string | null)[] = [

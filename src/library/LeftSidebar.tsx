@@ -1,11 +1,9 @@
 import { useEffect } from 'react';
-import { useDialogStore } from '../lib/notify';
-import { IconSidebar } from '../lib/toolbarIcons';
+import { useDialogStore, IconSidebar, useResizableWidth } from '../lib';
 import { useUiStore, type LeftPanelTab } from '../session';
 import { CardLibraryPane } from './CardLibraryPane';
 import { panelLayerOpen } from './menuStores';
 import { TagLibraryPane } from './TagLibraryPane';
-import { useResizableWidth } from '../lib/useResizableWidth';
 import './panels.css';
 
 export const MIN_W = 240;

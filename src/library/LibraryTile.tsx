@@ -1,10 +1,10 @@
 import { memo, type DragEvent, type MouseEvent } from 'react';
-import { LIBRARY_DRAG_IDS_MIME, LIBRARY_DRAG_MIME } from '../canvas/interaction/libraryDrop';
+import { LIBRARY_DRAG_IDS_MIME, LIBRARY_DRAG_MIME } from '../canvas';
 import { useCardStore } from '../store';
-import { extractCardTags } from '../tag/tags';
+import { extractCardTags } from '../tag';
 import { useLibrarySelection } from './librarySelection';
 import { previewBody } from './libraryRows';
-import { IconLock } from '../lib/icons';
+import { IconLock } from '../lib';
 
 const MAX_TAG_CHIPS = 4;
 

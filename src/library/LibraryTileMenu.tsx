@@ -2,7 +2,7 @@ import { useRef } from 'react';
 import { deleteCards } from '../actions';
 import { useUiStore } from '../session';
 import { useDismiss } from './useDismiss';
-import { pointAnchor, useWindowPlacement } from '../lib/placement';
+import { pointAnchor, useWindowPlacement } from '../lib';
 
 const MENU_W = 180;
 

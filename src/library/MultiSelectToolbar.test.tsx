@@ -2,10 +2,15 @@
 import { act, cleanup, render } from '@testing-library/react';
 import { Profiler } from 'react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { worldToScreen } from '../canvas/camera';
-import { cancelCameraAnimation, smoothZoomBy } from '../canvas/cameraFlights';
-import { currentCamera, useCameraStore } from '../canvas/cameraStore';
-import { driveFrames, type FrameDriver } from '../canvas/frameDriver';
+import {
+  worldToScreen,
+  cancelCameraAnimation,
+  smoothZoomBy,
+  currentCamera,
+  useCameraStore,
+  driveFrames,
+  type FrameDriver,
+} from '../canvas';
 import { useSelectionStore } from '../session';
 import { useCardStore } from '../store';
 import { makeCard, makePlacement, resetStores } from '../store/testFixtures';

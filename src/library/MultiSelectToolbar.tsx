@@ -1,18 +1,15 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type RefObject } from 'react';
-import { worldToScreen } from '../canvas/camera';
-import { currentCamera, useCameraStore } from '../canvas/cameraStore';
-import { boardFrames } from '../canvas/frameLoop';
-import { visibleH } from '../canvas/linkGeometry';
-import { aiUnavailableHint, isAiReady } from '../ai/readiness';
-import { appToast } from '../lib/notify';
+import { worldToScreen, currentCamera, useCameraStore, boardFrames, visibleH } from '../canvas';
+import { aiUnavailableHint, isAiReady } from '../ai';
 import { storedBoxOf, useCardStore } from '../store';
 import { useSelectionStore, useUiStore } from '../session';
 import { ColorSwatchRow } from './ColorSwatchRow';
 import { alignTargets, distributeTargets, type Alignment, type Axis, type LayoutBox } from './layout';
 import { applyMoves, colourCards, copyNotes } from './selectionActions';
 import { SelectionMenu } from './SelectionMenu';
-import { useWindowPlacement } from '../lib/placement';
 import {
+  appToast,
+  useWindowPlacement,
   IconAi,
   IconAlignBottom,
   IconAlignHCenter,
@@ -26,7 +23,7 @@ import {
   IconSection,
   IconSpreadX,
   IconSpreadY,
-} from '../lib/icons';
+} from '../lib';
 
 type Popover = 'layout' | 'color' | 'more' | null;
 

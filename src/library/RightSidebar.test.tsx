@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { useDialogStore } from '../lib/notify';
+import { useDialogStore } from '../lib';
 import { useCardStore, useLinkStore } from '../store';
 import { useEditingStore, useUiStore } from '../session';
 import { makeCard, makeLink, makePlacement, resetStores } from '../store/testFixtures';

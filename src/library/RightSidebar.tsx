@@ -1,12 +1,11 @@
 import { useEffect, useMemo, useRef } from 'react';
-import { jumpToCard } from '../canvas/cameraFlights';
-import { useDialogStore } from '../lib/notify';
+import { jumpToCard } from '../canvas';
+import { useDialogStore, IconClose } from '../lib';
 import { useCardStore, useLinkStore } from '../store';
 import { useEditingStore, useUiStore, type SidebarTab } from '../session';
 import { useThrottledCardTick } from './CardLibraryPane';
 import { linkRows } from './linkedCards';
 import { previewLine, tagEntries } from './tagEntries';
-import { IconClose } from '../lib/icons';
 
 const PREVIEW_LIMIT = 60;
 const TABS: readonly (readonly [SidebarTab, string])[] = [

@@ -1,5 +1,5 @@
 // A section colour: the colours are the sections' own, so they stand here and not in the tokens.
-import { colorName } from '../lib/colorNames';
+import { colorName } from '../lib';
 
 export function SectionSwatch(p: { color: string; size: number; current: boolean; onClick: () => void }) {
   return (

@@ -1,12 +1,13 @@
 import { useState, type KeyboardEvent, type ReactNode } from 'react';
 import { deleteCards } from '../actions';
-import { aiUnavailableHint, isAiReady } from '../ai/readiness';
-import { summarizeSelection } from '../ai/summary';
-import { IconAi, IconCopy, IconImage, IconTrash } from '../lib/icons';
-import { appConfirm, appToast } from '../lib/notify';
-import { IconDoc, IconFolder } from '../lib/toolbarIcons';
-import { exportCardsAsPdf, exportCardsAsPng, exportSelectedCardsAsSeparateFiles } from '../persistence/cardExports';
-import { exportCombinedCards } from '../persistence/combinedExport';
+import { aiUnavailableHint, isAiReady, summarizeSelection } from '../ai';
+import { IconAi, IconCopy, IconImage, IconTrash, appConfirm, appToast, IconDoc, IconFolder } from '../lib';
+import {
+  exportCardsAsPdf,
+  exportCardsAsPng,
+  exportSelectedCardsAsSeparateFiles,
+  exportCombinedCards,
+} from '../persistence';
 import { useSelectionStore } from '../session';
 import { ColorSwatchRow } from './ColorSwatchRow';
 import { reportExport } from './reportResult';

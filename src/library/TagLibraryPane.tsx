@@ -1,15 +1,13 @@
 import { useMemo, useRef, useState, type KeyboardEvent } from 'react';
-import { jumpToCard } from '../canvas/cameraFlights';
+import { jumpToCard } from '../canvas';
 import emptyTags from '../assets/illustrations/emptyTags.webp';
 import { useCardStore } from '../store';
 import { useUiStore } from '../session';
-import { registerTag, useTagStore } from '../tag/tagStore';
+import { registerTag, useTagStore } from '../tag';
 import { useThrottledCardTick } from './CardLibraryPane';
 import { checkTagName, deleteTagEverywhere, renameTagEverywhere } from './tagEdits';
 import { previewLine, tagEntries, typedTagName, type TagEntry } from './tagEntries';
-import { useScrollView } from '../lib/useVirtualRows';
-import { IconClose, IconPencil, IconSearch } from '../lib/icons';
-import { IconPlus } from '../lib/toolbarIcons';
+import { useScrollView, IconClose, IconPencil, IconSearch, IconPlus } from '../lib';
 
 const ROW_H = 36;
 const CARD_ITEM_H = 30;

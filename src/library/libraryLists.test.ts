@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import { useHistoryStore } from '../history';
 import { makeCard, resetStores } from '../store/testFixtures';
 import { useCardStore } from '../store';
-import { useTagStore } from '../tag/tagStore';
+import { useTagStore } from '../tag';
 import { libraryCounts, libraryRows, previewBody, rangeIds, type LibraryFilter } from './libraryRows';
 import { addTagToCards, renameTagEverywhere } from './tagEdits';
 import { previewLine, renamedTags, tagEntries } from './tagEntries';

@@ -1,8 +1,7 @@
 // The card library's list: which cards a filter and search keep, in which order, and what a tile shows.
 
-import { isQuestionSet, previewLines } from '../card/markdown';
-import { itemAt } from '../lib/items';
-import { cutUnits } from '../lib/text';
+import { isQuestionSet, previewLines } from '../card';
+import { itemAt, cutUnits } from '../lib';
 import type { Card } from '../store';
 
 export type LibraryFilter = 'all' | 'unplaced' | 'placed' | 'questions';

@@ -1,10 +1,9 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useDialogStore } from '../lib/notify';
+import { useDialogStore } from '../lib';
 import { useCardStore } from '../store';
-import { useSelectionStore } from '../session';
-import { useCardMenuStore } from '../session/cardMenuStore';
+import { useSelectionStore, useCardMenuStore } from '../session';
 import { makeCard, makePlacement, resetStores } from '../store/testFixtures';
 import { CardContextMenu } from './CardContextMenu';
 

@@ -3,7 +3,7 @@
 
 import { create } from 'zustand';
 import type { Link } from '../store';
-import { useCardMenuStore, type CardMenuState } from '../session/cardMenuStore';
+import { useCardMenuStore, type CardMenuState } from '../session';
 
 interface CardTargetState {
   readonly cardId: string | null;

@@ -1,4 +1,4 @@
-import { appToast, failMessage } from '../lib/notify';
+import { appToast, failMessage } from '../lib';
 
 const CANCELLED = '已取消';
 const EXPORT_NEXT = '再試一次;還是不行,換一個存檔的位置試試。';

@@ -1,5 +1,5 @@
 import { pushHistory, useHistoryStore, type HistoryAction } from '../history';
-import { appToast } from '../lib/notify';
+import { appToast } from '../lib';
 import { linksForNode, NEW_SECTION_LABEL, SECTION_COLORS, useLinkStore, useSectionStore, type Section } from '../store';
 
 export const NEW_SECTION_W = 400;

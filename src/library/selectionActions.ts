@@ -1,9 +1,8 @@
 // What the selection menu and toolbar do to many cards at once.
 
-import { copyCombinedCards } from '../card/copyCombinedCards';
-import { applyMetadataBatch, pushHistory, type MetadataChange } from '../history';
-import type { PlacementMove } from '../history/historyTypes';
-import { appToast, failMessage } from '../lib/notify';
+import { copyCombinedCards } from '../card';
+import { applyMetadataBatch, pushHistory, type MetadataChange, type PlacementMove } from '../history';
+import { appToast, failMessage } from '../lib';
 import { useCardStore, type CardMetadata } from '../store';
 
 /** One batch entry per existing card, even where the colour is already the picked one. */

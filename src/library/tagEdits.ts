@@ -1,11 +1,10 @@
 // Tag changes over many cards: each one a single undo step.
 
-import { appConfirm, appToast } from '../lib/notify';
+import { appConfirm, appToast } from '../lib';
 import { applyMetadataBatch, type MetadataChange } from '../history';
 import { useCardStore } from '../store';
 import { useUiStore } from '../session';
-import { registerTag, renameTag, unregisterTag, useTagStore } from '../tag/tagStore';
-import { extractCardTags, isValidTag } from '../tag/tags';
+import { registerTag, renameTag, unregisterTag, useTagStore, extractCardTags, isValidTag } from '../tag';
 import { INVALID_TAG_MESSAGE, renamedTags } from './tagEntries';
 
 function changeTags(

@@ -1,9 +1,9 @@
 // Tags of the whole box: each with its cards, counted from the cards' tag lists and the registry.
 
-import { previewLines } from '../card/markdown';
-import { cutUnitsWithEllipsis } from '../lib/text';
+import { previewLines } from '../card';
+import { cutUnitsWithEllipsis } from '../lib';
 import type { Card } from '../store';
-import { extractCardTags } from '../tag/tags';
+import { extractCardTags } from '../tag';
 
 export interface TagEntry {
   readonly tag: string;

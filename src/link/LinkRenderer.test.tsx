@@ -1,12 +1,10 @@
 // @vitest-environment happy-dom
 import { act, cleanup, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { useCardStore } from '../store/cardStore';
-import { useLinkStore } from '../store/linkStore';
+import { useCardStore, useLinkStore } from '../store';
 import { makeCard, makeLink, makePlacement, resetStores } from '../store/testFixtures';
 import { LinkRenderer } from './LinkRenderer';
-import { boardFrames } from '../canvas/frameLoop';
-import { driveFrames, type FrameDriver } from '../canvas/frameDriver';
+import { boardFrames, driveFrames, type FrameDriver } from '../canvas';
 
 let frames: FrameDriver;
 beforeEach(() => {

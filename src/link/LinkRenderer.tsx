@@ -2,14 +2,9 @@
 // context menu. Drawn only while the live tier is active; the draft of a link being drawn always is.
 
 import { memo, type MouseEvent } from 'react';
-import { useLinkDraft } from '../canvas/linkDraftStore';
-import { useCardStore } from '../store/cardStore';
-import { useEditingStore } from '../session/editingStore';
-import { useLinkSelection } from '../session/linkSelection';
-import { useLinkStore } from '../store/linkStore';
-import { useSectionStore } from '../store/sectionStore';
-import { fromKindOf, toKindOf } from '../store/types';
-import { bezierD, bezierPath, linkCurve, rectBoundary, resolveNodeBox } from '../canvas/linkGeometry';
+import { useLinkDraft, bezierD, bezierPath, linkCurve, rectBoundary, resolveNodeBox } from '../canvas';
+import { useCardStore, useLinkStore, useSectionStore, fromKindOf, toKindOf } from '../store';
+import { useEditingStore, useLinkSelection } from '../session';
 
 export const HIT_WIDTH_PX = 12;
 

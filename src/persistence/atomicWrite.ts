@@ -1,4 +1,4 @@
-import type { FileSystem } from '../platform/fileSystem';
+import type { FileSystem } from '../platform';
 
 /** A synchronising or scanning program may hold the target for a moment; 500 ms of waits in all. */
 const RENAME_RETRY_DELAYS_MS = [50, 150, 300];

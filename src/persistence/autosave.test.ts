@@ -1,13 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { WriteFailure } from '../session/diskWriteStore';
-import type { Card, Placement } from '../store/types';
+import type { WriteFailure } from '../session';
+import type { Card, Placement } from '../store';
 import { createAutosave, type BoxSnapshot } from './autosave';
 import { buildCardFile } from './cardFile';
 import { INDEX_LOCKED_MESSAGE } from './indexFiles';
 import type { StorageAdapter } from './storageAdapter';
 import { DATA, fileStoreFixture, testCard } from './testing/fileStoreFixture';
 import { MemoryFileSystem } from './testing/memoryFileSystem';
-import { itemAt } from '../lib/items';
+import { itemAt } from '../lib';
 
 function placement(cardId: string, x = 0): Placement {
   return { cardId, x, y: 0, width: 480, height: 320 };

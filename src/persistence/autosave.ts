@@ -1,10 +1,10 @@
-import type { WriteFailure } from '../session/diskWriteStore';
-import type { Card, Link, Placement, Section } from '../store/types';
+import type { WriteFailure } from '../session';
+import type { Card, Link, Placement, Section } from '../store';
 import type { StorageAdapter } from './storageAdapter';
 import type { Toast } from './toast';
 import type { WriteBarrier } from './writeBarrier';
 import { messageOf } from './values';
-import { dueTimer } from '../lib/dueTimer';
+import { dueTimer } from '../lib';
 
 export const SAVE_DEBOUNCE_MS = 1_000;
 export const RETRY_DELAY_MS = 5_000;

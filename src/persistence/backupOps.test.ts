@@ -11,7 +11,7 @@ import {
 import { NOT_A_BACKUP, UNPACK_FAILED, UNREADABLE_ARCHIVE, UNSAFE_ARCHIVE } from './backupArchive';
 import { DROPPED_AT_START, FINISHED_AT_START, type RestorePoint } from './restoreSwap';
 import { joinPath } from './paths';
-import { bytesToBase64 } from '../lib/base64';
+import { bytesToBase64 } from '../lib';
 import { BASE, DATA, fileStoreFixture } from './testing/fileStoreFixture';
 import { deflated, deflatedZeros, rawZip, type RawEntry } from './testing/rawZip';
 import { MemoryFileSystem } from './testing/memoryFileSystem';

@@ -2,14 +2,11 @@
 // A restore judges the whole archive first, quiets every writer, keeps a whole copy of the current
 // data, writes the new box beside the old one and swaps them in one step that finishes or is taken
 // back; the reload that follows loads what is on disk.
-import { mapBounded } from '../lib/bounded';
-import { FILE_CALLS_IN_FLIGHT } from '../platform/fs';
-import type { FileSystem } from '../platform/fileSystem';
-import type { DialogFilter } from '../platform/dialog';
+import { mapBounded, base64ToBytes } from '../lib';
+import { FILE_CALLS_IN_FLIGHT, type FileSystem, type DialogFilter } from '../platform';
 import { MAX_ARCHIVE_BYTES, readBackupArchive } from './backupArchive';
 import type { Checkpoint, RestoreSwap } from './restoreSwap';
 import { today } from './fileNames';
-import { base64ToBytes } from '../lib/base64';
 import { CANCELLED, type SaveResult } from './saveBridge';
 import { messageOf } from './values';
 

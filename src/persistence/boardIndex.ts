@@ -1,5 +1,5 @@
-import { base64ToBytes, bytesToBase64 } from '../lib/base64';
-import type { Link, Placement, Section } from '../store/types';
+import { base64ToBytes, bytesToBase64 } from '../lib';
+import type { Link, Placement, Section } from '../store';
 import { isPlainObject } from './values';
 
 export const SCHEMA_VERSION = 2;

@@ -1,11 +1,10 @@
 // Cards leaving the program one by one: their text as Markdown files, a PNG picture of each, and a
 // PDF of one card per page. Files leave through the save bridge.
-import { useCardStore } from '../store/cardStore';
-import { flushActiveEditor } from '../session/editingStore';
-import type { Card, Placement } from '../store/types';
+import { useCardStore, type Card, type Placement } from '../store';
+import { flushActiveEditor } from '../session';
 import { pictureCard } from './cardPicture';
 import { pickFilename, today } from './fileNames';
-import { base64ToBytes } from '../lib/base64';
+import { base64ToBytes } from '../lib';
 import { saveFilesToFolder, saveSingleFile, type CountResult, type SaveResult } from './saveBridge';
 
 export const NO_CARDS_TO_EXPORT = '沒有卡片可匯出';

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { Card } from '../store/types';
+import type { Card } from '../store';
 import { buildCardFile, isConflictCopy, parseCardFile } from './cardFile';
 
 const ID = '0b6c3a52-8d1e-4f0a-9a43-2f1d6c7e9b10';

@@ -1,4 +1,4 @@
-import type { Card, CardMetadata } from '../store/types';
+import type { Card, CardMetadata } from '../store';
 import { isPlainObject } from './values';
 
 export const FM_DELIM = '---';

@@ -1,5 +1,5 @@
-import type { DirEntry, FileSystem } from '../platform/fileSystem';
-import type { Card } from '../store/types';
+import type { DirEntry, FileSystem } from '../platform';
+import type { Card } from '../store';
 import { isConflictCopy, parseCardFile } from './cardFile';
 import type { Toast } from './toast';
 

@@ -1,7 +1,7 @@
 // A picture of one card as PNG: the card's raw text in a fixed light look, laid out off screen and
 // drawn at pixel ratio 2 on white. The renderer is loaded on first use.
-import { FONT_FAMILY } from '../lib/fonts';
-import type { Card, Placement } from '../store/types';
+import { FONT_FAMILY } from '../lib';
+import type { Card, Placement } from '../store';
 
 const EXPORT_STYLE = [
   'position: fixed',

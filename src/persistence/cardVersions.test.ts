@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DATA, fileStoreFixture, testCard } from './testing/fileStoreFixture';
-import { itemAt } from '../lib/items';
+import { itemAt } from '../lib';
 
 const MINUTE = 60_000;
 const DAY = 24 * 60 * MINUTE;

@@ -1,5 +1,5 @@
-import type { FileSystem } from '../platform/fileSystem';
-import type { Card } from '../store/types';
+import type { FileSystem } from '../platform';
+import type { Card } from '../store';
 import { buildCardFile, parseCardFile } from './cardFile';
 
 export const MAX_VERSIONS_PER_CARD = 20;

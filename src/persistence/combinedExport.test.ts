@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Card, Link, Placement, Section } from '../store/types';
+import type { Card, Link, Placement, Section } from '../store';
 import { buildCombinedUnits, orderCardIdsAsChapters, titleAndBody, type BoardView } from './combinedExport';
 
 const place = (cardId: string, x: number, y: number): Placement => ({ cardId, x, y, width: 200, height: 100 });

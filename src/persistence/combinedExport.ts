@@ -1,9 +1,16 @@
 // Selected cards joined into one numbered document in reading order: grouped by the sections they lie
 // in, linked cards in the direction of their links, the rest as the eye reads the board.
-import { useCardStore } from '../store/cardStore';
-import { useLinkStore } from '../store/linkStore';
-import { useSectionStore } from '../store/sectionStore';
-import { fromKindOf, toKindOf, type Card, type Link, type Placement, type Section } from '../store/types';
+import {
+  useCardStore,
+  useLinkStore,
+  useSectionStore,
+  fromKindOf,
+  toKindOf,
+  type Card,
+  type Link,
+  type Placement,
+  type Section,
+} from '../store';
 import { today } from './fileNames';
 import { orderByEdges, type Edge, type OrderBox } from './readingOrder';
 import { saveSingleFile, type CountResult } from './saveBridge';

@@ -1,5 +1,4 @@
-import type { DataFolderLockAnswer } from '../platform/dataFolderLock';
-import type { FileSystem } from '../platform/fileSystem';
+import type { DataFolderLockAnswer, FileSystem } from '../platform';
 import { joinPath, trimEnd } from './paths';
 import type { Toast } from './toast';
 import { messageOf } from './values';

@@ -1,6 +1,5 @@
-import { mapBounded } from '../lib/bounded';
-import { FILE_CALLS_IN_FLIGHT } from '../platform/fs';
-import type { FileSystem } from '../platform/fileSystem';
+import { mapBounded } from '../lib';
+import { FILE_CALLS_IN_FLIGHT, type FileSystem } from '../platform';
 import { SCHEMA_VERSION } from './boardIndex';
 import type { IndexFiles } from './indexFiles';
 import type { Checkpoint } from './restoreSwap';

@@ -1,6 +1,6 @@
 // What this program last read from or wrote to each of its files, kept as a short fingerprint, so that a
 // write can first tell whether another program (a sync tool, an editor) changed the file in between.
-import type { FileSystem } from '../platform/fileSystem';
+import type { FileSystem } from '../platform';
 
 /** The text's length and a 53-bit hash of its UTF-16 code units: a change goes unnoticed about once in 2^53. */
 export function fingerprintOf(text: string): string {

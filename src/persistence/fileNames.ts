@@ -1,7 +1,7 @@
 // File-name rules shared by every export: a text cleaned into a name Windows accepts, the export
 // name of a card, names made unique within one export, and the date stamp of default names.
-import { cutUnits } from '../lib/text';
-import type { Card } from '../store/types';
+import { cutUnits } from '../lib';
+import type { Card } from '../store';
 
 const MAX_NAME_UNITS = 80;
 const ID_PREFIX_LENGTH = 8;

@@ -3,7 +3,7 @@ import { INDEX_LOCKED_MESSAGE } from './indexFiles';
 import { DATA, fileStoreFixture, testCard } from './testing/fileStoreFixture';
 import { MemoryFileSystem } from './testing/memoryFileSystem';
 import { buildCardFile } from './cardFile';
-import { itemAt } from '../lib/items';
+import { itemAt } from '../lib';
 
 const NOW = new Date(2025, 2, 4, 5, 6, 7).getTime();
 const STAMP = '20250304-050607';

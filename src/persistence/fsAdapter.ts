@@ -1,7 +1,6 @@
-import { mapBounded } from '../lib/bounded';
-import { FILE_CALLS_IN_FLIGHT } from '../platform/fs';
-import type { FileSystem } from '../platform/fileSystem';
-import type { Card } from '../store/types';
+import { mapBounded } from '../lib';
+import { FILE_CALLS_IN_FLIGHT, type FileSystem } from '../platform';
+import type { Card } from '../store';
 import { atomicWrite } from './atomicWrite';
 import { b64ToF32, f32ToB64, type EmbeddingRow } from './boardIndex';
 import { buildCardFile } from './cardFile';

@@ -1,17 +1,18 @@
 // The page's persistence, wired to the host: the data folder, the storage adapter in use, autosave
 // and the helpers that backup restore and the settings page call.
-import { appStickyToast, appToast } from '../lib/notify';
-import { getVersion } from '../platform/app';
-import { isDesktopHost } from '../platform/bridge';
-import { pickFolder } from '../platform/dialog';
-import { hostFileSystem } from '../platform/fs';
-import { appDataDir, homeDir } from '../platform/path';
-import { lockDataFolder } from '../platform/dataFolderLock';
-import { openFolder } from '../platform/shell';
-import { useCardStore } from '../store/cardStore';
-import { useDiskWriteStore } from '../session/diskWriteStore';
-import { useLinkStore } from '../store/linkStore';
-import { useSectionStore } from '../store/sectionStore';
+import { appStickyToast, appToast } from '../lib';
+import {
+  getVersion,
+  isDesktopHost,
+  pickFolder,
+  hostFileSystem,
+  appDataDir,
+  homeDir,
+  lockDataFolder,
+  openFolder,
+} from '../platform';
+import { useCardStore, useLinkStore, useSectionStore } from '../store';
+import { useDiskWriteStore } from '../session';
 import { createAutosave } from './autosave';
 import { createBrowserAdapter } from './browserAdapter';
 import { createDataDir } from './dataDir';
@@ -19,11 +20,23 @@ import { createFileStore } from './fsAdapter';
 import type { StorageAdapter } from './storageAdapter';
 import { createWriteBarrier } from './writeBarrier';
 
-export { isDesktopHost };
-export { ROOT, DATA_DIR_KEY, type ChooseResult } from './dataDir';
-export type { StorageAdapter, LoadedBox } from './storageAdapter';
+export { createBackupOps, type RestoreResult } from './backupOps';
 export type { EmbeddingRow } from './boardIndex';
+export { createBrowserAdapter } from './browserAdapter';
+export {
+  exportCardsAsPdf,
+  exportCardsAsPng,
+  exportSelectedCardsAsSeparateFiles,
+  exportSingleCardAsMarkdown,
+} from './cardExports';
+export { buildCardFile } from './cardFile';
 export type { CardVersion } from './cardVersions';
+export { buildCombinedUnits, exportCombinedCards, NOTHING_SELECTED, orderCardIdsAsChapters } from './combinedExport';
+export type { RestorePoint } from './restoreSwap';
+export { type CountResult, reasonOf, saveSingleFile } from './saveBridge';
+export type { LoadedBox, StorageAdapter } from './storageAdapter';
+export type { Toast } from './toast';
+export { messageOf } from './values';
 
 const barrier = createWriteBarrier();
 

@@ -1,5 +1,5 @@
-import type { FileSystem } from '../platform/fileSystem';
-import type { Link, Placement, Section } from '../store/types';
+import type { FileSystem } from '../platform';
+import type { Link, Placement, Section } from '../store';
 import { atomicWrite } from './atomicWrite';
 import { emptyIndex, parseEmbeddingsFile, parseIndex, type BoardIndex, type StoredEmbeddingRow } from './boardIndex';
 import { mergeRows } from './rows';

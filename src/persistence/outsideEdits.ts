@@ -1,10 +1,10 @@
 // Text that another program wrote into the data folder while this one ran is never written over unseen:
 // before a card file or the board index is replaced, a changed file is kept, and the user is told.
-import { previewLabel } from '../lib/cardLabel';
+import { previewLabel } from '../lib';
 import type { CardVersions } from './cardVersions';
 import { backupStamp } from './dataSafety';
 import type { FileFingerprints } from './fileFingerprints';
-import type { FileSystem } from '../platform/fileSystem';
+import type { FileSystem } from '../platform';
 import type { Toast } from './toast';
 import { messageOf } from './values';
 

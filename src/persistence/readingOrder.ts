@@ -1,6 +1,6 @@
 // The order in which a reader takes in boxes on the board (a recursive XY-cut), and an order of keys
 // along their directed edges that falls back on that reading order to break every tie.
-import type { Box } from '../store/types';
+import type { Box } from '../store';
 
 export interface OrderBox extends Box {
   readonly id: string;

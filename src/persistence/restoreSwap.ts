@@ -3,9 +3,8 @@
 // moves folders and the two index files by rename, the old ones into ".restore/old". Every step of
 // the swap and of its reversal can be run again from whatever state a kill left, so the next start
 // either finishes the swap or takes it back, and says which.
-import { mapBounded } from '../lib/bounded';
-import { FILE_CALLS_IN_FLIGHT } from '../platform/fs';
-import type { FileSystem } from '../platform/fileSystem';
+import { mapBounded } from '../lib';
+import { FILE_CALLS_IN_FLIGHT, type FileSystem } from '../platform';
 import { atomicWrite } from './atomicWrite';
 import type { BackupContents } from './backupArchive';
 import { emptyIndex } from './boardIndex';

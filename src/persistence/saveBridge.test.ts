@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { pdfImageBox, uniqueEntryName } from './cardExports';
-import { base64ToBytes, bytesToBase64 } from '../lib/base64';
+import { base64ToBytes, bytesToBase64 } from '../lib';
 import { saveFilesToFolder, saveSingleFile } from './saveBridge';
 
 /** A desktop host whose commands answer from the given table. */

@@ -2,10 +2,15 @@
 // texts written into a folder the user picks. In the desktop host both are host commands; in a plain
 // browser the first is a download and the second a directory picker, or a zip download without one.
 // A failed host call comes back as a result record, never as a rejection.
-import { bytesToBase64 } from '../lib/base64';
-import { isDesktopHost } from '../platform/bridge';
-import { pickFolderWriteTexts, saveFileDialog, type DialogFilter, type NamedText } from '../platform/dialog';
-import { openFolder } from '../platform/shell';
+import { bytesToBase64 } from '../lib';
+import {
+  isDesktopHost,
+  pickFolderWriteTexts,
+  saveFileDialog,
+  type DialogFilter,
+  type NamedText,
+  openFolder,
+} from '../platform';
 import { dedupe } from './fileNames';
 
 export type { DialogFilter, NamedText };

@@ -1,4 +1,4 @@
-import type { Card, Link, Placement, Section } from '../store/types';
+import type { Card, Link, Placement, Section } from '../store';
 import type { EmbeddingRow } from './boardIndex';
 
 export interface LoadedBox {

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { askCliStream, cancelAskCli, type StreamEvent } from './askCli';
-import { itemAt } from '../lib/items';
+import { itemAt } from '../lib';
 
 type Send = (channelId: number, message: unknown) => void;
 

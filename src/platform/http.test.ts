@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { invoke } from './bridge';
 import { hostFetch } from './http';
-import { itemAt } from '../lib/items';
+import { itemAt } from '../lib';
 
 vi.mock('./bridge', () => ({ invoke: vi.fn(), Channel: class {} }));
 const invokeMock = vi.mocked(invoke);

@@ -1,7 +1,7 @@
 // Requests made by the host's HTTP client, shaped like the browser's fetch. The host performs only
 // https requests, and plain http to localhost or 127.0.0.1; it follows redirects itself, checking
 // every hop. The body is pulled piece by piece while it streams.
-import { base64ToBytes, bytesToBase64 } from '../lib/base64';
+import { base64ToBytes, bytesToBase64 } from '../lib';
 import { invoke } from './bridge';
 
 interface ResponseHead {

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { bytesToBase64 } from '../lib/base64';
+import { bytesToBase64 } from '../lib';
 import { invoke } from './bridge';
 import { pickImportFolder, UnreadableFileError } from './importFolder';
 

@@ -1,6 +1,6 @@
 // A whole folder for import through the desktop's folder chooser. The host walks the picked folder
 // once; afterwards only the files of that walk can be read, in batches, until the folder is let go.
-import { base64ToBytes } from '../lib/base64';
+import { base64ToBytes } from '../lib';
 import { invoke } from './bridge';
 
 /** One file of the picked folder; its relative path starts with the picked folder's name. */

@@ -1,8 +1,8 @@
 // The search bar: full-text hits at every keystroke, semantic hits 300 ms after the last change, arrow
 // keys preview hits by flying the board to them, Enter or a click opens one; Ctrl+K focuses it.
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
-import { jumpToCard } from '../canvas/cameraFlights';
-import { IconSearch } from '../lib/icons';
+import { jumpToCard } from '../canvas';
+import { IconSearch } from '../lib';
 import { useCardStore } from '../store';
 import { searchFulltext } from './fulltext';
 import { previewMd } from './previewMd';

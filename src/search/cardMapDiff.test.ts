@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { seededRandom } from '../lib/seededRandom';
+import { seededRandom } from '../lib';
 import { SnapshotMap, type Card } from '../store';
 import { makeCard } from '../store/testFixtures';
 import { CardMapFollower, type CardMapChange } from './cardMapDiff';

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { seededRandom } from '../lib/seededRandom';
+import { seededRandom } from '../lib';
 import { useCardStore } from '../store';
 import { makeCard, resetStores } from '../store/testFixtures';
 import { extractHeadings, FulltextIndex, searchFulltext } from './fulltext';

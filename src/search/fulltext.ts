@@ -1,8 +1,7 @@
 // Full-text index over card headings (levels 1 to 3) and luhmannId. It lives in memory only, follows the
 // card store by subscription from the page's start, and is rebuilt at every start.
 import MiniSearch from 'minisearch';
-import { subscribeOnce } from '../lib/subscribeOnce';
-import { cutUnits } from '../lib/text';
+import { subscribeOnce, cutUnits } from '../lib';
 import { useCardStore, type Card } from '../store';
 import { CardMapFollower } from './cardMapDiff';
 import { topMatches, type TopMatch } from './topMatches';

@@ -1,5 +1,5 @@
-import { previewLines } from '../card/markdown';
-import { cutUnitsWithEllipsis } from '../lib/text';
+import { previewLines } from '../card';
+import { cutUnitsWithEllipsis } from '../lib';
 
 export const RESULT_PREVIEW_LEN = 60;
 

@@ -1,8 +1,6 @@
 // Semantic search: the cache of embedding rows, the background queue that keeps it current once the
 // user has picked semantic search, and the searches over it.
-import { BestOf } from '../lib/bestOf';
-import { subscribeOnce } from '../lib/subscribeOnce';
-import { cutUnits } from '../lib/text';
+import { BestOf, subscribeOnce, cutUnits } from '../lib';
 import { getStorageAdapter, type EmbeddingRow } from '../persistence';
 import { useCardStore, type Card } from '../store';
 import { CardMapFollower } from './cardMapDiff';

@@ -4,7 +4,7 @@
 // order, keeps one number per card, and makes rows only for the best. Tests hold it to the library's
 // own answers.
 import type MiniSearch from 'minisearch';
-import { BestOf } from '../lib/bestOf';
+import { BestOf } from '../lib';
 
 /** Per field id, the term's frequency in each card (by the library's short id) that holds it. */
 type TermData = Map<number, Map<number, number>>;

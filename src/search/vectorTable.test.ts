@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { seededRandom } from '../lib/seededRandom';
+import { seededRandom } from '../lib';
 import { VectorTable } from './vectorTable';
 
 const rand = seededRandom(3);

@@ -1,5 +1,5 @@
 // The page's side of the embedding worker: started on the first request, torn down when its model fails.
-import { isTestBuildOfHost } from '../platform/testBuild';
+import { isTestBuildOfHost } from '../platform';
 import embedWorkerUrl from './embedWorker.ts?worker&url';
 import type { FromWorker, ToWorker } from './messages';
 import { useSemanticStatus } from './semanticStatus';

@@ -1,14 +1,16 @@
 import { memo, useEffect, useRef, useState, type CSSProperties, type MouseEvent, type PointerEvent } from 'react';
-import { useCameraStore } from '../canvas/cameraStore';
-import { boardFrames } from '../canvas/frameLoop';
-import { useDropTarget } from '../canvas/dropTargetStore';
-import { useLinkDraft } from '../canvas/linkDraftStore';
-import { flushNudgeHistory } from '../canvas/interaction/nudge';
-import { applyResize, cursorFor, type ResizeDirection } from '../canvas/resize';
+import {
+  useCameraStore,
+  boardFrames,
+  useDropTarget,
+  useLinkDraft,
+  flushNudgeHistory,
+  applyResize,
+  cursorFor,
+  type ResizeDirection,
+} from '../canvas';
 import { pushHistory } from '../history';
-import { useCardStore } from '../store/cardStore';
-import { useSectionStore } from '../store/sectionStore';
-import type { Box, Section } from '../store/types';
+import { useCardStore, useSectionStore, type Box, type Section } from '../store';
 import { hexWithAlpha } from './sectionColour';
 import { SectionHeader } from './SectionHeader';
 

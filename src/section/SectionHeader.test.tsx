@@ -2,10 +2,15 @@
 import { act, cleanup, render } from '@testing-library/react';
 import { Profiler } from 'react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { cancelCameraAnimation, smoothZoomBy } from '../canvas/cameraFlights';
-import { currentCamera, useCameraStore } from '../canvas/cameraStore';
-import { driveFrames, type FrameDriver } from '../canvas/frameDriver';
-import { useSectionStore } from '../store/sectionStore';
+import {
+  cancelCameraAnimation,
+  smoothZoomBy,
+  currentCamera,
+  useCameraStore,
+  driveFrames,
+  type FrameDriver,
+} from '../canvas';
+import { useSectionStore } from '../store';
 import { makeSection, resetStores } from '../store/testFixtures';
 import { headerScale, labelMaxWidth } from './SectionHeader';
 import { SectionRenderer } from './SectionRenderer';

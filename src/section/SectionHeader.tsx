@@ -1,7 +1,6 @@
 import { useLayoutEffect, useRef, type MouseEvent, type PointerEvent, type RefObject } from 'react';
-import { IconConnection } from '../card/markdown/IconConnection';
-import { currentCamera, useCameraStore } from '../canvas/cameraStore';
-import { boardFrames } from '../canvas/frameLoop';
+import { IconConnection } from '../card';
+import { currentCamera, useCameraStore, boardFrames } from '../canvas';
 
 export const HEADER_GAP = 6;
 export const EMPTY_LABEL = '未命名群組';

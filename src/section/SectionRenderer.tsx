@@ -1,9 +1,6 @@
 import { useEffect, useState, type MouseEvent } from 'react';
-import { getVisibleBounds } from '../canvas/camera';
-import { currentCamera, useCameraStore } from '../canvas/cameraStore';
-import { boardFrames } from '../canvas/frameLoop';
-import { useSectionStore } from '../store/sectionStore';
-import type { Section } from '../store/types';
+import { getVisibleBounds, currentCamera, useCameraStore, boardFrames } from '../canvas';
+import { useSectionStore, type Section } from '../store';
 import { SectionFrame } from './SectionFrame';
 
 export const PAD = 200;

@@ -1,6 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { applyResize } from '../canvas/resize';
-import { dotOpacity } from '../canvas/DotGridLayer';
+import { applyResize, dotOpacity } from '../canvas';
 import { hexWithAlpha } from './sectionColour';
 import { headerScale, labelMaxWidth } from './SectionHeader';
 

@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { contrastRatio } from '../lib/color';
-import type { AccentPalette } from '../platform/app';
+import { contrastRatio } from '../lib';
+import type { AccentPalette } from '../platform';
 import { installFakeSystem } from './themeTestKit';
 
 const host = vi.hoisted(() => ({

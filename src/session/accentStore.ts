@@ -1,12 +1,10 @@
 // The interactive accent: the brand colour, or the system's accent where the user chose it and it stays legible.
 import { create } from 'zustand';
-import { contrastRatio, withOpacity } from '../lib/color';
-import { readLocalStorage, writeLocalStorage } from '../lib/localStore';
-import { systemAccent, type AccentPalette } from '../platform/app';
-import { isDesktopHost } from '../platform/bridge';
+import { contrastRatio, withOpacity, readLocalStorage, writeLocalStorage } from '../lib';
+import { systemAccent, type AccentPalette, isDesktopHost } from '../platform';
 import { useThemeStore, type ResolvedTheme } from './themeStore';
 
-export type { AccentPalette } from '../platform/app';
+export type { AccentPalette } from '../platform';
 export type AccentPref = 'system' | 'brand';
 
 export const ACCENT_KEY = 'vellora.accent';

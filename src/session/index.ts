@@ -1,26 +1,29 @@
-export { type SelectionState, useSelectionStore } from './selectionStore';
+export { canvasSelectColor, installAccent, useAccentStore } from './accentStore';
+export { type CardMenuState, useCardMenuStore } from './cardMenuStore';
+export { useDiskWriteStore, type WriteFailure } from './diskWriteStore';
 export {
   activeEditorCardId,
-  type EditingState,
   flushActiveEditor,
   insertIntoActiveEditor,
   registerActiveEditorFlush,
   registerActiveEditorInsert,
-  type ScreenPoint,
   unregisterActiveEditorFlush,
   unregisterActiveEditorInsert,
   useEditingStore,
 } from './editingStore';
-export { type CardZOrderState, useCardZOrderStore } from './zOrderStore';
-export { FLASH_MS, type NewCardFlashState, useNewCardFlash } from './newCardFlash';
-export { type LinkSelectionState, useLinkSelection } from './linkSelection';
 export { holdHeightFit, holdHeightFits, takeHeldHeightFits } from './heightFitHold';
+export { FULL_CARD_ZOOM_DEFAULT, FULL_CARD_ZOOM_OPTIONS, SOURCE_PANE_MAX_H, type WheelMode } from './keptPrefs';
+export { useLinkSelection } from './linkSelection';
+export { useNewCardFlash } from './newCardFlash';
+export { SAVED_MARK_MS, useSaveStateStore } from './saveStateStore';
+export { useSelectionStore } from './selectionStore';
+export { installTheme, systemColor, type ThemePref, useThemeStore } from './themeStore';
 export {
   installSourcePaneHeight,
-  useUiStore,
-  type UiState,
-  type SidebarTab,
   type LeftPanelTab,
   type SettingsTab,
+  type SidebarTab,
+  type UiState,
+  useUiStore,
 } from './uiStore';
-export { FULL_CARD_ZOOM_DEFAULT, FULL_CARD_ZOOM_OPTIONS, SOURCE_PANE_MAX_H, type WheelMode } from './keptPrefs';
+export { useCardZOrderStore } from './zOrderStore';

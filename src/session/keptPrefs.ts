@@ -1,7 +1,7 @@
 // View preferences kept in local storage: read once at load, written 200 ms after a key's last change.
-import { writeLocalStorage } from '../lib/localStore';
+import { writeLocalStorage } from '../lib';
 
-export { readLocalStorage } from '../lib/localStore';
+export { readLocalStorage } from '../lib';
 
 export type WheelMode = 'auto' | 'zoom' | 'pan';
 

@@ -1,8 +1,7 @@
 // The light or dark look, chosen by the user or following the system, and the system's forced colours.
 import { create } from 'zustand';
-import { readLocalStorage, writeLocalStorage } from '../lib/localStore';
-import { isDesktopHost } from '../platform/bridge';
-import { setWindowTheme } from '../platform/window';
+import { readLocalStorage, writeLocalStorage } from '../lib';
+import { isDesktopHost, setWindowTheme } from '../platform';
 
 export type ThemePref = 'system' | 'light' | 'dark';
 export type ResolvedTheme = 'light' | 'dark';

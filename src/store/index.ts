@@ -1,3 +1,12 @@
+export { cardBounds } from './bounds';
+export { type CardState, type CardWithPlacement, useCardStore } from './cardStore';
+export { newBlankCardMd, newCardMd, newQuestionSetMd } from './cardTemplates';
+export { linksForNode, type LinkState, useLinkStore } from './linkStore';
+export { changedSinceLoad } from './loadedTexts';
+export { bboxOfPlacements } from './sectionGeometry';
+export { type SectionState, useSectionStore } from './sectionStore';
+export { SnapshotMap } from './snapshotMap';
+export { followPlacements, queryBounds, searchBounds, storedBoxOf } from './spatialIndex';
 export {
   AI_ORIGIN_KEYS,
   type Bounds,
@@ -9,7 +18,6 @@ export {
   fromKindOf,
   isCollapsed,
   type Link,
-  type LinkType,
   NEW_SECTION_LABEL,
   type NodeKind,
   type Placement,
@@ -17,27 +25,5 @@ export {
   SECTION_COLORS,
   toKindOf,
 } from './types';
-export {
-  type CardState,
-  type CardWithPlacement,
-  type MetadataEntry,
-  type PositionMove,
-  useCardStore,
-} from './cardStore';
-export {
-  buildLinkIndexes,
-  type LinkIndexes,
-  linksForNode,
-  type LinkState,
-  replaceWikilinks,
-  useLinkStore,
-} from './linkStore';
-export { type SectionState, useSectionStore } from './sectionStore';
-export { bboxOfPlacements, cardsInSection, SECTION_BBOX_PADDING } from './sectionGeometry';
-export { followPlacements, queryBounds, searchBounds, storedBoxOf, type StoredBox } from './spatialIndex';
-export { notePlacementDelta, consumePlacementDelta } from './placementDelta';
-export { CARD_REF_RE, extractWikilinkTargets, syncWikilinks, syncWikilinksNaming } from './wikilinks';
+export { CARD_REF_RE, syncWikilinks, syncWikilinksNaming } from './wikilinks';
 export { writeAndSyncWikilinks } from './writePath';
-export { newBlankCardMd, newCardMd, newQuestionSetMd } from './cardTemplates';
-export { cardBounds } from './bounds';
-export { SnapshotMap } from './snapshotMap';

@@ -1,5 +1,5 @@
 import RBush from 'rbush';
-import { subscribeOnce } from '../lib/subscribeOnce';
+import { subscribeOnce } from '../lib';
 import { useCardStore } from './cardStore';
 import { consumePlacementDelta } from './placementDelta';
 import type { Bounds, Placement } from './types';

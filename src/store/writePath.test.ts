@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { registerTag, useTagStore } from '../tag/tagStore';
+import { registerTag, useTagStore } from '../tag';
 import { useCardStore } from './cardStore';
 import { useLinkStore } from './linkStore';
 import { makeCard, makeLink, resetStores } from './testFixtures';

@@ -1,4 +1,4 @@
-import { consumeInlineTags, extractCardTags } from '../tag/tags';
+import { consumeInlineTags, extractCardTags } from '../tag';
 import { useCardStore } from './cardStore';
 import { syncWikilinks } from './wikilinks';
 

@@ -4,7 +4,7 @@
 import { readdirSync, readFileSync } from 'node:fs';
 import { join, relative } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { FONT_FAMILY, MONO_FAMILY } from '../lib/fonts';
+import { FONT_FAMILY, MONO_FAMILY } from '../lib';
 
 const SRC = join(import.meta.dirname, '..');
 const TOKEN_FILE = 'styles/tokens.css';

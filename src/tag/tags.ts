@@ -1,4 +1,4 @@
-import { itemAt } from '../lib/items';
+import { itemAt } from '../lib';
 import { useTagStore } from './tagStore';
 import { HIDDEN, untaggableUnits } from './untaggable';
 

@@ -1,5 +1,5 @@
 // The voice input group of the AI provider settings page; every change is stored at once.
-import { useAiSettings } from '../ai/aiSettings';
+import { useAiSettings } from '../ai';
 import { useVoiceSettings } from './voiceSettings';
 
 export function VoiceSettingsPanel() {

@@ -1,5 +1,5 @@
 // Dictated text added to a card's notes: as a bullet just before the source block, or as the last line.
-import { firstSourceBlockLine } from '../card/markdown';
+import { firstSourceBlockLine } from '../card';
 
 export function appendToNotes(md: string, text: string): string {
   const lines = md.split('\n');

@@ -1,8 +1,5 @@
 // The recording sent to the endpoint's transcription, and the transcript tidied by the chosen engine.
-import { getAiSettings } from '../ai/aiSettings';
-import { askAi } from '../ai/askAi';
-import { readCapped, sendRequest, transcriptionUrl } from '../ai/openaiBridge';
-import { serverReason, statusFailure } from '../ai/endpointErrors';
+import { getAiSettings, askAi, readCapped, sendRequest, transcriptionUrl, serverReason, statusFailure } from '../ai';
 import { uploadName } from './recorder';
 import { DEFAULT_VOICE_MODEL, getVoiceSettings } from './voiceSettings';
 

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useAiSettings } from '../ai/aiSettings';
+import { useAiSettings } from '../ai';
 import { levelOf, pickRecordingType, uploadName } from './recorder';
 import { EMPTY_TRANSCRIPT, NO_KEY, NO_TRANSCRIPTION_ROUTE, NOT_JSON, transcribe } from './transcribe';
 import { formatElapsed } from './VoiceHud';

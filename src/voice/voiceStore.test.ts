@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { useDialogStore } from '../lib/notify';
+import { useDialogStore } from '../lib';
 import { useCardStore } from '../store';
 import { registerActiveEditorInsert, unregisterActiveEditorInsert, useEditingStore } from '../session';
 import { makeCard, makePlacement, resetStores } from '../store/testFixtures';

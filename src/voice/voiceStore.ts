@@ -1,8 +1,8 @@
 // The dictation flow: record, transcribe, tidy when asked, and deliver the text to its card.
 import { create } from 'zustand';
-import { createCardWithMd } from '../actions/cardOperations';
-import { visibleCenterWorld } from '../canvas/visibleArea';
-import { appToast } from '../lib/notify';
+import { createCardWithMd } from '../actions';
+import { visibleCenterWorld } from '../canvas';
+import { appToast } from '../lib';
 import { useCardStore, writeAndSyncWikilinks } from '../store';
 import { activeEditorCardId, insertIntoActiveEditor } from '../session';
 import { appendToNotes } from './appendToNotes';

@@ -3,12 +3,11 @@
 import '../aiPanel.css';
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { isDesktopHost } from '../../platform';
-import { cutUnits } from '../../lib/text';
+import { cutUnits, IconCheck, IconConnection, IconCopy, IconDownload } from '../../lib';
 import { DEFAULT_OPENAI_BASE_URL, useAiSettings, type AiProvider } from '../aiSettings';
 import { testClaudeConnection, testCodexConnection } from '../cliBridge';
 import { fetchModelList, testOpenAiConnection } from '../openaiBridge';
 import { ModelList } from './ModelList';
-import { IconCheck, IconConnection, IconCopy, IconDownload } from '../../lib/icons';
 
 const REPLY_MAX = 60;
 const COPIED_MS = 1500;

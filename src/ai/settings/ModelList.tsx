@@ -1,7 +1,7 @@
 // The endpoint's models, one per row; only the rows in view are drawn, so a list of 100,000 ids
 // opens as fast as one of ten.
 import { useRef } from 'react';
-import { rowWindow, useScrollView } from '../../lib/useVirtualRows';
+import { rowWindow, useScrollView } from '../../lib';
 
 const ROW_H = 28;
 const MAX_ROWS_SHOWN = 8;

@@ -1,7 +1,7 @@
-import { visibleCenterWorld } from '../../canvas/visibleArea';
-import { createCardAt } from '../../actions/cardOperations';
-import { useCardStore } from '../../store/cardStore';
-import { ILLUSTRATIONS } from '../../lib/illustrations';
+import { visibleCenterWorld } from '../../canvas';
+import { createCardAt } from '../../actions';
+import { useCardStore } from '../../store';
+import { ILLUSTRATIONS } from '../../lib';
 import { useBoardInsets } from '../toolbar/useBoardInsets';
 import './frame.css';
 

@@ -1,6 +1,6 @@
 import { useEffect } from 'react';
-import { jumpToCard } from '../../canvas/cameraFlights';
-import { ILLUSTRATIONS } from '../../lib/illustrations';
+import { jumpToCard } from '../../canvas';
+import { ILLUSTRATIONS } from '../../lib';
 import { noticeLine, useTimeMachineNotice } from './timeMachine';
 import './frame.css';
 

@@ -1,6 +1,5 @@
 import { useEffect, useState } from 'react';
-import { getVersion } from '../../platform/app';
-import { isDesktopHost } from '../../platform';
+import { getVersion, isDesktopHost } from '../../platform';
 import { version as packageVersion } from '../../../package.json';
 import './frame.css';
 

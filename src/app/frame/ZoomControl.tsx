@@ -1,6 +1,5 @@
-import { ZOOM_STEP, zoomAroundCenter, zoomTo } from '../../canvas/cameraFlights';
-import { useCameraStore } from '../../canvas/cameraStore';
-import { IconMinus, IconPlus } from '../../lib/toolbarIcons';
+import { ZOOM_STEP, zoomAroundCenter, zoomTo, useCameraStore } from '../../canvas';
+import { IconMinus, IconPlus } from '../../lib';
 import './frame.css';
 
 export function ZoomControl() {

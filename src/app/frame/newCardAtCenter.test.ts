@@ -1,8 +1,8 @@
 // @vitest-environment happy-dom
 import { beforeEach, expect, it } from 'vitest';
 import { resetBoard } from '../../canvas/boardFixture';
-import { visibleCenterWorld } from '../../canvas/visibleArea';
-import { useCardStore } from '../../store/cardStore';
+import { visibleCenterWorld } from '../../canvas';
+import { useCardStore } from '../../store';
 import { newCardAtCenter } from './newCardAtCenter';
 
 beforeEach(resetBoard);

@@ -1,5 +1,5 @@
-import { visibleCenterWorld } from '../../canvas/visibleArea';
-import { createCardAt } from '../../actions/cardOperations';
+import { visibleCenterWorld } from '../../canvas';
+import { createCardAt } from '../../actions';
 
 export const STAGGER = 28;
 const STAGGER_STEPS = 5;

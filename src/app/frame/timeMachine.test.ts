@@ -1,9 +1,8 @@
 // @vitest-environment happy-dom
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { seededRandom } from '../../lib/seededRandom';
-import { useCardStore } from '../../store/cardStore';
+import { seededRandom, useDialogStore } from '../../lib';
+import { useCardStore } from '../../store';
 import { makeCard, makePlacement, resetStores } from '../../store/testFixtures';
-import { useDialogStore } from '../../lib/notify';
 import { noticeLine, openTimeMachine, pickTimeMachineCard, useTimeMachineNotice } from './timeMachine';
 
 const NOW = 10_000_000_000_000;

@@ -1,10 +1,9 @@
 // The time machine: flies to a card nobody has touched for a long while, so old ideas resurface.
 import { create } from 'zustand';
-import { jumpToCard } from '../../canvas/cameraFlights';
-import { firstLineTitle } from '../../card/markdown/titles';
-import { useCardStore } from '../../store/cardStore';
-import type { Card } from '../../store/types';
-import { appToast } from '../../lib/notify';
+import { jumpToCard } from '../../canvas';
+import { firstLineTitle } from '../../card';
+import { useCardStore, type Card } from '../../store';
+import { appToast } from '../../lib';
 
 export const STALE_MS = 720 * 60 * 60 * 1000;
 export const FALLBACK_RATIO = 0.2;

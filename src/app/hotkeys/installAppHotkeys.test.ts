@@ -1,11 +1,9 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useHistoryStore } from '../../history/historyStore';
-import { useCardStore } from '../../store/cardStore';
-import { useEditingStore } from '../../session/editingStore';
-import { useSelectionStore } from '../../session/selectionStore';
+import { useHistoryStore } from '../../history';
+import { useCardStore } from '../../store';
+import { useEditingStore, useSelectionStore, useUiStore } from '../../session';
 import { makeCard, makePlacement, resetStores } from '../../store/testFixtures';
-import { useUiStore } from '../../session';
 import { installAppHotkeys } from './installAppHotkeys';
 
 const flights = vi.hoisted(() => ({

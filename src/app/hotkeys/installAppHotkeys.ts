@@ -6,16 +6,14 @@ import {
   zoomAroundCenter,
   ZOOM_STEP,
   zoomTo,
-} from '../../canvas/cameraFlights';
-import { pushHistory, useHistoryStore } from '../../history/historyStore';
-import { flushNudgeHistory } from '../../canvas/interaction/nudge';
-import { useCardStore } from '../../store/cardStore';
-import { useEditingStore } from '../../session/editingStore';
-import { useSelectionStore } from '../../session/selectionStore';
-import { copyCombinedCards } from '../../card/copyCombinedCards';
-import { useVoiceStore, voiceCardNow } from '../../voice/voiceStore';
-import { appToast, failMessage } from '../../lib/notify';
-import { useUiStore } from '../../session';
+  flushNudgeHistory,
+} from '../../canvas';
+import { pushHistory, useHistoryStore } from '../../history';
+import { useCardStore } from '../../store';
+import { useEditingStore, useSelectionStore, useUiStore } from '../../session';
+import { copyCombinedCards } from '../../card';
+import { useVoiceStore, voiceCardNow } from '../../voice';
+import { appToast, failMessage } from '../../lib';
 
 function isEditable(target: EventTarget | null): boolean {
   if (!(target instanceof HTMLElement)) return false;

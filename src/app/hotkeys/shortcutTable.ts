@@ -1,5 +1,5 @@
 // The shortcut table of the settings dialog: every key of the program, whoever handles it.
-import { isMac } from '../../platform/os';
+import { isMac } from '../../platform';
 
 export interface ShortcutRow {
   keys: string[];

@@ -1,10 +1,10 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useDialogStore } from '../../lib/notify';
-import { pickImportFolder, UnreadableFileError, type PickedFolder } from '../../platform/importFolder';
+import { useDialogStore } from '../../lib';
+import { pickImportFolder, UnreadableFileError, type PickedFolder } from '../../platform';
 import { useUiStore } from '../../session';
-import { useCardStore } from '../../store/cardStore';
+import { useCardStore } from '../../store';
 import { ImportModal } from './ImportModal';
 
 const host = vi.hoisted(() => ({ desktop: false }));

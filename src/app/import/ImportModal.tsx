@@ -1,23 +1,22 @@
 // The one dialog through which Markdown enters the card box: pick a source, preview what would be
 // imported and skipped, confirm. New cards go to the card library only, never onto the board.
 import { useEffect, useRef, useState, type ChangeEvent, type ReactNode } from 'react';
-import { finalizeImport, type ImportRecord, type ImportReport } from '../../import/dedupeAndReport';
 import {
+  finalizeImport,
+  type ImportRecord,
+  type ImportReport,
   parseFiles,
   parseFolder,
   parseHeptabaseOrObsidian,
   parsePastedMarkdown,
   type ParseResult,
   type PickedFile,
-} from '../../import/parsers';
-import { isDesktopHost } from '../../platform';
-import { pickImportFolder } from '../../platform/importFolder';
-import { useCardStore } from '../../store/cardStore';
-import type { Card } from '../../store/types';
-import { useDialogStore } from '../../lib/notify';
+} from '../../import';
+import { isDesktopHost, pickImportFolder } from '../../platform';
+import { useCardStore, type Card } from '../../store';
+import { useDialogStore, IconClose } from '../../lib';
 import { useUiStore } from '../../session';
 import './importModal.css';
-import { IconClose } from '../../lib/icons';
 
 type Tab = 'paste' | 'files' | 'folder' | 'vault';
 const PREVIEW_UNITS = 400;

@@ -1,7 +1,11 @@
 import { useId, type ReactNode } from 'react';
-import { useAccentStore } from '../../session/accentStore';
-import { useThemeStore } from '../../session/themeStore';
-import { FULL_CARD_ZOOM_DEFAULT, FULL_CARD_ZOOM_OPTIONS, useUiStore } from '../../session';
+import {
+  useAccentStore,
+  useThemeStore,
+  FULL_CARD_ZOOM_DEFAULT,
+  FULL_CARD_ZOOM_OPTIONS,
+  useUiStore,
+} from '../../session';
 
 interface Choice<T extends string> {
   value: T;

@@ -1,14 +1,8 @@
 import { useEffect, useState } from 'react';
-import {
-  chooseDataFolder,
-  getEffectiveDataDir,
-  isDesktopHost,
-  isUsingCustomDir,
-  resetDataFolder,
-} from '../../persistence';
-import { messageOf } from '../../persistence/values';
+import { chooseDataFolder, getEffectiveDataDir, isUsingCustomDir, resetDataFolder, messageOf } from '../../persistence';
+import { isDesktopHost } from '../../platform';
 import { exportBackup, importBackup } from '../dataBackup';
-import { appConfirm } from '../../lib/notify';
+import { appConfirm } from '../../lib';
 
 type Running = 'choose' | 'export' | 'import' | null;
 

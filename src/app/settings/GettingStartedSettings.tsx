@@ -1,6 +1,5 @@
-import { ILLUSTRATIONS } from '../../lib/illustrations';
-import { useThemeStore } from '../../session/themeStore';
-import { IconArrowRight } from '../../lib/icons';
+import { ILLUSTRATIONS, IconArrowRight } from '../../lib';
+import { useThemeStore } from '../../session';
 
 const WHY = [
   {

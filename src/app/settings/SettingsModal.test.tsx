@@ -1,9 +1,8 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useDialogStore } from '../../lib/notify';
-import { useUiStore, type SettingsTab } from '../../session';
-import { useThemeStore } from '../../session/themeStore';
+import { useDialogStore } from '../../lib';
+import { useUiStore, type SettingsTab, useThemeStore } from '../../session';
 import { AppDialogs } from '../ui';
 import { SettingsModal } from './SettingsModal';
 
@@ -12,9 +11,12 @@ const host = vi.hoisted(() => ({
   chooseDataFolder: vi.fn(),
   importBackup: vi.fn(),
 }));
+vi.mock('../../platform', async (original) => ({
+  ...(await original<typeof import('../../platform')>()),
+  isDesktopHost: () => host.desktop,
+}));
 vi.mock('../../persistence', async (original) => ({
   ...(await original<typeof import('../../persistence')>()),
-  isDesktopHost: () => host.desktop,
   getEffectiveDataDir: async () => '/home/u/Tavik/vellora',
   isUsingCustomDir: () => false,
   chooseDataFolder: host.chooseDataFolder,

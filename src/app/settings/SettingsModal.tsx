@@ -1,10 +1,8 @@
 import { useEffect, useLayoutEffect, useRef, type ComponentType } from 'react';
-import { IconAi } from '../../lib/icons';
-import { IconAppearance, IconBook, IconFolder, IconKeyboard } from '../../lib/toolbarIcons';
-import { AiProviderSettings } from '../../ai/settings/AiProviderSettings';
-import { useDialogStore } from '../../lib/notify';
+import { IconAi, IconAppearance, IconBook, IconFolder, IconKeyboard, useDialogStore } from '../../lib';
+import { AiProviderSettings } from '../../ai';
 import { useUiStore, type SettingsTab } from '../../session';
-import { VoiceSettingsPanel } from '../../voice/VoiceSettingsPanel';
+import { VoiceSettingsPanel } from '../../voice';
 import { AppearanceSettings } from './AppearanceSettings';
 import { DataBackupSettings } from './DataBackupSettings';
 import { GettingStartedSettings } from './GettingStartedSettings';

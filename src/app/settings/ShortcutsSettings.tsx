@@ -1,6 +1,6 @@
 import { Fragment } from 'react';
 import { shortcutGroups } from '../hotkeys/shortcutTable';
-import { isMac } from '../../platform/os';
+import { isMac } from '../../platform';
 import { useUiStore, type WheelMode } from '../../session';
 
 const WHEEL_MODES: ReadonlyArray<readonly [WheelMode, string]> = [

@@ -1,6 +1,6 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import { InitErrorScreen, LoadingScreen } from './StartupScreens';
-import { messageOf } from '../../persistence/values';
+import { messageOf } from '../../persistence';
 
 export interface StartupGateProps {
   initApp: () => Promise<void>;

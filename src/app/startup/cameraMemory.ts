@@ -1,7 +1,5 @@
-import { MAX_ZOOM, MIN_ZOOM, type Camera } from '../../canvas/camera';
-import { useCameraStore } from '../../canvas/cameraStore';
-import { fitCameraToAllCards } from '../../canvas/visibleArea';
-import { dueTimer } from '../../lib/dueTimer';
+import { MAX_ZOOM, MIN_ZOOM, type Camera, useCameraStore, fitCameraToAllCards } from '../../canvas';
+import { dueTimer } from '../../lib';
 
 export const CAMERA_KEY = 'vellora.camera';
 export const CAMERA_MEMORY_DELAY_MS = 300;

@@ -1,6 +1,6 @@
 import { flushSync } from 'react-dom';
 import { createRoot } from 'react-dom/client';
-import { CardView } from '../../board/card/CardView';
+import { CardView } from '../../board';
 
 /**
  * Milliseconds to render one card view into the board's world layer and lay it out, as its first

@@ -1,4 +1,4 @@
-import type { Toast } from '../../persistence/toast';
+import type { Toast } from '../../persistence';
 
 export interface CloseRequest {
   preventDefault(): void;

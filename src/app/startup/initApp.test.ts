@@ -1,13 +1,10 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useCameraStore } from '../../canvas/cameraStore';
-import { createBrowserAdapter } from '../../persistence/browserAdapter';
-import { buildCardFile } from '../../persistence/cardFile';
+import { useCameraStore } from '../../canvas';
+import { createBrowserAdapter, buildCardFile, type StorageAdapter } from '../../persistence';
 import { DATA, fileStoreFixture, testCard } from '../../persistence/testing/fileStoreFixture';
 import { MemoryFileSystem } from '../../persistence/testing/memoryFileSystem';
-import type { StorageAdapter } from '../../persistence/storageAdapter';
-import { useCardStore } from '../../store/cardStore';
-import { useLinkStore } from '../../store/linkStore';
+import { useCardStore, useLinkStore } from '../../store';
 import { resetStores } from '../../store/testFixtures';
 import { CAMERA_KEY } from './cameraMemory';
 import { createInitApp, type StartupDeps } from './initApp';

@@ -1,9 +1,6 @@
-import type { LoadedBox, StorageAdapter } from '../../persistence/storageAdapter';
-import { useCardStore } from '../../store/cardStore';
-import { useLinkStore } from '../../store/linkStore';
-import { useSectionStore } from '../../store/sectionStore';
-import type { Card } from '../../store/types';
-import { consumeInlineTags } from '../../tag/tags';
+import type { LoadedBox, StorageAdapter } from '../../persistence';
+import { useCardStore, useLinkStore, useSectionStore, type Card } from '../../store';
+import { consumeInlineTags } from '../../tag';
 import { installCameraMemory, restoreOrFitCamera } from './cameraMemory';
 import { generateWelcomeData } from './welcomeData';
 

@@ -1,8 +1,8 @@
 // Generated boxes of cards for the board's end-to-end tests, benchmarks and README pictures: the same
 // seed gives the same box, so runs measure the same thing.
 
-import { seededRandom } from '../../lib/seededRandom';
-import type { Card, Link, Placement } from '../../store/types';
+import { seededRandom } from '../../lib';
+import type { Card, Link, Placement } from '../../store';
 
 export interface SampleBoxOptions {
   readonly count: number;

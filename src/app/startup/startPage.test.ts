@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it } from 'vitest';
-import { searchCardsFulltext, worldPointAt } from '../../card/editor/services';
-import { useCardStore } from '../../store/cardStore';
+import { searchCardsFulltext, worldPointAt } from '../../card';
+import { useCardStore } from '../../store';
 import { makeCard, resetStores } from '../../store/testFixtures';
 import { startPage } from './startPage';
 

@@ -3,28 +3,21 @@
 // undoing, so a test can take the page down again.
 import { provideBoardPointMapping, provideCardSearch } from '../editorServices';
 import { installTooltips } from '../ui';
-import { appToast } from '../../lib/notify';
+import { appToast } from '../../lib';
 import {
   flushEmbeddingsNow,
   flushIndexNow,
   flushNow,
   getStorageAdapter,
-  isDesktopHost,
   removeLegacySnapshots,
   startAutosave,
   stopAutosave,
   writeStartupLog,
 } from '../../persistence';
-import { drawsBackdropBlur } from '../../platform';
-import { isTestBuildOfHost } from '../../platform/testBuild';
-import { destroyWindow, onCloseRequested } from '../../platform/window';
-import { followCardsForFulltext } from '../../search/fulltext';
-import { followCardsForEmbeddings, loadEmbeddingCache } from '../../search/semantic';
-import { installAccent } from '../../session/accentStore';
-import { flushActiveEditor } from '../../session/editingStore';
-import { followPlacements } from '../../store/spatialIndex';
-import { installTheme } from '../../session/themeStore';
-import { installSourcePaneHeight } from '../../session/uiStore';
+import { drawsBackdropBlur, isDesktopHost, isTestBuildOfHost, destroyWindow, onCloseRequested } from '../../platform';
+import { followCardsForFulltext, followCardsForEmbeddings, loadEmbeddingCache } from '../../search';
+import { installAccent, flushActiveEditor, installTheme, installSourcePaneHeight } from '../../session';
+import { followPlacements } from '../../store';
 import { installCloseGuard } from './closeGuard';
 import { createInitApp } from './initApp';
 

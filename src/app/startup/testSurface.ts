@@ -1,29 +1,38 @@
-import { suggestLinks } from '../../ai/linkSuggest';
-import { summarizeSelection } from '../../ai/summary';
-import { aiTestSurface } from '../../ai/testing/aiTestSurface';
-import { useDialogStore } from '../../lib/notify';
-import { useUiStore } from '../../session/uiStore';
-import { useVoiceStore } from '../../voice/voiceStore';
-import { useVoiceSettings, type VoiceSettings } from '../../voice/voiceSettings';
-import { useCameraStore } from '../../canvas/cameraStore';
-import { animateCameraTo, cancelCameraAnimation } from '../../canvas/cameraFlights';
-import { takeCanvasDrawLog } from '../../canvas/tiers';
-import { boardFrames, type LayerCameras } from '../../canvas/frameLoop';
-import { exportCardsAsPng } from '../../persistence/cardExports';
-import { searchFulltext } from '../../search/fulltext';
-import { MAX_RESULTS } from '../../search/SearchBar';
-import { useCardStore } from '../../store/cardStore';
-import { useLinkStore } from '../../store/linkStore';
-import { useThemeStore, type ThemePref } from '../../session/themeStore';
-import { flushActiveEditor, useEditingStore } from '../../session/editingStore';
-import { useSelectionStore } from '../../session/selectionStore';
-import { useSectionStore } from '../../store/sectionStore';
-import type { Card, CardMetadata, Link, Placement, Section } from '../../store/types';
+import { suggestLinks, summarizeSelection, aiTestSurface } from '../../ai';
+import { useDialogStore } from '../../lib';
+import {
+  useUiStore,
+  useThemeStore,
+  type ThemePref,
+  flushActiveEditor,
+  useEditingStore,
+  useSelectionStore,
+} from '../../session';
+import { useVoiceStore, useVoiceSettings, type VoiceSettings } from '../../voice';
+import {
+  useCameraStore,
+  animateCameraTo,
+  cancelCameraAnimation,
+  takeCanvasDrawLog,
+  boardFrames,
+  type LayerCameras,
+} from '../../canvas';
+import { exportCardsAsPng, type RestorePoint } from '../../persistence';
+import { searchFulltext, MAX_RESULTS } from '../../search';
+import {
+  useCardStore,
+  useLinkStore,
+  useSectionStore,
+  type Card,
+  type CardMetadata,
+  type Link,
+  type Placement,
+  type Section,
+  writeAndSyncWikilinks,
+} from '../../store';
 import { useHistoryStore, type HistoryAction } from '../../history';
-import { writeAndSyncWikilinks } from '../../store/writePath';
 import { timeCardMount } from './cardMountProbe';
 import { stopRestoreAt } from '../dataBackup';
-import type { RestorePoint } from '../../persistence/restoreSwap';
 import { sampleBox, type SampleBoxOptions } from './sampleBox';
 
 export interface TestSurface {

@@ -1,5 +1,5 @@
-import { itemAt } from '../../lib/items';
-import { DEFAULT_CARD_HEIGHT, DEFAULT_CARD_WIDTH, type Card, type Link, type Placement } from '../../store/types';
+import { itemAt } from '../../lib';
+import { DEFAULT_CARD_HEIGHT, DEFAULT_CARD_WIDTH, type Card, type Link, type Placement } from '../../store';
 
 export interface WelcomeData {
   cards: Card[];

@@ -3,10 +3,8 @@ import { createPortal } from 'react-dom';
 import { create } from 'zustand';
 import { newCardAtCenter } from '../frame/newCardAtCenter';
 import { openTimeMachine } from '../frame/timeMachine';
-import { IconAi, IconGear } from '../../lib/icons';
-import { IconPlus, IconTimeMachine } from '../../lib/toolbarIcons';
-import { pointAnchor, useWindowPlacement, type Anchor } from '../../lib/placement';
-import { isMac } from '../../platform/os';
+import { IconAi, IconGear, IconPlus, IconTimeMachine, pointAnchor, useWindowPlacement, type Anchor } from '../../lib';
+import { isMac } from '../../platform';
 import { useUiStore } from '../../session';
 
 interface MoreMenuState {

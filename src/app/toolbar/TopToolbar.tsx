@@ -1,10 +1,9 @@
 import { useRef } from 'react';
-import { SearchBar } from '../../search/SearchBar';
+import { SearchBar } from '../../search';
 import { BrandMark } from '../brand/Brand';
 import { newCardAtCenter } from '../frame/newCardAtCenter';
 import { openTimeMachine } from '../frame/timeMachine';
-import { IconAi, IconGear, IconMore } from '../../lib/icons';
-import { IconPlus, IconSidebar, IconTimeMachine } from '../../lib/toolbarIcons';
+import { IconAi, IconGear, IconMore, IconPlus, IconSidebar, IconTimeMachine } from '../../lib';
 import { useUiStore } from '../../session';
 import { ToolbarMore, useToolbarMore } from './ToolbarMore';
 import { useBoardInsets } from './useBoardInsets';

@@ -2,8 +2,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AppDialogs } from './AppDialogs';
-import { appConfirm, appToast, useDialogStore } from '../../lib/notify/dialogStore';
-import { itemAt } from '../../lib/items';
+import { appConfirm, appToast, useDialogStore, itemAt } from '../../lib';
 
 beforeEach(() => {
   useDialogStore.setState({ toasts: [], confirms: [] });

@@ -1,5 +1,5 @@
 import { useEffect, useRef } from 'react';
-import { useDialogStore, type ConfirmRequest, type Toast } from '../../lib/notify/dialogStore';
+import { useDialogStore, type ConfirmRequest, type Toast } from '../../lib';
 import './AppDialogs.css';
 
 /** Rendered once, after every panel and menu: the newest confirmation and the toast stack. */

@@ -1,7 +1,7 @@
 // The desktop program's tooltips, drawn by the page from the elements' titles (the host leaves WebKit's own out):
 // placed inside the window, never shown while a menu or popover is open, gone once the element is pressed, and
 // showing the title the element has now, so a button that changed its state says so.
-import { placeElement } from '../../lib/placement';
+import { placeElement } from '../../lib';
 
 export const TOOLTIP_DELAY_MS = 600;
 const OPEN_MENUS = '[role="menu"], .vellora-mst-popover, .vellora-section-editor, .vellora-tag-picker';

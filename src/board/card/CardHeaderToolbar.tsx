@@ -2,9 +2,8 @@
 // card in the middle, the save mark, the assistant, the menu and the link handle on the right.
 
 import type { MouseEvent, PointerEvent, ReactNode } from 'react';
-import { useAiSettings } from '../../ai/aiSettings';
-import { isAiReady } from '../../ai/readiness';
-import { useLinkDraft } from '../../canvas/linkDraftStore';
+import { useAiSettings, isAiReady } from '../../ai';
+import { useLinkDraft } from '../../canvas';
 import {
   IconAi,
   IconChevronDown,
@@ -13,11 +12,10 @@ import {
   IconFullscreen,
   IconMic,
   IconMore,
-} from '../../lib/icons';
-import { useCardMenuStore } from '../../session/cardMenuStore';
-import { useCardStore } from '../../store/cardStore';
-import { useUiStore } from '../../session/uiStore';
-import { useVoiceStore } from '../../voice/voiceStore';
+} from '../../lib';
+import { useCardMenuStore, useUiStore } from '../../session';
+import { useCardStore } from '../../store';
+import { useVoiceStore } from '../../voice';
 import { SaveIndicator } from './SaveIndicator';
 
 const CARD_MENU_WIDTH = 240;

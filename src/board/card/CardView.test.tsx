@@ -1,19 +1,21 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cardBgFill, DARK, LIGHT } from '../../card/palette/palette';
-import { useCardStore } from '../../store/cardStore';
-import { useDiskWriteStore } from '../../session/diskWriteStore';
-import { useEditingStore } from '../../session/editingStore';
-import { useSelectionStore } from '../../session/selectionStore';
-import { recordingContext } from '../../canvas/paint/recordingContext';
+import { cardBgFill, DARK, LIGHT } from '../../card';
+import { useCardStore, type Card, type CardMetadata, type Placement } from '../../store';
+import {
+  useDiskWriteStore,
+  useEditingStore,
+  useSelectionStore,
+  SAVED_MARK_MS,
+  useSaveStateStore,
+  useThemeStore,
+  useUiStore,
+} from '../../session';
+import { recordingContext } from '../../canvas';
 import { LIFTED_SHADOW_TOKEN } from './drawnShadow';
-import { SAVED_MARK_MS, useSaveStateStore } from '../../session/saveStateStore';
 import { makeCard, makePlacement, resetStores } from '../../store/testFixtures';
-import { useThemeStore } from '../../session/themeStore';
-import type { Card, CardMetadata, Placement } from '../../store/types';
-import { useUiStore } from '../../session/uiStore';
-import { useVoiceStore } from '../../voice/voiceStore';
+import { useVoiceStore } from '../../voice';
 import { cardKeyAction, toolbarKeyAction, type CardKeyFacts } from './cardKeys';
 import { CardView, cardFillStyle } from './CardView';
 

@@ -12,24 +12,20 @@ import {
   type MouseEvent,
   type RefObject,
 } from 'react';
-import { cardLayout, firstLineTitle, noteStatus, questionStats } from '../../card/markdown';
-import { storedSourcePaneH } from '../../card/panes';
-import { readCardColour } from '../../card/palette/palette';
-import { useLinkDraft } from '../../canvas/linkDraftStore';
-import { COLLAPSED_CARD_H } from '../../canvas/linkGeometry';
-import { cursorFor, type ResizeDirection } from '../../canvas/resize';
-import { IconBacklink } from '../../lib/icons';
-import { useCardMenuStore } from '../../session/cardMenuStore';
-import { useCardStore } from '../../store/cardStore';
-import { useEditingStore } from '../../session/editingStore';
-import { useLinkStore } from '../../store/linkStore';
-import { useNewCardFlash } from '../../session/newCardFlash';
-import { useSelectionStore } from '../../session/selectionStore';
-import { isCollapsed, type Card } from '../../store/types';
-import { useThemeStore } from '../../session/themeStore';
-import { useUiStore } from '../../session/uiStore';
-import { useCardZOrderStore } from '../../session/zOrderStore';
-import { extractCardTags } from '../../tag/tags';
+import { cardLayout, firstLineTitle, noteStatus, questionStats, storedSourcePaneH, readCardColour } from '../../card';
+import { useLinkDraft, COLLAPSED_CARD_H, cursorFor, type ResizeDirection } from '../../canvas';
+import { IconBacklink } from '../../lib';
+import {
+  useCardMenuStore,
+  useEditingStore,
+  useNewCardFlash,
+  useSelectionStore,
+  useThemeStore,
+  useUiStore,
+  useCardZOrderStore,
+} from '../../session';
+import { useCardStore, useLinkStore, isCollapsed, type Card } from '../../store';
+import { extractCardTags } from '../../tag';
 import { useCardDrag } from '../interaction/useCardDrag';
 import { useCardResize, type CardResizeHandlers } from '../interaction/useCardResize';
 import { CardHeaderToolbar } from './CardHeaderToolbar';

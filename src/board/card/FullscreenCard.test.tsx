@@ -1,10 +1,9 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { useCardStore } from '../../store/cardStore';
-import { useEditingStore } from '../../session/editingStore';
+import { useCardStore } from '../../store';
+import { useEditingStore, useUiStore } from '../../session';
 import { makeCard, makePlacement, resetStores } from '../../store/testFixtures';
-import { useUiStore } from '../../session/uiStore';
 import { FullscreenCard } from './FullscreenCard';
 
 beforeEach(() => {

@@ -2,12 +2,10 @@
 // library cards alike.
 
 import { Suspense, useEffect, useMemo, type CSSProperties } from 'react';
-import { firstLineTitle } from '../../card/markdown';
-import { storedSourcePaneH } from '../../card/panes';
-import { CardInspector } from '../../library/CardInspector';
-import { useCardStore } from '../../store/cardStore';
-import { useEditingStore } from '../../session/editingStore';
-import { useUiStore } from '../../session/uiStore';
+import { firstLineTitle, storedSourcePaneH } from '../../card';
+import { CardInspector } from '../../library';
+import { useCardStore } from '../../store';
+import { useEditingStore, useUiStore } from '../../session';
 import { LazyCardEditor } from './cardEditor';
 import { EditorErrorBoundary } from './EditorErrorBoundary';
 import { StaticCardBody } from './StaticCardBody';

@@ -1,7 +1,5 @@
-import { IconCheck } from '../../lib/icons';
-import { useDiskWriteStore } from '../../session/diskWriteStore';
-import { useEditingStore } from '../../session/editingStore';
-import { useSaveStateStore } from '../../session/saveStateStore';
+import { IconCheck } from '../../lib';
+import { useDiskWriteStore, useEditingStore, useSaveStateStore } from '../../session';
 
 const MARKS = {
   dirty: { icon: null, className: 'vellora-save-indicator is-dirty', title: '未存(Ctrl+S 立即存)', label: '未存' },

@@ -1,13 +1,20 @@
 // The body of a card that is not being edited: the read-only text, or the split panes.
 
 import { memo, useLayoutEffect, useRef, type UIEvent } from 'react';
-import { MarkdownView, cardLayout } from '../../card/markdown';
-import { AUTOFIT_MIN_H, blocksSpan, fitCardHeight, splitCardHeight, zoomOf } from '../../card/panes/paneHeights';
-import { observeResize } from '../../card/panes/batchedResize';
-import { getCardScroll, saveCardScroll, sourceScrollKey } from '../../card/panes/scrollMemory';
-import { useCardStore } from '../../store/cardStore';
-import { changedSinceLoad } from '../../store/loadedTexts';
-import type { Card } from '../../store/types';
+import {
+  MarkdownView,
+  cardLayout,
+  AUTOFIT_MIN_H,
+  blocksSpan,
+  fitCardHeight,
+  splitCardHeight,
+  zoomOf,
+  observeResize,
+  getCardScroll,
+  saveCardScroll,
+  sourceScrollKey,
+} from '../../card';
+import { useCardStore, type Card, changedSinceLoad } from '../../store';
 
 /** Past this many characters a flat body draws only the part its box can show, so a huge card cannot stall the board. */
 export const FLAT_FULL_TEXT_CHARS = 20_000;

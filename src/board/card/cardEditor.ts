@@ -2,7 +2,7 @@
 // loads, an edited card keeps its read-only body.
 
 import { lazy, type ComponentType } from 'react';
-import type { Card } from '../../store/types';
+import type { Card } from '../../store';
 
 export interface CardEditorProps {
   readonly card: Card;
@@ -13,6 +13,8 @@ type EditorModule = { default: ComponentType<CardEditorProps> };
 let loading: Promise<EditorModule> | null = null;
 
 function loadEditor(): Promise<EditorModule> {
+  // The editor's own bundle: through the card folder's index it would load with the first bundle.
+  // eslint-disable-next-line tavik/folder-entry
   loading ??= import('../../card/editor/CardEditor');
   return loading;
 }

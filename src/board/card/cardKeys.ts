@@ -1,10 +1,8 @@
 // Keys on a focused card and among its toolbar tools.
 
 import { useCallback, type KeyboardEvent, type RefObject } from 'react';
-import { useCardStore } from '../../store/cardStore';
-import { useEditingStore } from '../../session/editingStore';
-import { useSelectionStore } from '../../session/selectionStore';
-import { useCardZOrderStore } from '../../session/zOrderStore';
+import { useCardStore } from '../../store';
+import { useEditingStore, useSelectionStore, useCardZOrderStore } from '../../session';
 
 export const CARD_TOOL_SELECTOR = '.vellora-card-toolbar-btn:not([disabled]), .vellora-backlink-badge';
 

@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { installRecordingPath, recordingContext } from '../../canvas/paint/recordingContext';
+import { installRecordingPath, recordingContext } from '../../canvas';
 import { LIFTED_SHADOW_TOKEN, liftedShadowStyle, parseShadow, shadowReach } from './drawnShadow';
 
 describe('parseShadow', () => {

@@ -5,7 +5,7 @@
 // token stays the one source of the look.
 
 import type { CSSProperties } from 'react';
-import { devicePixelRatioOf } from '../../canvas/paint/drawCanvasLayer';
+import { devicePixelRatioOf } from '../../canvas';
 
 export const LIFTED_SHADOW_TOKEN = '--ko-shadow-board-card-lifted';
 

@@ -1,5 +1,5 @@
-import { useCardStore } from '../../store/cardStore';
-import { zoomOf } from '../../card/panes/paneHeights';
+import { useCardStore } from '../../store';
+import { zoomOf } from '../../card';
 
 export const AUTO_HEIGHT_MIN = 80;
 export const AUTO_HEIGHT_MAX = 1_200;

@@ -1,5 +1,5 @@
 import { useLayoutEffect, useRef, type RefObject } from 'react';
-import { reducedMotion } from '../../canvas/reducedMotion';
+import { reducedMotion } from '../../canvas';
 
 export const COLLAPSE_MS = 200;
 export const COLLAPSE_EASING = 'cubic-bezier(0.32, 0.72, 0, 1)';

@@ -1,7 +1,6 @@
 // The title of a small painted card under the pointer.
 
-import { useHoverTitle } from '../../canvas/interaction/hoverTitleStore';
-import { wayfindingTitle } from '../../canvas/paint/wayfinding';
+import { useHoverTitle, wayfindingTitle } from '../../canvas';
 import { useCardStore } from '../../store';
 
 export function HoverTitle() {

@@ -1,6 +1,6 @@
 // The snap guides of a live drag, in world coordinates above the live cards.
 
-import { useSnapStore } from '../../canvas/interaction/snap';
+import { useSnapStore } from '../../canvas';
 
 export function SnapGuides() {
   const guides = useSnapStore((s) => s.guides);

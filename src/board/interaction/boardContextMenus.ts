@@ -2,17 +2,10 @@
 // anywhere else, painted cards included, opens the section menu, the selection's card menu or the board menu.
 
 import type { MouseEvent } from 'react';
-import { screenToWorld } from '../../canvas/camera';
-import { currentCamera } from '../../canvas/cameraStore';
-import {
-  useCanvasContextMenu,
-  useLinkContextMenu,
-  useSectionContextMenu,
-  useSectionEditor,
-} from '../../library/menuStores';
+import { screenToWorld, currentCamera } from '../../canvas';
+import { useCanvasContextMenu, useLinkContextMenu, useSectionContextMenu, useSectionEditor } from '../../library';
 import { useSectionStore, type Section } from '../../store';
-import { useSelectionStore } from '../../session';
-import { useCardMenuStore } from '../../session/cardMenuStore';
+import { useSelectionStore, useCardMenuStore } from '../../session';
 
 function sectionAt(wx: number, wy: number): Section | undefined {
   for (const s of useSectionStore.getState().sections.values()) {

@@ -2,8 +2,7 @@
 import { act, fireEvent, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { resetBoard, placeCards, cameraNow } from '../../canvas/boardFixture';
-import { flushNudgeHistory } from '../../canvas/interaction/nudge';
-import { applyResize } from '../../canvas/resize';
+import { flushNudgeHistory, applyResize } from '../../canvas';
 import { useHistoryStore } from '../../history';
 import { useCardStore, useLinkStore, type Placement } from '../../store';
 import { useEditingStore, useLinkSelection, useSelectionStore } from '../../session';

@@ -1,9 +1,7 @@
 // Cards dragged from the card library onto the board.
 
 import type { DragEvent } from 'react';
-import { screenToWorld } from '../../canvas/camera';
-import { currentCamera } from '../../canvas/cameraStore';
-import { LIBRARY_DRAG_MIME, placeDroppedCards, readDraggedIds } from '../../canvas/interaction/libraryDrop';
+import { screenToWorld, currentCamera, LIBRARY_DRAG_MIME, placeDroppedCards, readDraggedIds } from '../../canvas';
 
 export function onLibraryDragOver(e: DragEvent<HTMLElement>): void {
   if (!e.dataTransfer.types.includes(LIBRARY_DRAG_MIME)) return;

@@ -2,12 +2,17 @@
 // editing and clears the selections.
 
 import { useEffect, useRef, useState, type PointerEvent } from 'react';
-import { screenToWorld, worldToScreen } from '../../canvas/camera';
-import { currentCamera } from '../../canvas/cameraStore';
-import { boardFrames, type FrameJob } from '../../canvas/frameLoop';
-import { startEdgeAutoPan, type EdgeAutoPan } from '../../canvas/interaction/edgeAutoPan';
-import { cardsInArea } from '../../canvas/interaction/geometry';
-import { DRAG_MIN_PX } from '../../canvas/interaction/placementDrag';
+import {
+  screenToWorld,
+  worldToScreen,
+  currentCamera,
+  boardFrames,
+  type FrameJob,
+  startEdgeAutoPan,
+  type EdgeAutoPan,
+  cardsInArea,
+  DRAG_MIN_PX,
+} from '../../canvas';
 import { useEditingStore, useLinkSelection, useSelectionStore } from '../../session';
 import { onLiveElement } from './liveTargets';
 

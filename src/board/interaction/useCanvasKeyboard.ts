@@ -3,12 +3,17 @@
 
 import { useEffect } from 'react';
 import { createSectionFromSelectionOrCenter, deleteCards, duplicateCards } from '../../actions';
-import { cancelCameraAnimation, jumpToCard } from '../../canvas/cameraFlights';
-import { useCameraStore } from '../../canvas/cameraStore';
-import { jumpToNeighborCard, type Direction } from '../../canvas/interaction/navigation';
-import { nudgeSelection } from '../../canvas/interaction/nudge';
-import { useLinkDraft } from '../../canvas/linkDraftStore';
-import { visibleCardIds, visibleRect } from '../../canvas/visibleArea';
+import {
+  cancelCameraAnimation,
+  jumpToCard,
+  useCameraStore,
+  jumpToNeighborCard,
+  type Direction,
+  nudgeSelection,
+  useLinkDraft,
+  visibleCardIds,
+  visibleRect,
+} from '../../canvas';
 import { pushHistory } from '../../history';
 import { useCardStore, useLinkStore } from '../../store';
 import { useCardZOrderStore, useEditingStore, useLinkSelection, useSelectionStore } from '../../session';

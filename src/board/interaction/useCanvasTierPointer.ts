@@ -2,14 +2,18 @@
 // through the spatial index. A press drags, a quick second press opens, Alt+press draws a link.
 
 import { useEffect, useState, type RefObject } from 'react';
-import { screenToWorld } from '../../canvas/camera';
-import { jumpToCard } from '../../canvas/cameraFlights';
-import { currentCamera, useCameraStore } from '../../canvas/cameraStore';
-import { boardFrames } from '../../canvas/frameLoop';
-import { hitCardAtPoint } from '../../canvas/interaction/geometry';
-import { useHoverTitle } from '../../canvas/interaction/hoverTitleStore';
-import { startPlacementDrag, type PlacementDrag } from '../../canvas/interaction/placementDrag';
-import { useLinkDraft } from '../../canvas/linkDraftStore';
+import {
+  screenToWorld,
+  jumpToCard,
+  currentCamera,
+  useCameraStore,
+  boardFrames,
+  hitCardAtPoint,
+  useHoverTitle,
+  startPlacementDrag,
+  type PlacementDrag,
+  useLinkDraft,
+} from '../../canvas';
 import { useCardStore } from '../../store';
 import { useCardZOrderStore, useSelectionStore } from '../../session';
 import { onLiveElement } from './liveTargets';

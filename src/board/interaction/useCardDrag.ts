@@ -2,8 +2,7 @@
 // selection, a drag moves it (or the whole selection it belongs to) with snapping.
 
 import { useEffect, useRef, useState, type PointerEvent } from 'react';
-import { flushNudgeHistory } from '../../canvas/interaction/nudge';
-import { startPlacementDrag, type PlacementDrag } from '../../canvas/interaction/placementDrag';
+import { flushNudgeHistory, startPlacementDrag, type PlacementDrag } from '../../canvas';
 import { isMac } from '../../platform';
 import { useCardZOrderStore, useEditingStore, useSelectionStore } from '../../session';
 

@@ -1,20 +1,11 @@
 // Resizing a live card by its edges and corners: one undo step per gesture, whole pixels at the end.
 
 import { useEffect, useMemo, useRef, useState, type PointerEvent } from 'react';
-import { currentCamera } from '../../canvas/cameraStore';
-import { flushNudgeHistory } from '../../canvas/interaction/nudge';
-import { applyResize, type ResizeDirection, type ResizeLimits } from '../../canvas/resize';
+import { currentCamera, flushNudgeHistory, applyResize, type ResizeDirection, type ResizeLimits } from '../../canvas';
 import { pushHistory } from '../../history';
-import { useCardStore } from '../../store';
+import { useCardStore, type Box } from '../../store';
 import { useCardZOrderStore } from '../../session';
-import type { Box } from '../../store/types';
-import {
-  applyPaneResize,
-  paneHeightsOf,
-  startPaneResize,
-  type PaneHeights,
-  type PaneResize,
-} from '../../card/panes/paneHeights';
+import { applyPaneResize, paneHeightsOf, startPaneResize, type PaneHeights, type PaneResize } from '../../card';
 
 export const CARD_RESIZE_LIMITS: ResizeLimits = { minW: 140, minH: 80, maxW: 1200, maxH: 1200 };
 

@@ -2,9 +2,15 @@
 // the middle button or with the space bar held, and touch panning and pinching.
 
 import { useEffect, useState, type RefObject } from 'react';
-import { cancelCameraAnimation, smoothZoomBy } from '../../canvas/cameraFlights';
-import { createCameraFrameBatch } from '../../canvas/cameraFrameBatch';
-import { hasScrollRoom, scrollRegionAtPoint, wheelIsPan, wheelPixels } from '../../canvas/interaction/wheel';
+import {
+  cancelCameraAnimation,
+  smoothZoomBy,
+  createCameraFrameBatch,
+  hasScrollRoom,
+  scrollRegionAtPoint,
+  wheelIsPan,
+  wheelPixels,
+} from '../../canvas';
 import { isMac } from '../../platform';
 import { useEditingStore } from '../../session';
 

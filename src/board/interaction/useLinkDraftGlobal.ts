@@ -2,10 +2,7 @@
 // highlighted, and the release makes the link.
 
 import { useEffect, type RefObject } from 'react';
-import { screenToWorld } from '../../canvas/camera';
-import { currentCamera } from '../../canvas/cameraStore';
-import { findDropTarget, finishLinkDraft } from '../../canvas/interaction/linkDraft';
-import { useLinkDraft } from '../../canvas/linkDraftStore';
+import { screenToWorld, currentCamera, findDropTarget, finishLinkDraft, useLinkDraft } from '../../canvas';
 
 export function useLinkDraftGlobal(boardRef: RefObject<HTMLElement | null>): void {
   const drafting = useLinkDraft((s) => s.fromId !== null);

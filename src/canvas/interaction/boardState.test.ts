@@ -4,7 +4,7 @@ import { useHistoryStore } from '../../history';
 import { useCardStore, useLinkStore, useSectionStore, type Placement } from '../../store';
 import { useCardZOrderStore, useSelectionStore } from '../../session';
 import { makePlacement, makeSection } from '../../store/testFixtures';
-import { fitCardHeight } from '../../card/panes/paneHeights';
+import { fitCardHeight } from '../../card';
 import { placeCards, resetBoard } from '../boardFixture';
 import { driveFrames } from '../frameDriver';
 import { useLinkDraft } from '../linkDraftStore';

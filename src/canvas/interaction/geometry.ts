@@ -1,9 +1,8 @@
 // Boxes as the board draws them: a collapsed card shows only its 42-pixel header, so hit tests,
 // box selection, link targets, snapping and keyboard navigation use that box, not the stored one.
 
-import { searchBounds, useCardStore } from '../../store';
+import { searchBounds, useCardStore, type Bounds, type Box, type Placement } from '../../store';
 import { useCardZOrderStore } from '../../session';
-import type { Bounds, Box, Placement } from '../../store/types';
 import { visibleH } from '../linkGeometry';
 
 export function drawnBox(p: Placement): Box {

@@ -2,8 +2,15 @@
 // made when the draft ends.
 
 import { pushHistory } from '../../history';
-import { linksForNode, useCardStore, useLinkStore, useSectionStore } from '../../store';
-import type { Box, Link, NodeKind } from '../../store/types';
+import {
+  linksForNode,
+  useCardStore,
+  useLinkStore,
+  useSectionStore,
+  type Box,
+  type Link,
+  type NodeKind,
+} from '../../store';
 import { screenToWorld } from '../camera';
 import { currentCamera } from '../cameraStore';
 import { useLinkDraft } from '../linkDraftStore';

@@ -2,9 +2,8 @@
 // store update per frame, the board scrolling at the edges, and one undo step when the drag ends.
 
 import { pushHistory, type PlacementMove } from '../../history';
-import { useCardStore, useSectionStore } from '../../store';
+import { useCardStore, useSectionStore, type Box } from '../../store';
 import { holdHeightFits, takeHeldHeightFits } from '../../session';
-import type { Box } from '../../store/types';
 import { getVisibleBounds } from '../camera';
 import { currentCamera } from '../cameraStore';
 import { boardFrames } from '../frameLoop';

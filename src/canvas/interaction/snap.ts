@@ -1,7 +1,7 @@
 // Snapping a dragged box to the edges and centres of its neighbours, and the guides that show it.
 
 import { create } from 'zustand';
-import type { Box, Section } from '../../store/types';
+import type { Box, Section } from '../../store';
 
 export type SnapGuide =
   | { readonly axis: 'vertical'; readonly x: number; readonly minY: number; readonly maxY: number }

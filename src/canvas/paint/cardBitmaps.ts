@@ -3,7 +3,7 @@
 // bitmap, made at a nearby zoom, stands in scaled until one at the new zoom is made. The bitmaps share a few
 // large sheets, since making a canvas and its context costs far more than a copy.
 
-import type { Card } from '../../store/types';
+import type { Card } from '../../store';
 
 /** Larger cards are few on screen and cheaper to paint than to keep. */
 export const MAX_BITMAP_SIDE = 256;

@@ -1,13 +1,12 @@
 // One paint of the board's drawing surface: links while live cards are not ready, then every visible
 // card that is not live, in the full look, the wayfinding look or a blend of both during a tier fade.
 
-import { noteStatus } from '../../card/markdown';
+import { noteStatus, cardBgFill } from '../../card';
 import { drawLinks, linksCross } from './paintLinks';
-import { isCollapsed } from '../../store/types';
-import { extractCardTags } from '../../tag/tags';
+import { isCollapsed, type Card, type Placement } from '../../store';
+import { extractCardTags } from '../../tag';
 import { highTierAt, noteCanvasDrawMs, tierFadeProgress, type TierState } from '../tiers';
 import { COLLAPSED_H, drawFullLook, type ScreenBox } from './fullLook';
-import { cardBgFill } from '../../card/palette/palette';
 import { lookupIn } from './lookup';
 import { cardHeaderH } from './typography';
 import { HIDE_BELOW_W, drawCardWayfinding } from './wayfinding';
@@ -25,9 +24,8 @@ import {
   type PaintedFrame,
   type Scroll,
 } from './scrollPaint';
-import type { Card, Placement } from '../../store/types';
 import type { Camera } from '../camera';
-import { itemAt } from '../../lib/items';
+import { itemAt } from '../../lib';
 import { inStackingOrder } from '../interaction/geometry';
 
 export interface CanvasLayerInput {

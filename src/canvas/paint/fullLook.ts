@@ -2,12 +2,11 @@
 // board's surface at the same sizes, so that a card turning live moves as little as possible.
 // Everything is drawn in design units after translating to the card and scaling by the zoom.
 
-import { HIGHLIGHT_BG, cardLayout, firstLineTitle, previewLabel } from '../../card/markdown';
-import type { Card } from '../../store/types';
-import { FONT_FAMILY } from '../../lib/fonts';
+import { HIGHLIGHT_BG, cardLayout, firstLineTitle, sourcePaneFill, type Palette } from '../../card';
+import { previewLabel, FONT_FAMILY } from '../../lib';
+import type { Card } from '../../store';
 import { strokeIconMark } from './iconMarks';
 import { getParsedLines, type PaintedLine, type Span } from './paintLines';
-import { sourcePaneFill, type Palette } from '../../card/palette/palette';
 import type { CardLookSources } from './paintSources';
 import {
   BODY_PAD_BOTTOM,

@@ -1,5 +1,5 @@
 // The icon set's marks drawn on the board's canvas, so a painted card shows the same marks as the live one.
-import { ICON_PATHS } from '../../lib/iconPaths';
+import { ICON_PATHS } from '../../lib';
 
 export type IconMark = keyof typeof ICON_PATHS;
 

@@ -10,10 +10,11 @@ import {
   detailsIsSource,
   parseTable,
   type ParsedTable,
-} from '../../card/markdown';
-import type { HighlightColor } from '../../card/markdown/types';
-import { detailsIsOpen, isBlank } from '../../card/markdown/patterns';
-import type { Card } from '../../store/types';
+  type HighlightColor,
+  detailsIsOpen,
+  isBlank,
+} from '../../card';
+import type { Card } from '../../store';
 
 export type LineKind =
   | 'h1'

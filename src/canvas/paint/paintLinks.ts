@@ -4,7 +4,7 @@
 import type { Camera } from '../camera';
 import type { ScreenBox } from './fullLook';
 import type { PaintSources } from './paintSources';
-import { fromKindOf, toKindOf, type Link, type Placement, type Section } from '../../store/types';
+import { fromKindOf, toKindOf, type Link, type Placement, type Section } from '../../store';
 import { linkCurve, visibleH, type Curve, type NodeBox } from '../linkGeometry';
 
 export const NORMAL_W = 1.6;

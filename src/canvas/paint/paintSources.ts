@@ -2,18 +2,26 @@
 // whether a later state differs in anything the surface shows: a change to a card off screen, or to a part
 // of a store the surface never reads, must cost no paint.
 
-import { useCardStore, type CardState } from '../../store/cardStore';
-import { useEditingStore } from '../../session/editingStore';
-import { useLinkSelection } from '../../session/linkSelection';
-import { useLinkStore, type LinkState } from '../../store/linkStore';
-import { useSectionStore, type SectionState } from '../../store/sectionStore';
-import { useSelectionStore } from '../../session/selectionStore';
-import { useCardZOrderStore } from '../../session/zOrderStore';
-import { useUiStore, type UiState } from '../../session/uiStore';
+import {
+  useCardStore,
+  type CardState,
+  useLinkStore,
+  type LinkState,
+  useSectionStore,
+  type SectionState,
+} from '../../store';
+import {
+  useEditingStore,
+  useLinkSelection,
+  useSelectionStore,
+  useCardZOrderStore,
+  useUiStore,
+  type UiState,
+} from '../../session';
 import { useLinkDraft } from '../linkDraftStore';
 import { currentCamera } from '../cameraStore';
 import type { Camera } from '../camera';
-import { isForcedColors, pal, selectColor, type Palette } from '../../card/palette/palette';
+import { isForcedColors, pal, selectColor, type Palette } from '../../card';
 
 export interface PaintSources {
   readonly camera: Camera;

@@ -1,11 +1,8 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { newCardMd } from '../../store/cardTemplates';
-import { useCardStore } from '../../store/cardStore';
-import { useLinkStore } from '../../store/linkStore';
-import { useThemeStore } from '../../session/themeStore';
+import { newCardMd, useCardStore, useLinkStore } from '../../store';
+import { useThemeStore, useUiStore } from '../../session';
 import { makeCard, makeLink, makePlacement, resetStores } from '../../store/testFixtures';
-import { LIGHT } from '../../card/palette/palette';
-import { useUiStore } from '../../session/uiStore';
+import { LIGHT } from '../../card';
 import { useCameraStore } from '../cameraStore';
 import { drawCanvasLayer } from './drawCanvasLayer';
 import { createFrameState } from '../frameState';

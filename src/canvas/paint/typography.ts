@@ -1,12 +1,11 @@
 // The type scale, gaps and text measuring that painted and live cards share, in design units (world
 // pixels of the card). Wrapping and the vertical walk of painted lines live here.
 
-import { cardLayout } from '../../card/markdown';
-import type { Card } from '../../store/types';
+import { cardLayout, type Palette } from '../../card';
+import type { Card } from '../../store';
 import { getParsedLines, type LineKind, type PaintedLine, type Span } from './paintLines';
-import type { Palette } from '../../card/palette/palette';
 
-import { FONT_FAMILY, MONO_FAMILY } from '../../lib/fonts';
+import { FONT_FAMILY, MONO_FAMILY } from '../../lib';
 
 interface LineStyle {
   readonly px: number;

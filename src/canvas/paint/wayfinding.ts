@@ -2,8 +2,8 @@
 // grey bars where its words would stand, and small badges. Bars are laid out once per card text and width
 // and painted as a few cached paths.
 
-import { HIGHLIGHT_BG, cardLayout, firstLineTitle, noteStatus, questionStats } from '../../card/markdown';
-import type { Card } from '../../store/types';
+import { HIGHLIGHT_BG, cardLayout, firstLineTitle, noteStatus, questionStats, type Palette } from '../../card';
+import type { Card } from '../../store';
 import {
   answerChips,
   fittingChips,
@@ -15,7 +15,6 @@ import {
 } from './fullLook';
 import { strokeIconMark, type IconMark } from './iconMarks';
 import { getParsedLines, type PaintedLine } from './paintLines';
-import type { Palette } from '../../card/palette/palette';
 import type { CardLookSources } from './paintSources';
 import {
   INDENT_PX,

@@ -8,8 +8,7 @@ import { emptyParagraph } from './blocks';
 import { topLevelWraps, useBlockMenu } from './blockMenuStore';
 import { SLASH_ITEMS } from './slashItems';
 import { SlashIcon } from './SlashIcon';
-import { pointAnchor, useWindowPlacement } from '../../lib/placement';
-import { IconTrash } from '../../lib/icons';
+import { pointAnchor, useWindowPlacement, IconTrash } from '../../lib';
 
 export const TURN_INTO = SLASH_ITEMS.filter((s) => s.type !== 'table' && s.type !== 'toggle');
 

@@ -5,12 +5,10 @@ import { useLayoutEffect, useRef, useState, type MouseEvent } from 'react';
 import { createPortal } from 'react-dom';
 import { Editor, Element, Range, Transforms, type BaseSelection } from 'slate';
 import { ReactEditor, useFocused, useSlate } from 'slate-react';
-import { IconGrip } from '../../lib/icons';
-import { useWindowPlacement } from '../../lib/placement';
+import { IconGrip, useWindowPlacement, IconChevronDown, IconClose } from '../../lib';
 import { HIGHLIGHT_BG, type HighlightColor, type MdElement, type TextLeaf } from '../markdown';
 import { isMarkActive, toggleMark, type ToggleMark } from './marks';
 import { useSelectionDragOut } from './dragOut';
-import { IconChevronDown, IconClose } from '../../lib/icons';
 
 const isMac = typeof navigator !== 'undefined' && /Mac|iPhone|iPad/.test(navigator.platform);
 const KEY = isMac ? '⌘' : 'Ctrl';

@@ -12,8 +12,8 @@ import {
   useEditorAutoFit,
   useSplitPanes,
 } from '../panes';
-import { useEditingStore, registerActiveEditorInsert, unregisterActiveEditorInsert } from '../../session/editingStore';
-import type { Card } from '../../store/types';
+import { useEditingStore, registerActiveEditorInsert, unregisterActiveEditorInsert } from '../../session';
+import type { Card } from '../../store';
 import { BlockActionMenu } from './BlockActionMenu';
 import { BubbleMenu } from './BubbleMenu';
 import { useEditorCheckpoint, useImeGuard } from './checkpoint';

@@ -5,7 +5,7 @@ import { useEffect, useRef, useState, type PointerEvent, type ReactNode } from '
 import { createPortal } from 'react-dom';
 import type { Editor } from 'slate';
 import { ReactEditor } from 'slate-react';
-import { IconGrip } from '../../lib/icons';
+import { IconGrip } from '../../lib';
 import type { MdElement } from '../markdown';
 import { computeGroupCount, dropTargetAtPoint, moveGroup, useBlockDnd } from './blockDrag';
 import { topLevelWraps, useBlockMenu } from './blockMenuStore';

@@ -1,5 +1,5 @@
 import { useEffect, useRef, type KeyboardEvent } from 'react';
-import { IconArrowDown, IconArrowUp, IconClose } from '../../lib/icons';
+import { IconArrowDown, IconArrowUp, IconClose } from '../../lib';
 
 export interface EditorFindBarProps {
   query: string;

@@ -3,7 +3,7 @@ import { createPortal } from 'react-dom';
 import { searchCardRef } from './cardRefs';
 import { filterSlashItems } from './slashItems';
 import { SlashIcon } from './SlashIcon';
-import { pointAnchor, useWindowPlacement } from '../../lib/placement';
+import { pointAnchor, useWindowPlacement } from '../../lib';
 
 interface MenuProps {
   pos: { x: number; y: number };

@@ -32,7 +32,7 @@ import { resizeCardForSourceToggle, usePaneDrag, type PaneDrag } from '../panes'
 import { DraggableBlock } from './DraggableBlock';
 import { isComposing } from './ime';
 import { answerQuestionItem } from './questionAnswer';
-import { IconChevronDown, IconChevronRight } from '../../lib/icons';
+import { IconChevronDown, IconChevronRight } from '../../lib';
 
 const numberCache = new WeakMap<readonly MdNode[], Map<number, number>>();
 

@@ -2,7 +2,7 @@
 
 import { Node, Text, Transforms, type Editor, type Point } from 'slate';
 import { previewLabel, type CardRefElement } from '../markdown';
-import { useCardStore } from '../../store/cardStore';
+import { useCardStore } from '../../store';
 import { searchCardsFulltext } from './services';
 import { typedAfter } from './slashItems';
 

@@ -2,9 +2,8 @@
 import { renderHook } from '@testing-library/react';
 import { createEditor, type Descendant } from 'slate';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useCardStore } from '../../store/cardStore';
-import { flushActiveEditor } from '../../session/editingStore';
-import { useSaveStateStore } from '../../session/saveStateStore';
+import { useCardStore } from '../../store';
+import { flushActiveEditor, useSaveStateStore } from '../../session';
 import { CHECKPOINT_INTERVAL_MS, useEditorCheckpoint, useImeGuard } from './checkpoint';
 
 const ID = 'card-1';

@@ -5,9 +5,8 @@
 import { useCallback, useEffect, useRef, useState, type RefObject } from 'react';
 import type { Descendant, Editor } from 'slate';
 import { slateToMd } from '../markdown';
-import { registerActiveEditorFlush, unregisterActiveEditorFlush } from '../../session/editingStore';
-import { useSaveStateStore } from '../../session/saveStateStore';
-import { writeAndSyncWikilinks } from '../../store/writePath';
+import { registerActiveEditorFlush, unregisterActiveEditorFlush, useSaveStateStore } from '../../session';
+import { writeAndSyncWikilinks } from '../../store';
 import { isComposing, setComposing } from './ime';
 
 export const CHECKPOINT_INTERVAL_MS = 5_000;

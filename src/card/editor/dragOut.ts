@@ -5,11 +5,8 @@ import { useCallback, type PointerEvent } from 'react';
 import { Editor, Node, Transforms, type Range } from 'slate';
 import { ReactEditor } from 'slate-react';
 import { pushHistory } from '../../history';
-import { useCardStore } from '../../store/cardStore';
-import { useEditingStore } from '../../session/editingStore';
-import { useLinkStore } from '../../store/linkStore';
-import { useNewCardFlash } from '../../session/newCardFlash';
-import type { Card, Link, Placement } from '../../store/types';
+import { useCardStore, useLinkStore, type Card, type Link, type Placement } from '../../store';
+import { useEditingStore, useNewCardFlash } from '../../session';
 import { slateToMd, type MdNode } from '../markdown';
 import { worldPointAt } from './services';
 

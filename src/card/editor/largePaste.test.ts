@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { createEditor, Transforms, type Descendant } from 'slate';
 import { withHistory } from 'slate-history';
-import { useDialogStore } from '../../lib/notify';
+import { useDialogStore } from '../../lib';
 import { insertBlocksInSlices, PASTE_CUT_SHORT } from './largePaste';
 
 const para = (text: string): Descendant => ({ type: 'paragraph', children: [{ text }] }) as Descendant;

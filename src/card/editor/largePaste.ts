@@ -3,7 +3,7 @@
 
 import { Editor, Element, Transforms, type Descendant } from 'slate';
 import { HistoryEditor } from 'slate-history';
-import { appToast, failMessage } from '../../lib/notify';
+import { appToast, failMessage } from '../../lib';
 import { mdToSlate } from '../markdown';
 import { htmlToMdInSlices } from './htmlToMd';
 

@@ -3,7 +3,7 @@ import { describe, expect, it } from 'vitest';
 import { Editor } from 'slate';
 import { applySlashItem, computeSlashFilter, filterSlashItems, SLASH_ITEMS, SYMBOL_ITEMS } from './slashItems';
 import { editorWith, textOf, type } from './testEditor';
-import { useDialogStore } from '../../lib/notify';
+import { useDialogStore } from '../../lib';
 
 const labels = (filter: string) => filterSlashItems(filter).map((r) => r.label);
 

@@ -1,11 +1,8 @@
 // The rows of the slash menu: block types and inserts, then typographic symbols.
 
 import { Editor, Element, Range, Text, Node, Transforms, type PathRef, type Point } from 'slate';
-import { appToast } from '../../lib/notify';
-import type { BlockElement, TableElement } from '../markdown';
-import { emptyParagraph, innerBlockEntry } from './blocks';
-import type { ReactElement } from 'react';
 import {
+  appToast,
   IconChevronRight,
   IconCode,
   IconDivider,
@@ -16,7 +13,10 @@ import {
   IconTable,
   IconTodo,
   type IconProps,
-} from '../../lib/icons';
+} from '../../lib';
+import type { BlockElement, TableElement } from '../markdown';
+import { emptyParagraph, innerBlockEntry } from './blocks';
+import type { ReactElement } from 'react';
 
 /** A row's mark: a short text such as "H1", or one of the icon set's drawings. */
 export type RowIcon = string | ((props: IconProps) => ReactElement);

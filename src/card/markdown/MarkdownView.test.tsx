@@ -7,7 +7,7 @@ import { openExternal } from './links';
 import { MarkdownView } from './MarkdownView';
 import { QaHead } from './QaHead';
 import { TableView } from './TableView';
-import { itemAt } from '../../lib/items';
+import { itemAt } from '../../lib';
 
 vi.mock('./links', async (importOriginal) => ({
   ...(await importOriginal<typeof import('./links')>()),

@@ -1,6 +1,6 @@
 // Inline content of one line: marked text runs, card references and links.
 import type { CSSProperties } from 'react';
-import { itemAt } from '../../lib/items';
+import { itemAt } from '../../lib';
 import { linkFinder } from './inlineLinks';
 import type { HighlightColor, InlineNode, LinkElement, TextLeaf } from './types';
 

@@ -1,10 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { isDesktopHost } from '../../platform';
-import { openUrl } from '../../platform/shell';
+import { isDesktopHost, openUrl } from '../../platform';
 import { isSafeUrl, openExternal } from './links';
 
-vi.mock('../../platform', () => ({ isDesktopHost: vi.fn() }));
-vi.mock('../../platform/shell', () => ({ openUrl: vi.fn() }));
+vi.mock('../../platform', () => ({ isDesktopHost: vi.fn(), openUrl: vi.fn() }));
 
 describe('isSafeUrl', () => {
   it.each([

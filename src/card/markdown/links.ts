@@ -1,6 +1,6 @@
 // Links in card text open outside the program, and only with a scheme that cannot run or read
 // anything locally.
-import { isDesktopHost } from '../../platform';
+import { isDesktopHost, openUrl } from '../../platform';
 
 const SAFE_SCHEME_RE = /^(?:https?|mailto):/i;
 
@@ -17,7 +17,6 @@ export async function openExternal(link: string): Promise<void> {
   const url = link.trim();
   if (isDesktopHost()) {
     try {
-      const { openUrl } = await import('../../platform/shell');
       await openUrl(url);
     } catch (error) {
       console.warn('[openExternal] 無法開啟連結', error);

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { mdToSlate, mdToSlateReadonly } from './parse';
 import { slateToMd } from './serialize';
 import type { BlockElement } from './types';
-import { itemAt } from '../../lib/items';
+import { itemAt } from '../../lib';
 
 const roundTrip = (text: string) => slateToMd(mdToSlate(text));
 

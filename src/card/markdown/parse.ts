@@ -1,5 +1,5 @@
 // Card text to block tree. Every text parses; whatever is not in the written form is read leniently.
-import { itemAt } from '../../lib/items';
+import { itemAt } from '../../lib';
 import { parseInlineText } from './inline';
 import {
   DETAILS_CLOSE_RE,

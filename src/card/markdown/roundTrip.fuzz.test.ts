@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { mdToSlate } from './parse';
 import { slateToMd } from './serialize';
-import { seededRandom } from '../../lib/seededRandom';
+import { seededRandom } from '../../lib';
 
 const LINE_STARTS = [
   '',

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Card } from '../../store/types';
+import type { Card } from '../../store';
 import { mdToSlate } from './parse';
 import {
   answerQuestionInMd,

@@ -1,7 +1,6 @@
 // Readings of a card text beyond its blocks: question sets, layout, note status, list numbers.
-import { itemAt } from '../../lib/items';
-import type { Card } from '../../store/types';
-import { CARD_REF_RE } from '../../store/wikilinks';
+import { itemAt } from '../../lib';
+import { type Card, CARD_REF_RE } from '../../store';
 import { parseTopLevel } from './parse';
 import { DETAILS_CLOSE_RE, DETAILS_OPEN_RE, SUMMARY_LINE_RE, detailsIsSource, isBlank } from './patterns';
 import type { MdNode, QuestionItemElement } from './types';

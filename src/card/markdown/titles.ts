@@ -1,8 +1,8 @@
 // Titles and short labels of cards, and the notes of a card without its details blocks.
-import { firstNonBlankLine } from '../../lib/cardLabel';
+import { firstNonBlankLine } from '../../lib';
 import { DETAILS_CLOSE_RE, DETAILS_OPEN_RE } from './patterns';
 
-export { previewLabel } from '../../lib/cardLabel';
+export { previewLabel } from '../../lib';
 
 const FENCE_LINE_RE = /^[ \t]*```/;
 const DIVIDER_LINE_RE = /^[ \t]*-{3,}[ \t]*$/;

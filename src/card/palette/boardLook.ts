@@ -1,7 +1,6 @@
 // The look the board paints in, from the theme and accent stores.
 
-import { canvasSelectColor, useAccentStore } from '../../session/accentStore';
-import { systemColor, useThemeStore } from '../../session/themeStore';
+import { canvasSelectColor, useAccentStore, systemColor, useThemeStore } from '../../session';
 
 export { systemColor };
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { useThemeStore } from '../../session/themeStore';
+import { useThemeStore } from '../../session';
 import { DARK, LIGHT, cardBgFill, forcedPalette, readCardColour, sourcePaneFill } from './palette';
 
 describe('card colours', () => {

@@ -3,11 +3,9 @@ import { cleanup, fireEvent, render } from '@testing-library/react';
 import { useRef } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useHistoryStore } from '../../history';
-import { useCardStore } from '../../store/cardStore';
-import { useEditingStore } from '../../session/editingStore';
+import { useCardStore, type CardMetadata } from '../../store';
+import { useEditingStore, useUiStore } from '../../session';
 import { makeCard, makePlacement, resetStores } from '../../store/testFixtures';
-import type { CardMetadata } from '../../store/types';
-import { useUiStore } from '../../session/uiStore';
 import { usePaneDrag } from './usePaneDrag';
 import { useEditorAutoFit } from './useEditorAutoFit';
 

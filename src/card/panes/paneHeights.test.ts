@@ -1,8 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { useCardStore } from '../../store/cardStore';
+import { useCardStore, type CardMetadata } from '../../store';
 import { makeCard, makePlacement, resetStores } from '../../store/testFixtures';
-import type { CardMetadata } from '../../store/types';
-import { useUiStore } from '../../session/uiStore';
+import { useUiStore } from '../../session';
 import { applyPaneResize, sourcePaneHeightOf, splitCardHeight, type SplitMeasures } from './paneHeights';
 import { getCardScroll, saveCardScroll, sourceScrollKey } from './scrollMemory';
 

@@ -1,11 +1,8 @@
 // Heights of a split card's cells and of the card around them: the notes box, the source or question
 // pane, the folded source bar, and the card's change when a pane is folded, resized or dragged.
 
-import { useCardStore } from '../../store/cardStore';
-import { holdHeightFit } from '../../session/heightFitHold';
-import { SOURCE_PANE_MAX_H } from '../../session/keptPrefs';
-import type { CardMetadata } from '../../store/types';
-import { useUiStore } from '../../session/uiStore';
+import { useCardStore, type CardMetadata } from '../../store';
+import { holdHeightFit, SOURCE_PANE_MAX_H, useUiStore } from '../../session';
 
 const SPLIT_NOTES_PAD = 24;
 export const NOTES_MAX_H = 4_000;

@@ -1,7 +1,7 @@
 // Keeps an edited card as high as its content while the user types.
 
 import { useLayoutEffect, type RefObject } from 'react';
-import { useCardStore } from '../../store/cardStore';
+import { useCardStore } from '../../store';
 import {
   AUTOFIT_MAX_H,
   AUTOFIT_MIN_H,

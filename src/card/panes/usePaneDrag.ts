@@ -2,9 +2,8 @@
 
 import { useRef, useState, type PointerEvent } from 'react';
 import { pushHistory } from '../../history';
-import { useCardStore } from '../../store/cardStore';
-import { useEditingStore } from '../../session/editingStore';
-import type { Box } from '../../store/types';
+import { useCardStore, type Box } from '../../store';
+import { useEditingStore } from '../../session';
 import {
   DRAG_SLOP,
   NOTES_MAX_H,

@@ -1,5 +1,5 @@
 import { vi } from 'vitest';
-import type { Card } from '../../store/types';
+import type { Card } from '../../store';
 import { createFileStore } from '../fsAdapter';
 import { joinPath } from '../paths';
 import { createWriteBarrier } from '../writeBarrier';

@@ -1,4 +1,4 @@
-import type { DirEntry, FileSystem } from '../../platform/fileSystem';
+import type { DirEntry, FileSystem } from '../../platform';
 
 type Operation = keyof FileSystem;
 

@@ -1,0 +1,11 @@
+export { AiAssistantPanel } from './AiAssistantPanel';
+export { LinkSuggestPanel } from './LinkSuggestPanel';
+export { getAiSettings, useAiSettings } from './aiSettings';
+export { askAi } from './askAi';
+export { serverReason, statusFailure } from './endpointErrors';
+export { suggestLinks } from './linkSuggest';
+export { readCapped, sendRequest, transcriptionUrl } from './openaiBridge';
+export { aiUnavailableHint, isAiReady } from './readiness';
+export { AiProviderSettings } from './settings/AiProviderSettings';
+export { summarizeSelection } from './summary';
+export { aiTestSurface } from './testing/aiTestSurface';

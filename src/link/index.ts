@@ -1,0 +1,1 @@
+export { LinkRenderer } from './LinkRenderer';

@@ -1,0 +1,1 @@
+export { SectionRenderer } from './SectionRenderer';

@@ -1,0 +1,2 @@
+export { registerTag, renameTag, unregisterTag, useTagStore } from './tagStore';
+export { consumeInlineTags, extractCardTags, isValidTag } from './tags';

@@ -360,7 +360,8 @@ function liveCardsHtml() {
 function startFrameRecord(ms) {
   const t = document.querySelector('[data-bare-page]') ? null : window.__tavikTest;
   t?.recordLayerCameras(true);
-  const zoomNow = () => (t ? t.board().camera.zoom : (window.__bareZoom?.() ?? 1));
+  // Read every frame: the whole board's reading would copy every placement and link each time.
+  const zoomNow = () => (t ? t.camera().zoom : (window.__bareZoom?.() ?? 1));
   const from = zoomNow();
   const wheels = [];
   const heard = (e) => wheels.push(`${e.deltaMode}:${Math.round(e.deltaY)}`);

@@ -10,7 +10,9 @@ import {
 } from '../../session';
 import { useVoiceStore, useVoiceSettings, type VoiceSettings } from '../../voice';
 import {
+  currentCamera,
   useCameraStore,
+  type Camera,
   animateCameraTo,
   cancelCameraAnimation,
   takeCanvasDrawLog,
@@ -56,6 +58,8 @@ export interface TestSurface {
   /** Replaces the box in the stores with these cards and placements, and no links. */
   loadCards(cards: readonly Card[], placements: readonly Placement[]): void;
   setCamera(x: number, y: number, zoom: number): void;
+  /** The camera alone: cheap enough to read every frame, where board() copies every placement and link. */
+  camera(): Camera;
   flyTo(x: number, y: number, zoom: number): void;
   /** The AI engine's settings and requests. */
   ai: typeof aiTestSurface;
@@ -146,6 +150,7 @@ export function installTestSurface(startupWritten: () => Promise<void>): () => v
       useLinkStore.getState().hydrate([]);
     },
     setCamera: (x, y, zoom) => useCameraStore.getState().setCamera({ x, y, zoom }),
+    camera: currentCamera,
     flyTo: (x, y, zoom) => animateCameraTo({ x, y, zoom }),
     ai: aiTestSurface,
     aiPanels: {

@@ -57,6 +57,7 @@ export interface TestSurface {
   seedBox(options: SampleBoxOptions): void;
   /** Replaces the box in the stores with these cards and placements, and no links. */
   loadCards(cards: readonly Card[], placements: readonly Placement[]): void;
+  /** Sets the camera at once, ending a flight or smooth zoom that would carry it on. */
   setCamera(x: number, y: number, zoom: number): void;
   /** The camera alone: cheap enough to read every frame, where board() copies every placement and link. */
   camera(): Camera;
@@ -149,7 +150,11 @@ export function installTestSurface(startupWritten: () => Promise<void>): () => v
       useCardStore.getState().hydrate(cards, placements);
       useLinkStore.getState().hydrate([]);
     },
-    setCamera: (x, y, zoom) => useCameraStore.getState().setCamera({ x, y, zoom }),
+    setCamera: (x, y, zoom) => {
+      // A smooth wheel zoom still running would carry the camera on from here.
+      cancelCameraAnimation();
+      useCameraStore.getState().setCamera({ x, y, zoom });
+    },
     camera: currentCamera,
     flyTo: (x, y, zoom) => animateCameraTo({ x, y, zoom }),
     ai: aiTestSurface,

@@ -12,6 +12,8 @@ export interface FrameDriver {
   step(ms?: number): boolean;
   /** Steps until no frame is asked for, at most `limit` frames; answers how many ran. */
   run(limit?: number, ms?: number): number;
+  /** As run, calling `check` after each frame, to look at what that frame left. */
+  runEach(check: () => void, limit?: number): number;
   /** Runs the idle work asked for, with `ms` of idle time; answers whether any ran. */
   idle(ms?: number): boolean;
   /** Whether a frame is asked for. */
@@ -62,6 +64,14 @@ export function driveFrames(loop: FrameLoop = boardFrames): FrameDriver {
       while (ran < limit && frame !== null) {
         driver.step(ms);
         ran++;
+      }
+      return ran;
+    },
+    runEach(check, limit = 200) {
+      let ran = 0;
+      while (ran < limit && driver.step()) {
+        ran++;
+        check();
       }
       return ran;
     },

@@ -52,13 +52,7 @@ describe('the selection toolbar during a wheel zoom', () => {
 
     act(() => smoothZoomBy(1.6, 200, 100));
     let frames = 0;
-    let ran = true;
-    while (ran) {
-      act(() => void (ran = driver.step()));
-      if (!ran) break;
-      frames++;
-      expectPlaced();
-    }
+    act(() => void (frames = driver.runEach(() => expectPlaced())));
     expect(frames).toBeGreaterThan(3);
     expect(currentCamera().zoom).toBeCloseTo(0.8);
     expect(renders).toBe(0);

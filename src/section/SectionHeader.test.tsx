@@ -49,13 +49,7 @@ describe('a section header during a wheel zoom', () => {
     // About the board's corner, so that the section stays in view.
     act(() => smoothZoomBy(3, 0, 0));
     let frames = 0;
-    let ran = true;
-    while (ran) {
-      act(() => void (ran = driver.step()));
-      if (!ran) break;
-      frames++;
-      expectZoom(currentCamera().zoom);
-    }
+    act(() => void (frames = driver.runEach(() => expectZoom(currentCamera().zoom))));
     expect(frames).toBeGreaterThan(3);
     expect(currentCamera().zoom).toBeCloseTo(0.9);
     expect(renders).toBe(0);

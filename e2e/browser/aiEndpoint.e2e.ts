@@ -25,6 +25,9 @@ beforeAll(async () => {
     logLevel: 'warn',
     // Library builds leave Node's globals alone; the page build replaces this one.
     define: { 'process.env.NODE_ENV': '"production"' },
+    // JSX in its production form, matching that React: the engine takes its helpers through src/lib's index,
+    // whose icons are drawn when the module loads.
+    oxc: { jsx: { development: false } },
     build: {
       outDir: OUT,
       emptyOutDir: true,

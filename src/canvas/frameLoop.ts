@@ -3,6 +3,7 @@
 // phase draws with in that same frame. A job marked while its phase is still ahead runs in this frame; one
 // marked later runs in the next. Work that may wait (bitmaps made ahead) runs after the frame, while idle.
 
+import { whenIdle } from '../lib';
 import type { Camera } from './camera';
 import { createFrameState, type FrameState } from './frameState';
 
@@ -81,17 +82,7 @@ export const displayScheduler: FrameScheduler = {
     const id = requestAnimationFrame(frame);
     return () => cancelAnimationFrame(id);
   },
-  idle(work) {
-    if (typeof requestIdleCallback === 'function') {
-      const handle = requestIdleCallback((deadline) => work(() => deadline.timeRemaining()));
-      return () => cancelIdleCallback(handle);
-    }
-    const handle = setTimeout(() => {
-      const until = performance.now() + IDLE_SLICE_MS;
-      work(() => until - performance.now());
-    }, 0);
-    return () => clearTimeout(handle);
-  },
+  idle: whenIdle,
   now: () => performance.now(),
 };
 

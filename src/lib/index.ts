@@ -91,3 +91,4 @@ export {
 } from './toolbarIcons';
 export { useResizableWidth } from './useResizableWidth';
 export { rowWindow, useScrollView } from './useVirtualRows';
+export { whenIdle } from './whenIdle';

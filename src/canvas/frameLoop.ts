@@ -57,7 +57,7 @@ interface IdleJob {
 }
 
 /** The longest idle work after one frame: a busy machine's idle periods must not grow a pass without end. */
-export const IDLE_SLICE_MS = 4;
+const IDLE_SLICE_MS = 4;
 
 export interface FrameLoop {
   /** The painter's and the tiers' state, kept for the page. */

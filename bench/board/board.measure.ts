@@ -201,13 +201,20 @@ async function wheelZoom(display: Display, inPage: InPage, spot: { x: number; y:
   return (await inPage('return await takeFrameRecord();')) as Omit<WheelRow, 'dpr' | 'box' | 'page'>;
 }
 
+/** The world layer's content, the camera it is seen with and the point the wheel turned over. */
+interface LiveCardsView {
+  html: string;
+  camera: { x: number; y: number; zoom: number };
+  spot: { x: number; y: number };
+}
+
 /** The board's wheel zoom on one box, and the live cards it showed, for the bare page of the same box. */
-async function wheelOnBoard(display: Display, inPage: InPage, dpr: number, box: string): Promise<string> {
+async function wheelOnBoard(display: Display, inPage: InPage, dpr: number, box: string): Promise<LiveCardsView> {
   const spot = (await inPage('return wheelSpot();')) as { x: number; y: number } | null;
   if (!spot) throw new Error(`no free spot of the board for the wheel over the ${box}`);
-  const html = (await inPage('return liveCardsHtml();')) as string;
+  const view = { ...((await inPage('return liveCardsView();')) as Omit<LiveCardsView, 'spot'>), spot };
   wheelRows.push({ dpr, box, page: 'board', ...(await wheelZoom(display, inPage, spot, dpr)) });
-  return html;
+  return view;
 }
 
 async function inDesktop(driver: string): Promise<void> {
@@ -215,7 +222,7 @@ async function inDesktop(driver: string): Promise<void> {
     await withDesktopProgram(
       async (program, display) => {
         const inPage = (body: string) => program.evaluate(`${driver}\n${body}`);
-        const liveCards = new Map<string, string>();
+        const liveCards = new Map<string, LiveCardsView>();
         // The welcome box as a first start shows it, before any box is seeded.
         if (RUN_WHEEL) liveCards.set('welcome box', await wheelOnBoard(display, inPage, dpr, 'welcome box'));
         await measure('desktop', dpr, inPage);
@@ -229,9 +236,14 @@ async function inDesktop(driver: string): Promise<void> {
               await new Promise((r) => requestAnimationFrame(r));
             return null;`);
           liveCards.set(box.name, await wheelOnBoard(display, inPage, dpr, box.name));
-          for (const [name, html] of liveCards) {
-            const spot = (await inPage(`return setUpBareWheel(${JSON.stringify(html)});`)) as { x: number; y: number };
-            wheelRows.push({ dpr, box: name, page: 'bare page', ...(await wheelZoom(display, inPage, spot, dpr)) });
+          for (const [name, view] of liveCards) {
+            await inPage(`setUpBareWheel(${JSON.stringify(view)}); return null;`);
+            wheelRows.push({
+              dpr,
+              box: name,
+              page: 'bare page',
+              ...(await wheelZoom(display, inPage, view.spot, dpr)),
+            });
           }
         }
         await measureBarePage('desktop', dpr, inPage);
@@ -307,7 +319,7 @@ function report(): string {
   if (wheelRows.length > 0) {
     lines.push(
       '',
-      `Real wheel zoom in the desktop program: ${WHEEL_NOTCHES} X wheel notches in, then ${WHEEL_NOTCHES} out, ${WHEEL_GAP_MS} ms apart; the bare page (a full-window canvas redrawn each frame and a layer of the same live cards scaled by a transform) in the same run:`,
+      `Real wheel zoom in the desktop program: ${WHEEL_NOTCHES} X wheel notches in, then ${WHEEL_NOTCHES} out, ${WHEEL_GAP_MS} ms apart; the bare page (a full-window canvas redrawn each frame and a layer of the same live cards under the same camera, scaled by a transform about the same point) in the same run:`,
       '',
       '| dpr | box | page | frames | interval p50 / p95 / p99 ms | longest after the first ms | over 100 ms | zoom from, most, least, to | wheel events (mode:delta) | layers apart / board frames |',
       '|---|---|---|---|---|---|---|---|---|---|',

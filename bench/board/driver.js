@@ -345,11 +345,11 @@ function wheelSpot() {
   return best && { x: best.x, y: best.y };
 }
 
-/** The live cards as they are now, to put the same ones on the bare page. */
+/** The live cards as they are now and the camera they are seen with, to show the same on the bare page. */
 // eslint-disable-next-line @typescript-eslint/no-unused-vars
-function liveCardsHtml() {
+function liveCardsView() {
   const world = document.querySelector('.vellora-world');
-  return world ? world.innerHTML : '';
+  return { html: world ? world.innerHTML : '', camera: window.__tavikTest.camera() };
 }
 
 /**
@@ -408,11 +408,11 @@ async function takeFrameRecord() {
 
 /**
  * The bare page of a wheel zoom: the same window, a full-window canvas redrawn each frame and a layer of the
- * given live cards (the app's style sheets stay) scaled by a transform about the pointer, chasing the zoom the
- * wheel asks for as the board's smooth zoom does.
+ * given live cards (the app's style sheets stay) seen with the board's camera and scaled by a transform about
+ * the pointer, chasing the zoom the wheel asks for as the board's smooth zoom does.
  */
 // eslint-disable-next-line @typescript-eslint/no-unused-vars
-function setUpBareWheel(html) {
+function setUpBareWheel({ html, camera }) {
   const W = window.innerWidth;
   const H = window.innerHeight;
   const dpr = window.devicePixelRatio;
@@ -428,10 +428,12 @@ function setUpBareWheel(html) {
   layer.innerHTML = html;
   document.body.append(canvas, layer);
   const ctx = canvas.getContext('2d');
-  let zoom = 1;
-  let target = 1;
-  let x = 0;
-  let y = 0;
+  let zoom = camera.zoom;
+  let target = camera.zoom;
+  let x = camera.x;
+  let y = camera.y;
+  const left = -camera.x / camera.zoom;
+  const top = -camera.y / camera.zoom;
   let anchor = { x: W / 2, y: H / 2 };
   let last = null;
   window.__bareZoom = () => zoom;
@@ -449,8 +451,9 @@ function setUpBareWheel(html) {
     ctx.fillStyle = '#f4f1ea';
     ctx.fillRect(0, 0, W, H);
     ctx.fillStyle = '#fffdf8';
+    // The rectangles stand where the window showed at the start.
     for (let i = 0; i < 300; i++)
-      ctx.fillRect(x + (i % 20) * 66 * zoom, y + Math.floor(i / 20) * 53 * zoom, 48 * zoom, 32 * zoom);
+      ctx.fillRect(x + (left + (i % 20) * 66) * zoom, y + (top + Math.floor(i / 20) * 53) * zoom, 48 * zoom, 32 * zoom);
     layer.style.transform = `translate(${x}px, ${y}px) scale(${zoom})`;
     requestAnimationFrame(draw);
   };
@@ -465,5 +468,4 @@ function setUpBareWheel(html) {
     { passive: false },
   );
   requestAnimationFrame(draw);
-  return { x: Math.round(W / 2), y: Math.round(H / 2) };
 }

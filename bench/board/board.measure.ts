@@ -17,6 +17,7 @@ import { promisify } from 'node:util';
 import { it } from 'vitest';
 import type { Display } from '../../e2e/desktop/harness';
 import { openTestPage, withChromium } from '../chromiumPage';
+import { quantile } from '../stats';
 import { withDesktopProgram } from '../desktopProgram';
 
 interface Box {
@@ -70,6 +71,7 @@ const WHEEL = ['wheel'] as const;
 const WHEEL_NOTCHES = 8;
 const WHEEL_GAP_MS = 180;
 const WHEEL_RECORD_MS = 2 * WHEEL_NOTCHES * WHEEL_GAP_MS + 400;
+const WHEEL_ROUNDS = 3;
 
 /** The scenarios BOARD_SCENARIOS picks (all when unset). */
 function picked<T extends string>(all: readonly T[], group: string): T[] {
@@ -183,9 +185,45 @@ function inChromium(driver: string): Promise<void> {
   });
 }
 
+/** One wheel record of the page: its frame intervals, the zooms it passed, its layers' cameras. */
+interface WheelRecord {
+  intervals: number[];
+  zoomFrom: number;
+  zoomMost: number;
+  zoomLeast: number;
+  zoomTo: number;
+  wheels: number;
+  deltas: string[];
+  boardFrames: number;
+  apart: number;
+}
+
+/** The figures of several records taken together: one record's tail is a frame or two, easily a chance one. */
+function pooledFigures(records: readonly WheelRecord[]): Omit<WheelRow, 'dpr' | 'box' | 'page'> {
+  const all = records.flatMap((r) => r.intervals).sort((a, b) => a - b);
+  // A record's first interval spans the wait before the first notch.
+  const later = records.flatMap((r) => r.intervals.slice(1));
+  return {
+    frames: all.length,
+    p50: round(quantile(all, 0.5)),
+    p95: round(quantile(all, 0.95)),
+    p99: round(quantile(all, 0.99)),
+    max: round(Math.max(0, ...later)),
+    over100: later.filter((v) => v > 100).length,
+    zoomFrom: records[0]!.zoomFrom,
+    zoomMost: Math.max(...records.map((r) => r.zoomMost)),
+    zoomLeast: Math.min(...records.map((r) => r.zoomLeast)),
+    zoomTo: records.at(-1)!.zoomTo,
+    wheels: records.reduce((sum, r) => sum + r.wheels, 0),
+    deltas: [...new Set(records.flatMap((r) => r.deltas))].join(' '),
+    boardFrames: records.reduce((sum, r) => sum + r.boardFrames, 0),
+    apart: records.reduce((sum, r) => sum + r.apart, 0),
+  };
+}
+
 /**
  * Wheel notches from X's own pointer over the window (events sent to a window are not taken for input): in,
- * then out again, a wheel's pace apart; answers the frame figures.
+ * then out again, a wheel's pace apart, WHEEL_ROUNDS times; answers the frame figures of all rounds together.
  */
 async function wheelZoom(display: Display, inPage: InPage, spot: { x: number; y: number }, dpr: number) {
   const env = { ...process.env, DISPLAY: display.name };
@@ -194,11 +232,15 @@ async function wheelZoom(display: Display, inPage: InPage, spot: { x: number; y:
   const window = stdout.trim().split('\n')[0]!;
   // X counts device pixels, the page CSS pixels.
   await xdotool('mousemove', '--window', window, String(spot.x * dpr), String(spot.y * dpr));
-  await new Promise((r) => setTimeout(r, 300));
-  await inPage(`return startFrameRecord(${WHEEL_RECORD_MS});`);
-  for (const button of ['4', '5'])
-    await xdotool('click', '--repeat', String(WHEEL_NOTCHES), '--delay', String(WHEEL_GAP_MS), button);
-  return (await inPage('return await takeFrameRecord();')) as Omit<WheelRow, 'dpr' | 'box' | 'page'>;
+  const records: WheelRecord[] = [];
+  for (let round = 0; round < WHEEL_ROUNDS; round++) {
+    await new Promise((r) => setTimeout(r, 300));
+    await inPage(`return startFrameRecord(${WHEEL_RECORD_MS});`);
+    for (const button of ['4', '5'])
+      await xdotool('click', '--repeat', String(WHEEL_NOTCHES), '--delay', String(WHEEL_GAP_MS), button);
+    records.push((await inPage('return await takeFrameRecord();')) as WheelRecord);
+  }
+  return pooledFigures(records);
 }
 
 /** The world layer's content, the camera it is seen with and the point the wheel turned over. */
@@ -319,7 +361,7 @@ function report(): string {
   if (wheelRows.length > 0) {
     lines.push(
       '',
-      `Real wheel zoom in the desktop program: ${WHEEL_NOTCHES} X wheel notches in, then ${WHEEL_NOTCHES} out, ${WHEEL_GAP_MS} ms apart; the bare page (a full-window canvas redrawn each frame and a layer of the same live cards under the same camera, scaled by a transform about the same point) in the same run:`,
+      `Real wheel zoom in the desktop program: ${WHEEL_NOTCHES} X wheel notches in, then ${WHEEL_NOTCHES} out, ${WHEEL_GAP_MS} ms apart, ${WHEEL_ROUNDS} times, the frames of all rounds taken together; the bare page (a full-window canvas redrawn each frame and a layer of the same live cards under the same camera, scaled by a transform about the same point) in the same run:`,
       '',
       '| dpr | box | page | frames | interval p50 / p95 / p99 ms | longest after the first ms | over 100 ms | zoom from, most, least, to | wheel events (mode:delta) | layers apart / board frames |',
       '|---|---|---|---|---|---|---|---|---|---|',

@@ -383,25 +383,21 @@ function startFrameRecord(ms) {
   return null;
 }
 
-/** The figures of the frames recorded since startFrameRecord. */
+/** The frame intervals recorded since startFrameRecord, the zooms passed and the layers' cameras. */
 // eslint-disable-next-line @typescript-eslint/no-unused-vars
 async function takeFrameRecord() {
   const { stamps, from, most, least, to, wheels } = await window.__frameRecord;
   const t = document.querySelector('[data-bare-page]') ? null : window.__tavikTest;
   const cameras = t ? t.takeLayerCameras() : [];
   t?.recordLayerCameras(false);
-  const intervals = stamps.slice(1).map((s, i) => s - stamps[i]);
-  const later = intervals.slice(1);
   return {
-    ...frameFigures(intervals, []),
-    max: round(Math.max(0, ...later)),
-    over100: later.filter((v) => v > 100).length,
+    intervals: stamps.slice(1).map((s, i) => s - stamps[i]),
     zoomFrom: from,
     zoomMost: most,
     zoomLeast: least,
     zoomTo: to,
     wheels: wheels.length,
-    deltas: [...new Set(wheels)].join(' '),
+    deltas: [...new Set(wheels)],
     ...layersApart(cameras),
   };
 }

@@ -64,7 +64,6 @@ export const CanvasLayer = memo(function CanvasLayer({ size, focusMode = false }
       const { visibleIds, liveIds } = loop.state.sets;
       return { allIds: visibleIds, liveIds, size: sizeNow.current };
     };
-    // After the frames, the bitmaps of cards a pan is about to uncover.
     const ahead = loop.idleJob((timeLeft) => {
       const sources = readPaintSources();
       return makeBitmapsAhead({ painter, tiers, sources, time: loop.now(), clock: loop.now }, inputNow(), timeLeft);
@@ -101,7 +100,8 @@ export const CanvasLayer = memo(function CanvasLayer({ size, focusMode = false }
       // In the frame of the first dimmed picture: the element's own opacity would dim it twice.
       if (dimHere) setOpacity([element, spare.current], 1, 'none');
       if (forced || redo.length > 0) job.mark();
-      else ahead.mark();
+      // Between frames, the bitmaps of the cards left to redo and of those a pan is about to uncover.
+      ahead.mark();
     };
     const job = loop.job('paint', paint);
     const repaint = () => {

@@ -83,8 +83,8 @@ describe('the frame loop', () => {
     });
     work.mark();
     while (driver.idle(50));
-    // However long the idle period, a slice is at most a few milliseconds.
-    expect(slices).toEqual([4, 4, 4]);
+    // However long the idle period, a slice is at most one display frame.
+    expect(slices).toEqual([16, 16, 16]);
     work.stop();
   });
 });

@@ -56,8 +56,8 @@ interface IdleJob {
   marked: boolean;
 }
 
-/** The longest idle work after one frame: a busy machine's idle periods must not grow a pass without end. */
-const IDLE_SLICE_MS = 4;
+/** The longest idle work after one frame, however long the scheduler's idle period: one display frame. */
+const IDLE_SLICE_MS = 16;
 
 export interface FrameLoop {
   /** The painter's and the tiers' state, kept for the page. */

@@ -256,10 +256,10 @@ function showOnly(shown: HTMLCanvasElement | null, canvas: HTMLCanvasElement, sp
 const AHEAD_MIN_MS = 1;
 
 /**
- * Makes the missing bitmaps of listed cards just off the surface (the visible list reaches past its edges),
- * nearest first, while `timeLeft` allows: a pan then copies them as they come into view instead of painting
- * them in its frame. Only at the zoom of the last paint, held still in the low tier, since only such bitmaps are
- * copied as they are. Answers whether some are still missing.
+ * Makes the missing bitmaps of listed cards, those on the surface that a paint had no time for first, then those
+ * just off it (the visible list reaches past its edges) nearest first, while `timeLeft` allows: the next paint
+ * copies them instead of making them in its frame. Only at the zoom of the last paint, held still in the low
+ * tier, since only such bitmaps are copied as they are. Answers whether some are still missing.
  */
 export function makeBitmapsAhead(frame: PaintFrame, input: CanvasLayerInput, timeLeft: () => number): boolean {
   const { painter, tiers, sources, time } = frame;
@@ -281,7 +281,7 @@ export function makeBitmapsAhead(frame: PaintFrame, input: CanvasLayerInput, tim
     const box = screenBoxAt(placement, cam);
     const distance = Math.max(-(box.x + box.w), box.x - w, -(box.y + box.h), box.y - h);
     // Cards too small for their content have no bitmap.
-    if (distance < 0 || box.w <= HIDE_BELOW_W) continue;
+    if (box.w <= HIDE_BELOW_W) continue;
     try {
       const item = describeCard(look, id, placement, box, card);
       if (item.bitmapKey !== null && !keptCardBitmap(painter.bitmaps, card, item.bitmapKey, zoom))

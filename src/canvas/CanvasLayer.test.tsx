@@ -316,6 +316,33 @@ describe('far cards at a steady zoom', () => {
     expect(new Set(sheetTexts().slice(before))).toEqual(new Set(onScreen.map((id) => `卡${id}`)));
   });
 
+  it('left to their bodies by a paint, get their bitmaps between frames for the next paint to copy', async () => {
+    cleanup();
+    const ids = Array.from({ length: 400 }, (_, i) => `m${i}`);
+    act(() =>
+      useCardStore.getState().hydrate(
+        ids.map((id) => makeCard(id, `卡${id}`)),
+        ids.map((id, i) => makePlacement(id, 13_000 + (i % 20) * 520, Math.floor(i / 20) * 360)),
+      ),
+    );
+    showSets(ids);
+    render(<CanvasLayer size={SIZE} />);
+    await settleAt(0);
+    act(() => {
+      useCameraStore.setState({ x: -1000, zoom });
+      driver.step();
+    });
+    const paintMade = sheetTexts().length;
+    act(() => {
+      while (driver.idle());
+    });
+    const idleMade = sheetTexts().length;
+    expect(idleMade).toBeGreaterThan(paintMade);
+    await frames();
+    expect(sheetTexts()).toHaveLength(idleMade);
+    expect(main().texts()).toEqual([]);
+  });
+
   it('paint whole when a card listed late lies in the part a pan would move', async () => {
     cleanup();
     showSets(['a']);

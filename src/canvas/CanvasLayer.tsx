@@ -66,7 +66,8 @@ export const CanvasLayer = memo(function CanvasLayer({ size, focusMode = false }
     };
     const ahead = loop.idleJob((timeLeft) => {
       const sources = readPaintSources();
-      return makeBitmapsAhead({ painter, tiers, sources, time: loop.now(), clock: loop.now }, inputNow(), timeLeft);
+      const frame = { painter, tiers, sources, time: loop.now(), clock: loop.now };
+      return makeBitmapsAhead(frame, inputNow(), new Set(redo), timeLeft);
     });
     const paint = (time: number) => {
       const element = canvas.current;

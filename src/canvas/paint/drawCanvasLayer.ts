@@ -256,12 +256,18 @@ function showOnly(shown: HTMLCanvasElement | null, canvas: HTMLCanvasElement, sp
 const AHEAD_MIN_MS = 1;
 
 /**
- * Makes the missing bitmaps of listed cards, those on the surface that a paint had no time for first, then those
- * just off it (the visible list reaches past its edges) nearest first, while `timeLeft` allows: the next paint
- * copies them instead of making them in its frame. Only at the zoom of the last paint, held still in the low
- * tier, since only such bitmaps are copied as they are. Answers whether some are still missing.
+ * Makes the missing bitmaps of listed cards, the ones on the surface that the last paint had no time for
+ * (`waiting`) first, then those just off it (the visible list reaches past its edges) nearest first, while
+ * `timeLeft` allows: the next paint copies them instead of making them in its frame. Only at the zoom of the last
+ * paint, held still in the low tier, since only such bitmaps are copied as they are. Answers whether some are
+ * still missing.
  */
-export function makeBitmapsAhead(frame: PaintFrame, input: CanvasLayerInput, timeLeft: () => number): boolean {
+export function makeBitmapsAhead(
+  frame: PaintFrame,
+  input: CanvasLayerInput,
+  waiting: ReadonlySet<string>,
+  timeLeft: () => number,
+): boolean {
   const { painter, tiers, sources, time } = frame;
   const { w, h } = input.size;
   const cam = sources.camera;
@@ -280,8 +286,8 @@ export function makeBitmapsAhead(frame: PaintFrame, input: CanvasLayerInput, tim
     if (!placement || !card || id === editing) continue;
     const box = screenBoxAt(placement, cam);
     const distance = Math.max(-(box.x + box.w), box.x - w, -(box.y + box.h), box.y - h);
-    // Cards too small for their content have no bitmap.
-    if (box.w <= HIDE_BELOW_W) continue;
+    // The other cards on the surface have theirs; cards too small for their content have none.
+    if ((distance < 0 && !waiting.has(id)) || box.w <= HIDE_BELOW_W) continue;
     try {
       const item = describeCard(look, id, placement, box, card);
       if (item.bitmapKey !== null && !keptCardBitmap(painter.bitmaps, card, item.bitmapKey, zoom))

@@ -282,9 +282,9 @@ describe('far cards at a steady zoom', () => {
     expect(copies().map((c) => c.args[5])).toContain(1261);
   });
 
-  it('uncovered faster than their bitmaps can be made, show their bodies, then fill in only those boxes', async () => {
+  /** 400 cards past the right edge, more than one paint may make bitmaps for, on a settled surface. */
+  const showManyPastTheEdge = async () => {
     cleanup();
-    // 400 cards past the right edge, more than one paint may make bitmaps for.
     const ids = Array.from({ length: 400 }, (_, i) => `m${i}`);
     act(() =>
       useCardStore.getState().hydrate(
@@ -295,6 +295,11 @@ describe('far cards at a steady zoom', () => {
     showSets(ids);
     render(<CanvasLayer size={SIZE} />);
     await settleAt(0);
+    return ids;
+  };
+
+  it('uncovered faster than their bitmaps can be made, show their bodies, then fill in only those boxes', async () => {
+    const ids = await showManyPastTheEdge();
     const before = sheetTexts().length;
     // A long move in one frame, as a slow machine's frame makes: 1,000 px of 1,280 uncovered at once.
     await step(() => useCameraStore.setState({ x: -1000, zoom }));
@@ -317,17 +322,7 @@ describe('far cards at a steady zoom', () => {
   });
 
   it('left to their bodies by a paint, get their bitmaps between frames for the next paint to copy', async () => {
-    cleanup();
-    const ids = Array.from({ length: 400 }, (_, i) => `m${i}`);
-    act(() =>
-      useCardStore.getState().hydrate(
-        ids.map((id) => makeCard(id, `卡${id}`)),
-        ids.map((id, i) => makePlacement(id, 13_000 + (i % 20) * 520, Math.floor(i / 20) * 360)),
-      ),
-    );
-    showSets(ids);
-    render(<CanvasLayer size={SIZE} />);
-    await settleAt(0);
+    await showManyPastTheEdge();
     act(() => {
       useCameraStore.setState({ x: -1000, zoom });
       driver.step();

@@ -31,8 +31,9 @@ interface DotRow {
 
 /**
  * Paints the dots of one frame: one every board step, centred in its square, on whole device pixels. A dot is
- * a square two pixels wide, its corners cut at higher pixel ratios. Hidden where the dots have faded out. A web view drawing on the CPU would resample every pixel of the window
- * to scale a CSS pattern; here only the dots are drawn.
+ * a square two pixels wide, its corners cut at higher pixel ratios. Hidden where the dots have faded out. A web
+ * view drawing on the CPU would resample every pixel of the window to scale a CSS pattern; here only the dots
+ * are drawn.
  */
 export function paintDotGrid(
   canvas: HTMLCanvasElement,
@@ -46,8 +47,7 @@ export function paintDotGrid(
   const shown = alpha > 0 && size.w > 0 && size.h > 0;
   canvas.style.display = shown ? '' : 'none';
   if (!shown) return;
-  const resized = canvas.width !== Math.ceil(size.w * dpr) || canvas.height !== Math.ceil(size.h * dpr);
-  sizeBackingStore(canvas, size.w, size.h, dpr);
+  const resized = sizeBackingStore(canvas, size.w, size.h, dpr);
   const { width, height } = canvas;
   const radius = Math.max(1, Math.round(dpr));
   // Sizing a canvas clears it: the row is drawn anew each paint.

@@ -52,12 +52,14 @@ export function devicePixelRatioOf(): number {
   return typeof ratio === 'number' && ratio > 0 ? ratio : 1;
 }
 
-/** Sizes the backing store only when it differs, since resizing clears it. */
-export function sizeBackingStore(canvas: HTMLCanvasElement, w: number, h: number, dpr: number): void {
+/** Sizes the backing store only when it differs, since resizing clears it; answers whether it did. */
+export function sizeBackingStore(canvas: HTMLCanvasElement, w: number, h: number, dpr: number): boolean {
   const bw = Math.ceil(w * dpr);
   const bh = Math.ceil(h * dpr);
+  const resized = canvas.width !== bw || canvas.height !== bh;
   if (canvas.width !== bw) canvas.width = bw;
   if (canvas.height !== bh) canvas.height = bh;
+  return resized;
 }
 
 function sourcePaneHOf(metadata: { readonly sourcePaneH?: unknown }, fallback: number): number {
